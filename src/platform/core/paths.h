@@ -1,0 +1,30 @@
+// Every file the game touches goes through here (the browser build maps these elsewhere).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace mb {
+
+class Paths {
+ public:
+  // Folder of the shipped assets (scenes, templates, settings).
+  static const std::string& AssetDir();
+  static void SetAssetDir(const std::string& dir);
+  // Absolute path of an asset given relative to the asset folder.
+  static std::string Asset(const std::string& relative);
+  // Per-user data folder ($XDG_DATA_HOME/motorbike or ~/.local/share/motorbike), created on
+  // first use; overridden by --data-dir.
+  static const std::string& DataDir();
+  static void SetDataDir(const std::string& dir);
+  static std::string Data(const std::string& relative);
+
+  // Whole-file helpers. ReadText returns nullopt when the file cannot be read.
+  static std::optional<std::string> ReadText(const std::string& path);
+  // Writes atomically (temporary file, then rename). Returns false on failure.
+  [[nodiscard]] static bool WriteText(const std::string& path, const std::string& text);
+  [[nodiscard]] static bool MakeDirs(const std::string& dir);
+  static bool Exists(const std::string& path);
+};
+
+}  // namespace mb

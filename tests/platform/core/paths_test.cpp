@@ -1,0 +1,115 @@
+#include "platform/core/paths.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mb {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "mb_paths_test_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    ASSERT_TRUE(Paths::MakeDirs(dir_));
+    savedAssets_ = Paths::AssetDir();
+    savedData_ = Paths::DataDir();
+  }
+  void TearDown() override {
+    Paths::SetAssetDir(savedAssets_);
+    Paths::SetDataDir(savedData_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::string dir_, savedAssets_, savedData_;
+};
+
+TEST_F(PathsTest, AssetPaths) {
+  Paths::SetAssetDir("/game/assets");
+  EXPECT_EQ(Paths::AssetDir(), "/game/assets");
+  EXPECT_EQ(Paths::Asset("scenes/a.json"), "/game/assets/scenes/a.json");
+  Paths::SetAssetDir("/game/assets/");
+  EXPECT_EQ(Paths::Asset("settings.json"), "/game/assets/settings.json");
+}
+
+TEST_F(PathsTest, DataDirCreatedOnFirstUse) {
+  std::string data = dir_ + "/nested/data";
+  Paths::SetDataDir(data);
+  EXPECT_FALSE(Paths::Exists(data));  // not before it is used
+  EXPECT_EQ(Paths::DataDir(), data);
+  EXPECT_TRUE(fs::is_directory(data));
+  EXPECT_EQ(Paths::Data("prefs.sqlite"), data + "/prefs.sqlite");
+}
+
+TEST_F(PathsTest, WriteReadRoundTrip) {
+  std::string path = dir_ + "/file.txt";
+  EXPECT_FALSE(Paths::Exists(path));
+  EXPECT_FALSE(Paths::ReadText(path).has_value());
+  ASSERT_TRUE(Paths::WriteText(path, "first"));
+  EXPECT_TRUE(Paths::Exists(path));
+  EXPECT_EQ(Paths::ReadText(path), std::optional<std::string>("first"));
+  ASSERT_TRUE(Paths::WriteText(path, std::string("second\0with nul\n", 16)));
+  EXPECT_EQ(Paths::ReadText(path),
+            std::optional<std::string>(std::string("second\0with nul\n", 16)));
+  ASSERT_TRUE(Paths::WriteText(path, ""));
+  EXPECT_EQ(Paths::ReadText(path), std::optional<std::string>(""));
+  // Nothing but the file itself is left in the folder (the temporary file was renamed).
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    ++entries;
+    EXPECT_EQ(e.path().filename(), "file.txt");
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(PathsTest, LargeFileAndConcurrentWriters) {
+  std::string big(300000, 'x');
+  for (size_t i = 0; i < big.size(); i += 97) big[i] = static_cast<char>('a' + i % 26);
+  std::string path = dir_ + "/big.txt";
+  ASSERT_TRUE(Paths::WriteText(path, big));
+  EXPECT_EQ(Paths::ReadText(path), std::optional<std::string>(big));
+
+  // Writers racing on one file: the file always holds one whole text.
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(Paths::WriteText(path, std::string(1000, static_cast<char>('A' + t))));
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  auto text = Paths::ReadText(path);
+  ASSERT_TRUE(text.has_value());
+  ASSERT_EQ(text->size(), 1000u);
+  EXPECT_EQ(*text, std::string(1000, (*text)[0]));
+}
+
+TEST_F(PathsTest, Failures) {
+  EXPECT_FALSE(Paths::WriteText(dir_ + "/missing/folder/file.txt", "x"));
+  EXPECT_FALSE(Paths::ReadText(dir_).has_value());  // a folder is not a text file
+  EXPECT_FALSE(Paths::MakeDirs(""));
+  ASSERT_TRUE(Paths::WriteText(dir_ + "/plain", "x"));
+  EXPECT_FALSE(Paths::MakeDirs(dir_ + "/plain/sub"));  // a file is in the way
+}
+
+TEST_F(PathsTest, MakeDirsRecursive) {
+  std::string deep = dir_ + "/a/b/c/d";
+  EXPECT_TRUE(Paths::MakeDirs(deep));
+  EXPECT_TRUE(fs::is_directory(deep));
+  EXPECT_TRUE(Paths::MakeDirs(deep));  // already there is fine
+  EXPECT_TRUE(Paths::Exists(deep));
+}
+
+}  // namespace
+}  // namespace mb
