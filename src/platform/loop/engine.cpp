@@ -1,0 +1,151 @@
+#include "platform/loop/engine.h"
+
+#include <algorithm>
+
+#include "platform/core/debug_draw.h"
+#include "platform/loop/scene_manager.h"
+#include "platform/loop/scheduler.h"
+#include "platform/loop/time.h"
+#include "platform/loop/time_internal.h"
+#include "platform/scene/world.h"
+
+namespace mb {
+
+using detail::World;
+
+Engine& Engine::Get() {
+  static Engine engine;
+  return engine;
+}
+
+void Engine::AddSystem(EngineSystem* system, int order) {
+  RemoveSystem(system);
+  systems_.emplace_back(order, system);
+  std::stable_sort(systems_.begin(), systems_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void Engine::RemoveSystem(EngineSystem* system) {
+  systems_.erase(std::remove_if(systems_.begin(), systems_.end(),
+                                [&](const auto& p) { return p.second == system; }),
+                 systems_.end());
+}
+
+void Engine::NotifySceneUnloaded() {
+  for (auto& [order, s] : systems_) s->OnSceneUnloaded();
+}
+
+void Engine::Post(std::function<void()> work) {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  queue_.push_back(std::move(work));
+}
+
+void Engine::DrainMainThreadQueue() {
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    work.swap(queue_);
+  }
+  for (auto& w : work) w();
+}
+
+namespace {
+
+// Calls `call` on every live, started component of a callback list, in creation order.
+// Components added during the pass wait for the next one (they have not started yet).
+template <class F>
+void RunPhase(World& w, std::vector<Component*>& list, F&& call) {
+  const size_t count = list.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = list[i];
+    if (!c->state().started || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
+    w.SetCurrentCaller(c);
+    call(c);
+  }
+  w.SetCurrentCaller(nullptr);
+}
+
+}  // namespace
+
+void Engine::RunPhysicsSteps(float scaledSeconds) {
+  auto& t = detail::TimeNow();
+  World& w = World::Get();
+  accumulator_ += scaledSeconds;
+  // A small tolerance so that 0.02 s frames of float time never skip a step.
+  constexpr double kEpsilon = 1e-6;
+  while (accumulator_ + kEpsilon >= t.fixedDelta) {
+    accumulator_ -= t.fixedDelta;
+    t.fixedTime += t.fixedDelta;
+    t.inStep = true;
+    RunPhase(w, w.fixedUpdate, [](Component* c) { c->FixedUpdate(); });
+    for (auto& [order, s] : systems_) s->PhysicsStep(t.fixedDelta);
+    t.inStep = false;
+  }
+  if (accumulator_ < 0) accumulator_ = 0;
+  t.alpha = float(std::clamp(accumulator_ / t.fixedDelta, 0.0, 1.0));
+}
+
+void Engine::Tick(float frameSeconds) {
+  auto& t = detail::TimeNow();
+  World& w = World::Get();
+
+  // Clock: the scale set during the last tick takes effect now.
+  t.scale = t.requestedScale;
+  float frame = std::clamp(frameSeconds, 0.0f, kMaxFrameSeconds);
+  t.unscaledDelta = frameSeconds;
+  t.unscaledTime += frameSeconds;
+  t.delta = frame * t.scale;
+  t.time += t.delta;
+  t.frameCount++;
+  if (t.levelJustLoaded) {
+    t.levelLoadTime = t.time;
+    t.levelJustLoaded = false;
+  }
+
+  // 1. Input, UI events, work handed over by other threads.
+  for (auto& [order, s] : systems_) s->PollInput();
+  for (auto& [order, s] : systems_) s->ProcessUIEvents();
+  DrainMainThreadQueue();
+
+  // 2. Start, physics steps, Start for components made during the steps.
+  w.RunStarts();
+  RunPhysicsSteps(t.delta);
+  for (auto& [order, s] : systems_) s->AfterPhysicsSteps();
+  w.RunStarts();
+
+  // 3. Frame updates.
+  RunPhase(w, w.update, [](Component* c) { c->Update(); });
+  detail::Scheduler::Get().RunDue();
+  for (auto& [order, s] : systems_) s->UpdateTweens(t.delta);
+  for (auto& [order, s] : systems_) s->UpdateAnimation();
+  RunPhase(w, w.animatorIK, [](Component* c) { c->OnAnimatorIK(0); });
+  for (auto& [order, s] : systems_) s->ApplyIK();
+  RunPhase(w, w.lateUpdate, [](Component* c) { c->LateUpdate(); });
+
+  // 4. End of frame: destroys, then a finished scene load replaces the scene.
+  w.ProcessPendingDestroys();
+  if (SceneManager::detail_ProcessPendingLoad()) t.levelJustLoaded = true;
+
+  // 5. Output.
+  for (auto& [order, s] : systems_) s->Render();
+  for (auto& [order, s] : systems_) s->BeginGUI();
+  RunPhase(w, w.gui, [](Component* c) { c->OnGUI(); });
+  for (auto& [order, s] : systems_) s->EndGUI();
+  for (auto& [order, s] : systems_) s->EndFrame();
+  DebugDraw::EndFrame(frameSeconds);
+}
+
+void Engine::Reset() {
+  detail::Scheduler::Get().Clear();
+  World::Get().DestroySceneObjects(/*includePersistent=*/true);
+  detail::Scheduler::Get().Clear();
+  SceneManager::detail_Reset();
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.clear();
+  }
+  accumulator_ = 0;
+  Time::Reset();
+}
+
+}  // namespace mb

@@ -1,0 +1,74 @@
+// The engine tick. One call of Tick() is one frame, in this order (docs/frame-order.md):
+//   poll input -> UI events and the main-thread queue -> Start -> physics steps (0...n: each
+//   FixedUpdate, then the physics system's step: sync moved colliders, simulate, contacts) ->
+//   Start (components made during the steps) -> Update -> delayed calls and routines -> tweens
+//   -> animation and IK pass -> LateUpdate -> pending destroys -> scene switch if a load
+//   finished -> render -> GUI pass.
+// Physics steps are 0.02 s of game time accumulated from the scaled frame time; the frame time
+// is clamped to at most 1/3 s first.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace mb {
+
+// Subsystems (physics, renderer, UI, audio, tweens, animation) hook into the tick here.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void PollInput() {}
+  virtual void ProcessUIEvents() {}
+  // One physics step of `stepSeconds`, after that step's FixedUpdate calls.
+  virtual void PhysicsStep(float stepSeconds) { (void)stepSeconds; }
+  // After the frame's steps (0 or more): write interpolated poses to transforms.
+  virtual void AfterPhysicsSteps() {}
+  virtual void UpdateTweens(float deltaSeconds) { (void)deltaSeconds; }
+  // Animation: poses are evaluated, then OnAnimatorIK runs, then IK is applied.
+  virtual void UpdateAnimation() {}
+  virtual void ApplyIK() {}
+  virtual void Render() {}
+  virtual void BeginGUI() {}
+  virtual void EndGUI() {}
+  // The frame is over (after the GUI pass).
+  virtual void EndFrame() {}
+  // All objects of the old scene are gone and the new scene is about to be built.
+  virtual void OnSceneUnloaded() {}
+};
+
+class Engine {
+ public:
+  static Engine& Get();
+
+  // Lower order runs first within each phase.
+  void AddSystem(EngineSystem* system, int order = 0);
+  void RemoveSystem(EngineSystem* system);
+
+  // One frame of `frameSeconds` of real time.
+  void Tick(float frameSeconds);
+
+  // Hands work to the main thread from any thread; run in the tick's UI-events phase.
+  void Post(std::function<void()> work);
+
+  // Called by the scene manager between the old scene's destruction and the new one's build.
+  void NotifySceneUnloaded();
+
+  // Destroys every object (scene and kept ones) with their OnDestroy, clears delayed calls,
+  // routines and time. Systems stay registered.
+  void Reset();
+
+  static constexpr float kFixedStepSeconds = 0.02f;
+  static constexpr float kMaxFrameSeconds = 1.0f / 3.0f;
+
+ private:
+  void DrainMainThreadQueue();
+  void RunPhysicsSteps(float scaledSeconds);
+
+  std::vector<std::pair<int, EngineSystem*>> systems_;
+  std::mutex queueMutex_;
+  std::vector<std::function<void()>> queue_;
+  double accumulator_ = 0;  // seconds of game time not yet stepped
+};
+
+}  // namespace mb

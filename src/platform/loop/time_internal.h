@@ -1,0 +1,24 @@
+// Internal: the engine's clock, written by the tick.
+#pragma once
+
+namespace mb::detail {
+
+struct TimeState {
+  double time = 0;          // game time at the start of the frame, seconds
+  double unscaledTime = 0;  // seconds
+  double fixedTime = 0;     // game time of the latest step, seconds
+  double levelLoadTime = 0;
+  float delta = 0;          // scaled, clamped frame time, seconds
+  float unscaledDelta = 0;
+  float fixedDelta = 0.02f;
+  float scale = 1;           // in force this tick
+  float requestedScale = 1;  // takes effect at the next tick
+  float alpha = 0;
+  int frameCount = 0;
+  bool inStep = false;
+  bool levelJustLoaded = false;  // the next tick starts the new scene's clock
+};
+
+TimeState& TimeNow();
+
+}  // namespace mb::detail
