@@ -1,0 +1,113 @@
+#include "game/player_prefs_manager.h"
+
+#include <limits>
+
+#include "platform/store/pref_store.h"
+
+namespace {
+
+// Keys are part of the save format: changing one loses that progress for every player.
+constexpr const char* kCurrentLevel = "CurrentLevel";
+constexpr const char* kUnlockLevels = "UnlockLevels";
+constexpr const char* kStarsPrefix = "Stars";
+constexpr const char* kTotalStars = "TotalStars";
+constexpr const char* kAvailableCredit = "AvailableCredit";
+constexpr const char* kCurrentCharacter = "CurrentCharacter";
+constexpr const char* kCharacterUnlockPrefix = "CharacterUnlockStatus";
+constexpr const char* kMusicStatus = "MusicStatus";
+constexpr const char* kSfxStatus = "SfxStatus";
+constexpr const char* kRemoveAds = "RemoveAds";
+constexpr const char* kStartupRewardStatus = "StartupRewardStatus";
+constexpr const char* kRateUsStatus = "RateUsStatus";
+constexpr const char* kTutorial = "Tutorial";
+constexpr const char* kAdsStatus = "AdsStatus";
+constexpr const char* kCurrentMode = "CurrentMode";
+constexpr const char* kGameProgress = "GameProgress";
+
+int32_t Read(const std::string& key) { return mb::PrefStore::Main().GetInt(key, 0); }
+void Write(const std::string& key, int32_t value) { mb::PrefStore::Main().SetInt(key, value); }
+
+bool ReadInverted(const char* key) { return Read(key) == 0; }
+void WriteInverted(const char* key, bool on) { Write(key, on ? 0 : 1); }
+bool ReadPlain(const std::string& key) { return Read(key) != 0; }
+void WritePlain(const std::string& key, bool on) { Write(key, on ? 1 : 0); }
+
+// A balance can only leave the 32-bit range through absurd sums; stop at the edge instead of
+// wrapping a rich player into debt.
+int32_t SaturatingAdd(int32_t a, int64_t b) {
+  int64_t sum = static_cast<int64_t>(a) + b;
+  if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(sum);
+}
+
+std::string StarsKey(int32_t level) { return kStarsPrefix + std::to_string(level); }
+
+}  // namespace
+
+int32_t PlayerPrefsManager::CurrentLevel() { return Read(kCurrentLevel); }
+void PlayerPrefsManager::CurrentLevel(int32_t value) { Write(kCurrentLevel, value); }
+
+int32_t PlayerPrefsManager::GetUnlockLevels() { return Read(kUnlockLevels); }
+void PlayerPrefsManager::SetUnlockLevels(int32_t unlockLevels) {
+  Write(kUnlockLevels, unlockLevels);
+}
+void PlayerPrefsManager::incrementUnlockLevel() {
+  SetUnlockLevels(SaturatingAdd(GetUnlockLevels(), 1));
+}
+
+int32_t PlayerPrefsManager::GetLevelStars(int32_t LevelNo) { return Read(StarsKey(LevelNo)); }
+void PlayerPrefsManager::SetLevelStars(int32_t Value, int32_t currentLevel) {
+  Write(StarsKey(currentLevel), Value);
+}
+
+int32_t PlayerPrefsManager::TotalStars() { return Read(kTotalStars); }
+void PlayerPrefsManager::TotalStars(int32_t value) { Write(kTotalStars, value); }
+
+int32_t PlayerPrefsManager::AvailableCredit() { return Read(kAvailableCredit); }
+void PlayerPrefsManager::AddCredit(int32_t Amount) {
+  Write(kAvailableCredit, SaturatingAdd(AvailableCredit(), Amount));
+}
+bool PlayerPrefsManager::UseCredit(int32_t Amount) {
+  int32_t balance = AvailableCredit();
+  if (balance < Amount) return false;
+  Write(kAvailableCredit, SaturatingAdd(balance, -static_cast<int64_t>(Amount)));
+  return true;
+}
+
+int32_t PlayerPrefsManager::CurrentCharacter() { return Read(kCurrentCharacter); }
+void PlayerPrefsManager::CurrentCharacter(int32_t value) { Write(kCurrentCharacter, value); }
+
+bool PlayerPrefsManager::GetChracterUnlockStatus(const std::string& CharacterName) {
+  return ReadPlain(kCharacterUnlockPrefix + CharacterName);
+}
+void PlayerPrefsManager::SetChracterUnlockStatus(const std::string& CharacterName,
+                                                 bool isUnlocked) {
+  WritePlain(kCharacterUnlockPrefix + CharacterName, isUnlocked);
+}
+
+bool PlayerPrefsManager::GetMusicStatus() { return ReadInverted(kMusicStatus); }
+void PlayerPrefsManager::SetMusicStatus(bool OnStatus) { WriteInverted(kMusicStatus, OnStatus); }
+bool PlayerPrefsManager::GetSfxStatus() { return ReadInverted(kSfxStatus); }
+void PlayerPrefsManager::SetSfxStatus(bool OnStatus) { WriteInverted(kSfxStatus, OnStatus); }
+bool PlayerPrefsManager::GetRemoveAdsStatus() { return ReadInverted(kRemoveAds); }
+void PlayerPrefsManager::SetRemoveAdsStatus(bool OnStatus) { WriteInverted(kRemoveAds, OnStatus); }
+
+bool PlayerPrefsManager::StartupRewardStatus() { return ReadInverted(kStartupRewardStatus); }
+void PlayerPrefsManager::StartupRewardStatus(bool value) {
+  WriteInverted(kStartupRewardStatus, value);
+}
+
+void PlayerPrefsManager::SetRateUsStatus(bool OnStatus) { WritePlain(kRateUsStatus, OnStatus); }
+bool PlayerPrefsManager::GetRateUsStatus() { return ReadPlain(kRateUsStatus); }
+
+void PlayerPrefsManager::SetCanShowTutorial(bool OnStatus) { WriteInverted(kTutorial, OnStatus); }
+bool PlayerPrefsManager::GetCanShowTutorialStatus() { return ReadInverted(kTutorial); }
+
+bool PlayerPrefsManager::AdsStatus() { return ReadInverted(kAdsStatus); }
+void PlayerPrefsManager::AdsStatus(bool value) { WriteInverted(kAdsStatus, value); }
+
+int32_t PlayerPrefsManager::CurrentMode() { return Read(kCurrentMode); }
+void PlayerPrefsManager::CurrentMode(int32_t value) { Write(kCurrentMode, value); }
+int32_t PlayerPrefsManager::GameProgress() { return Read(kGameProgress); }
+void PlayerPrefsManager::GameProgress(int32_t value) { Write(kGameProgress, value); }

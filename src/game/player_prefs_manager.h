@@ -1,0 +1,81 @@
+// The one gateway to the persisted progress: every value is a 32-bit integer in
+// mb::PrefStore::Main() under a fixed key. Absent keys read 0; writes are stored at once.
+//
+// Naming: what the game treats as a property is a pair of overloads with the property's name,
+// `CurrentLevel()` to read and `CurrentLevel(value)` to write (`AvailableCredit` is read-only).
+// Everything else keeps its method name exactly, spelling included (GetChracterUnlockStatus,
+// incrementUnlockLevel).
+//
+// Flags come in two encodings. Inverted (MusicStatus, SfxStatus, RemoveAds,
+// StartupRewardStatus, Tutorial, AdsStatus): stored 0 reads true, so a fresh install reads
+// true; true is written as 0 and false as 1. Plain (CharacterUnlockStatus<name>, RateUsStatus):
+// any non-zero reads true; true is written as 1 and false as 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class PlayerPrefsManager {
+ public:
+  // "CurrentLevel": zero-based index of the level last picked or advanced to.
+  static int32_t CurrentLevel();
+  static void CurrentLevel(int32_t value);
+
+  // "UnlockLevels": highest unlocked level; levels 0 to this one are playable.
+  static int32_t GetUnlockLevels();
+  static void SetUnlockLevels(int32_t unlockLevels);
+  static void incrementUnlockLevel();  // unconditionally one more
+
+  // "Stars<level>" (decimal, no separator): stars last awarded, 0 = never cleared.
+  // Note the argument order of the writer: value first, level second.
+  static int32_t GetLevelStars(int32_t LevelNo);
+  static void SetLevelStars(int32_t Value, int32_t currentLevel);
+
+  // "TotalStars": the total last computed by the level-clear menu.
+  static int32_t TotalStars();
+  static void TotalStars(int32_t value);
+
+  // "AvailableCredit": the coin balance. Sums saturate at the 32-bit limits rather than wrap.
+  static int32_t AvailableCredit();
+  static void AddCredit(int32_t Amount);  // any sign
+  // False (and nothing written) when the balance is below Amount; a balance equal to the
+  // amount is enough and leaves 0.
+  static bool UseCredit(int32_t Amount);
+
+  // "CurrentCharacter": index of the selected bike.
+  static int32_t CurrentCharacter();
+  static void CurrentCharacter(int32_t value);
+
+  // "CharacterUnlockStatus" + the bike's name exactly as given (spaces, quotes and all).
+  static bool GetChracterUnlockStatus(const std::string& CharacterName);
+  static void SetChracterUnlockStatus(const std::string& CharacterName, bool isUnlocked);
+
+  static bool GetMusicStatus();  // "MusicStatus", inverted: true = music on
+  static void SetMusicStatus(bool OnStatus);
+  static bool GetSfxStatus();  // "SfxStatus", inverted: true = sound effects on
+  static void SetSfxStatus(bool OnStatus);
+  static bool GetRemoveAdsStatus();  // "RemoveAds", inverted: true = interstitials shown
+  static void SetRemoveAdsStatus(bool OnStatus);
+
+  // "StartupRewardStatus", inverted: true = the one-time startup reward is still to be claimed.
+  static bool StartupRewardStatus();
+  static void StartupRewardStatus(bool value);
+
+  // "RateUsStatus", plain: true once the player answered the rate prompt.
+  static void SetRateUsStatus(bool OnStatus);
+  static bool GetRateUsStatus();
+
+  // "Tutorial", inverted: true = the tutorial may be shown.
+  static void SetCanShowTutorial(bool OnStatus);
+  static bool GetCanShowTutorialStatus();
+
+  // "AdsStatus", inverted.
+  static bool AdsStatus();
+  static void AdsStatus(bool value);
+
+  // "CurrentMode", "GameProgress": plain integers.
+  static int32_t CurrentMode();
+  static void CurrentMode(int32_t value);
+  static int32_t GameProgress();
+  static void GameProgress(int32_t value);
+};
