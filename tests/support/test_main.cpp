@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
