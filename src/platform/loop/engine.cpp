@@ -54,15 +54,12 @@ namespace {
 // Calls `call` on every live, started component of a callback list, in creation order.
 // Components added during the pass wait for the next one (they have not started yet).
 template <class F>
-void RunPhase(World& w, std::vector<Component*>& list, F&& call) {
+void RunPhase(std::vector<Component*>& list, F&& call) {
   const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = list[i];
-    if (!c->state().started || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
-    w.SetCurrentCaller(c);
-    call(c);
+    if (c->state().runnable) call(c);
   }
-  w.SetCurrentCaller(nullptr);
 }
 
 }  // namespace
@@ -77,7 +74,7 @@ void Engine::RunPhysicsSteps(float scaledSeconds) {
     accumulator_ -= t.fixedDelta;
     t.fixedTime += t.fixedDelta;
     t.inStep = true;
-    RunPhase(w, w.fixedUpdate, [](Component* c) { c->FixedUpdate(); });
+    RunPhase(w.fixedUpdate, [](Component* c) { c->FixedUpdate(); });
     for (auto& [order, s] : systems_) s->PhysicsStep(t.fixedDelta);
     t.inStep = false;
   }
@@ -114,13 +111,13 @@ void Engine::Tick(float frameSeconds) {
   w.RunStarts();
 
   // 3. Frame updates.
-  RunPhase(w, w.update, [](Component* c) { c->Update(); });
+  RunPhase(w.update, [](Component* c) { c->Update(); });
   detail::Scheduler::Get().RunDue();
   for (auto& [order, s] : systems_) s->UpdateTweens(t.delta);
   for (auto& [order, s] : systems_) s->UpdateAnimation();
-  RunPhase(w, w.animatorIK, [](Component* c) { c->OnAnimatorIK(0); });
+  RunPhase(w.animatorIK, [](Component* c) { c->OnAnimatorIK(0); });
   for (auto& [order, s] : systems_) s->ApplyIK();
-  RunPhase(w, w.lateUpdate, [](Component* c) { c->LateUpdate(); });
+  RunPhase(w.lateUpdate, [](Component* c) { c->LateUpdate(); });
 
   // 4. End of frame: destroys, then a finished scene load replaces the scene.
   w.ProcessPendingDestroys();
@@ -129,7 +126,7 @@ void Engine::Tick(float frameSeconds) {
   // 5. Output.
   for (auto& [order, s] : systems_) s->Render();
   for (auto& [order, s] : systems_) s->BeginGUI();
-  RunPhase(w, w.gui, [](Component* c) { c->OnGUI(); });
+  RunPhase(w.gui, [](Component* c) { c->OnGUI(); });
   for (auto& [order, s] : systems_) s->EndGUI();
   for (auto& [order, s] : systems_) s->EndFrame();
   DebugDraw::EndFrame(frameSeconds);

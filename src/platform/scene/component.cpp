@@ -22,9 +22,15 @@ bool Component::isActiveAndEnabled() const {
   return enabled_ && gameObject_->activeInHierarchy() && !state_.destroyed;
 }
 
+void Component::RefreshRunnable() {
+  state_.runnable = state_.started && enabled_ && !state_.destroyed && !gameObject_->isAsset() &&
+                    gameObject_->activeInHierarchy();
+}
+
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  RefreshRunnable();
   if (gameObject_->isAsset() || !state_.awoken || state_.destroyed) return;
   World& w = World::Get();
   if (on && gameObject_->activeInHierarchy() && !state_.enabledCalled) {
@@ -78,12 +84,7 @@ bool CallMethod(Component* target, std::string_view method, const MethodArg& arg
                target->name() + "')");
     return false;
   }
-  World& w = World::Get();
-  Component* prev = w.currentCaller();
-  w.SetCurrentCaller(target);
-  bool ok = m->invoke(target, arg);
-  w.SetCurrentCaller(prev);
-  return ok;
+  return m->invoke(target, arg);
 }
 
 int SendMessage(GameObject* target, std::string_view method, const MethodArg& arg,

@@ -32,6 +32,9 @@ class Component : public Object {
  public:
   Component();
   ~Component() override;
+  // Pooled allocation (component_pool.cpp): components made together sit together in memory.
+  static void* operator new(size_t size);
+  static void operator delete(void* ptr, size_t size);
 
   virtual const TypeInfo& typeInfo() const = 0;
 
@@ -92,10 +95,14 @@ class Component : public Object {
     bool destroyed = false;      // OnDestroy has run or the component is being removed
     bool pendingDestroy = false;
     bool enabledCalled = false;  // OnEnable ran without a matching OnDisable
+    // Started, enabled and on an object active in the hierarchy: the per-frame callbacks run.
+    // Kept up to date on every change so the tick reads one flag per component.
+    bool runnable = false;
   };
   State& state() { return state_; }
   const State& state() const { return state_; }
   void AttachTo(GameObject* owner) { gameObject_ = owner; }
+  void RefreshRunnable();
 
  private:
   GameObject* gameObject_ = nullptr;

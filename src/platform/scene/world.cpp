@@ -19,14 +19,6 @@ bool IsLive(const Component& c) {
   return c.enabled() && c.gameObject().activeInHierarchy() && !c.state().destroyed;
 }
 
-// Runs a callback with the component recorded as the current caller.
-template <class F>
-void CallAs(World& w, Component& c, F&& f) {
-  Component* prev = w.currentCaller();
-  w.SetCurrentCaller(&c);
-  f();
-  w.SetCurrentCaller(prev);
-}
 
 }  // namespace
 
@@ -77,11 +69,11 @@ void World::WakeComponent(Component& c) {
   GameObject& go = c.gameObject();
   if (c.state().awoken || c.state().destroyed || go.isAsset() || !go.activeInHierarchy()) return;
   c.state().awoken = true;
-  CallAs(*this, c, [&] { c.Awake(); });
+  c.Awake();
   // Awake may have deactivated the object or disabled the component.
   if (IsLive(c) && !c.state().enabledCalled) {
     c.state().enabledCalled = true;
-    CallAs(*this, c, [&] { c.OnEnable(); });
+    c.OnEnable();
   }
   QueueStart(c);
 }
@@ -101,7 +93,8 @@ void World::RunStarts() {
       c->state().inStartQueue = false;
       if (c->state().started || !IsLive(*c)) continue;  // re-queued when it becomes live
       c->state().started = true;
-      CallAs(*this, *c, [&] { c->Start(); });
+      c->RefreshRunnable();
+      c->Start();
     }
   }
 }
@@ -128,10 +121,16 @@ void World::RefreshActive(GameObject& root, bool parentActive) {
   }
   if (root.isAsset()) return;
   for (GameObject* o : deactivated) {
+    for (auto& c : GameObject::Internal::Components(*o)) c->RefreshRunnable();
+  }
+  for (GameObject* o : activated) {
+    for (auto& c : GameObject::Internal::Components(*o)) c->RefreshRunnable();
+  }
+  for (GameObject* o : deactivated) {
     for (auto& c : GameObject::Internal::Components(*o)) {
       if (c->state().enabledCalled) {
         c->state().enabledCalled = false;
-        CallAs(*this, *c, [&] { c->OnDisable(); });
+        c->OnDisable();
       }
       Scheduler::Get().StopAll(*c);
     }
@@ -152,7 +151,7 @@ void World::RefreshActive(GameObject& root, bool parentActive) {
       for (auto& c : GameObject::Internal::Components(*o)) {
         if (c->state().awoken && IsLive(*c) && !c->state().enabledCalled) {
           c->state().enabledCalled = true;
-          CallAs(*this, *c, [&] { c->OnEnable(); });
+          c->OnEnable();
         }
         QueueStart(*c);
       }
@@ -207,11 +206,12 @@ void World::DestroyNow(std::vector<GameObject*>& roots, std::vector<Component*>&
   for (Component* c : dyingComponents) {
     if (c->state().destroyed) continue;
     c->state().destroyed = true;
+    c->state().runnable = false;
     if (c->state().enabledCalled) {
       c->state().enabledCalled = false;
-      CallAs(*this, *c, [&] { c->OnDisable(); });
+      c->OnDisable();
     }
-    if (c->state().awoken) CallAs(*this, *c, [&] { c->OnDestroy(); });
+    if (c->state().awoken) c->OnDestroy();
     Scheduler::Get().StopAll(*c);
   }
 

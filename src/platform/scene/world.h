@@ -61,8 +61,6 @@ class World {
   // Deletes an asset tree that never entered the scene (no callbacks).
   void DeleteAssetTree(GameObject& root);
 
-  void SetCurrentCaller(Component* c) { caller_ = c; }
-  Component* currentCaller() const { return caller_; }
   uint64_t NextOrder() { return ++order_; }
 
  private:
@@ -74,7 +72,6 @@ class World {
   std::vector<Component*> startQueue_;
   std::vector<GameObject*> destroyObjects_;
   std::vector<Component*> destroyComponents_;
-  Component* caller_ = nullptr;
   uint64_t order_ = 0;
 };
 
