@@ -15,7 +15,12 @@
 #include <cstdint>
 #include <string>
 
-class PlayerPrefsManager {
+#include "platform/scene/component.h"
+
+// A component by declaration only: the game uses its static members.
+class PlayerPrefsManager : public mb::Component {
+  MB_COMPONENT(PlayerPrefsManager)
+
  public:
   // "CurrentLevel": zero-based index of the level last picked or advanced to.
   static int32_t CurrentLevel();

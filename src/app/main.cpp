@@ -1,0 +1,178 @@
+// motorbike: the program. Reads flags and settings, opens the progress store, loads the first
+// scene and runs frames: headless (fixed 1/60 s frames, no GL), offscreen (GL, for screenshots)
+// or in a window. Headless and offscreen runs end with one JSON line describing the outcome.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/register_types.h"
+#include "app/run_options.h"
+#include "game/constants.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "platform/core/random.h"
+#include "platform/core/settings.h"
+#include "platform/loop/engine.h"
+#include "platform/loop/outcome.h"
+#include "platform/loop/scene_manager.h"
+#include "platform/loop/time.h"
+#include "platform/scene/layers.h"
+#include "platform/store/pref_store.h"
+
+namespace {
+
+using namespace mb;
+
+constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+constexpr int kMenuScene = 0;
+constexpr int kLevelScene = 1;
+
+// Settings: shipped file, then the user's file, then --set flags.
+bool LoadSettings(const RunOptions& opt) {
+  std::string err = Settings::LoadFile(Paths::Asset("settings.json"));
+  if (!err.empty()) {
+    std::fprintf(stderr, "motorbike: %s\n", err.c_str());
+    return false;
+  }
+  if (!opt.settingsFile.empty()) {
+    err = Settings::MergeFile(opt.settingsFile, /*optional=*/false);
+  } else {
+    err = Settings::MergeFile(Paths::Data("settings.json"), /*optional=*/true);
+  }
+  if (!err.empty()) {
+    std::fprintf(stderr, "motorbike: %s\n", err.c_str());
+    return false;
+  }
+  for (const auto& [name, value] : opt.sets) Settings::Set(name, value);
+  return true;
+}
+
+nlohmann::json GameStateFields() {
+  nlohmann::json j;
+  j["CurrentLevel"] = Constants::CurrentLevel;
+  j["CurrentCharacter"] = Constants::CurrentCharacter;
+  j["Coins"] = Constants::Coins;
+  j["Score"] = Constants::Score;
+  j["Flips"] = Constants::Flips;
+  j["LevelPlayTime"] = Constants::LevelPlayTime;
+  j["isGamePause"] = Constants::isGamePause;
+  j["isGameOver"] = Constants::isGameOver;
+  j["isParkingComplete"] = Constants::isParkingComplete;
+  j["BonusLevel"] = Constants::BonusLevel;
+  j["gameOverReason"] = Constants::gameOverReason;
+  j["TotalLives"] = Constants::TotalLives;
+  j["LivesLeft"] = Constants::LivesLeft;
+  j["scenetoload"] = Constants::scenetoload;
+  const Vector3& p = Constants::latestRevivePosition;
+  j["latestRevivePosition"] = {p.x, p.y, p.z};
+  return j;
+}
+
+// The first scene: a scene file, a level, a bonus level or the menu.
+bool LoadFirstScene(const RunOptions& opt) {
+  std::string err;
+  if (!opt.sceneFile.empty()) {
+    err = SceneManager::LoadSceneNow(opt.sceneFile, -1);
+  } else {
+    int index = kMenuScene;
+    if (opt.level || opt.bonus) {
+      index = kLevelScene;
+      if (opt.level) Constants::CurrentLevel = *opt.level;
+      Constants::BonusLevel = opt.bonus;
+      Constants::scenetoload = kLevelScene;
+    }
+    const auto& build = SceneManager::buildScenes();
+    if (index >= int(build.size())) {
+      err = "assets/build.json lists no scene with build index " + std::to_string(index);
+    } else {
+      err = SceneManager::LoadSceneNow(Paths::Asset(build[size_t(index)]), index);
+    }
+  }
+  if (!err.empty()) {
+    std::fprintf(stderr, "motorbike: %s\n", err.c_str());
+    return false;
+  }
+  return true;
+}
+
+void PrintOutcome(const RunOptions& opt, int frames) {
+  nlohmann::json out = Outcome::Collect();
+  out["frames"] = frames;
+  out["time"] = Time::time();
+  out["unscaled_time"] = Time::unscaledTime();
+  out["seed"] = opt.seed;
+  out["scene"] = SceneManager::GetActiveSceneBuildIndex();
+  out["errors"] = Log::ErrorCount();
+  out.update(GameStateFields());
+  std::printf("%s\n", out.dump().c_str());
+  std::fflush(stdout);
+}
+
+int RunHeadless(const RunOptions& opt) {
+  const int frames = int(opt.maxSeconds / kHeadlessFrameSeconds + 0.5f);
+  int done = 0;
+  for (; done < frames; ++done) Engine::Get().Tick(kHeadlessFrameSeconds);
+  PrintOutcome(opt, done);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RunOptions opt;
+  std::string message;
+  switch (ParseRunOptions(argc, argv, opt, message)) {
+    case ParseResult::ExitOk:
+      std::printf("%s", message.c_str());
+      return 0;
+    case ParseResult::BadFlags:
+      std::fprintf(stderr, "%s\n", message.c_str());
+      return 2;
+    case ParseResult::Run:
+      break;
+  }
+
+  if (const char* assets = std::getenv("MOTORBIKE_ASSET_DIR")) {
+    Paths::SetAssetDir(assets);
+  } else {
+    Paths::SetAssetDir(MB_ASSET_DIR);
+  }
+  if (!opt.dataDir.empty()) Paths::SetDataDir(opt.dataDir);
+  if (!Paths::MakeDirs(Paths::DataDir())) {
+    std::fprintf(stderr, "motorbike: cannot create the data folder %s\n",
+                 Paths::DataDir().c_str());
+    return 1;
+  }
+  Random::InitState(opt.seed);
+  if (!LoadSettings(opt)) return 2;
+  if (!PrefStore::OpenMainInDataDir()) {
+    Log::Error("the progress store could not be opened; progress will not be kept this run");
+  }
+  if (Paths::Exists(Paths::Asset("layers.json"))) {
+    std::string err = Layers::LoadFile(Paths::Asset("layers.json"));
+    if (!err.empty()) {
+      std::fprintf(stderr, "motorbike: %s\n", err.c_str());
+      return 1;
+    }
+  }
+  RegisterAllTypes();
+
+  std::string err = SceneManager::LoadBuildSettings();
+  if (!err.empty()) {
+    std::fprintf(stderr, "motorbike: %s\n", err.c_str());
+    return 1;
+  }
+  if (!LoadFirstScene(opt)) return 1;
+
+  int status = 0;
+  if (opt.mode == RunOptions::Mode::Headless) {
+    status = RunHeadless(opt);
+  } else {
+    std::fprintf(stderr, "motorbike: this build has no window support yet; use --headless\n");
+    status = 1;
+  }
+  Engine::Get().Reset();
+  return status;
+}

@@ -1,0 +1,11 @@
+#include "app/register_types.h"
+
+#include "game/player_prefs_manager.h"
+
+namespace mb {
+
+void RegisterAllTypes() {
+  PlayerPrefsManager::StaticType();
+}
+
+}  // namespace mb

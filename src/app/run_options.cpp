@@ -1,0 +1,86 @@
+#include "app/run_options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace mb {
+
+ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
+                            std::string& message) {
+  CLI::App app{"Motorbike: ride a police bike through toy-city courses to the parking bay.",
+               "motorbike"};
+  bool headless = false, offscreen = false;
+  std::vector<std::string> sets;
+  int level = -1;
+  app.add_flag("--headless", headless, "Run with no window and no GL; print one JSON outcome line");
+  app.add_flag("--offscreen", offscreen, "Render with GL to an offscreen surface (screenshots)");
+  app.add_option("--scene-file", out.sceneFile, "Play this scene file instead of the menu")
+      ->check(CLI::ExistingFile);
+  app.add_option("--level", level, "Start the level scene at this zero-based level")
+      ->check(CLI::Range(0, 999));
+  app.add_flag("--bonus", out.bonus, "Start a bonus level");
+  app.add_option("--ride", out.ride, "Replay timed input events from a JSON file")
+      ->check(CLI::ExistingFile);
+  app.add_option("--seed", out.seed, "Seed of the random generator (reproducible runs)");
+  app.add_option("--data-dir", out.dataDir, "Folder of the progress store and data files");
+  app.add_option("--settings", out.settingsFile, "User settings file over assets/settings.json");
+  app.add_option("--set", sets, "Override one setting for this run: NAME=VALUE")
+      ->allow_extra_args(false);
+  app.add_option("--screenshot", out.screenshot, "Write a PNG screenshot (with --at)");
+  app.add_option("--at", out.at, "Seconds into the run for --screenshot")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--max-seconds", out.maxSeconds, "Stop after this many seconds of run time")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--export-sounds", out.exportSounds, "Write every sound as a WAV file, then exit");
+  app.add_flag("--debug-draw", out.debugDraw, "Start with the debug view on (F3 toggles it)");
+  app.add_option("--width", out.width, "Window width in pixels")->check(CLI::Range(64, 16384));
+  app.add_option("--height", out.height, "Window height in pixels")->check(CLI::Range(64, 16384));
+  app.add_flag("--fullscreen", out.fullscreen, "Start in full screen (F11 toggles it)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    message = app.help();
+    return ParseResult::ExitOk;
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    message = "motorbike: " + what + " (see --help)";
+    return ParseResult::BadFlags;
+  }
+
+  if (headless && offscreen) {
+    message = "motorbike: --headless and --offscreen exclude each other (see --help)";
+    return ParseResult::BadFlags;
+  }
+  out.mode = headless    ? RunOptions::Mode::Headless
+             : offscreen ? RunOptions::Mode::Offscreen
+                         : RunOptions::Mode::Window;
+  if (level >= 0) out.level = level;
+  if (out.level && out.bonus) {
+    message = "motorbike: --level and --bonus exclude each other (see --help)";
+    return ParseResult::BadFlags;
+  }
+  if (!out.sceneFile.empty() && (out.level || out.bonus)) {
+    message = "motorbike: --scene-file excludes --level and --bonus (see --help)";
+    return ParseResult::BadFlags;
+  }
+  if (out.screenshot.empty() != (out.at < 0)) {
+    message = "motorbike: --screenshot and --at go together (see --help)";
+    return ParseResult::BadFlags;
+  }
+  if (!out.screenshot.empty() && out.mode == RunOptions::Mode::Headless) {
+    message = "motorbike: --screenshot needs a renderer: use --offscreen (see --help)";
+    return ParseResult::BadFlags;
+  }
+  for (const std::string& s : sets) {
+    size_t eq = s.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      message = "motorbike: --set expects NAME=VALUE, got '" + s + "' (see --help)";
+      return ParseResult::BadFlags;
+    }
+    out.sets.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+  }
+  if (out.mode == RunOptions::Mode::Headless && out.maxSeconds < 0) out.maxSeconds = 30;
+  return ParseResult::Run;
+}
+
+}  // namespace mb

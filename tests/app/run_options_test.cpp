@@ -1,0 +1,73 @@
+#include "app/run_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace mb {
+namespace {
+
+ParseResult Parse(std::vector<const char*> args, RunOptions& out, std::string& msg) {
+  args.insert(args.begin(), "motorbike");
+  return ParseRunOptions(int(args.size()), args.data(), out, msg);
+}
+
+TEST(RunOptions, HeadlessRunFlags) {
+  RunOptions o;
+  std::string msg;
+  ASSERT_EQ(Parse({"--headless", "--seed", "7", "--max-seconds", "2.5", "--data-dir", "/tmp/x",
+                   "--set", "PromotionFeedUrl=http://a/b?c=d", "--level", "3"},
+                  o, msg),
+            ParseResult::Run)
+      << msg;
+  EXPECT_EQ(o.mode, RunOptions::Mode::Headless);
+  EXPECT_EQ(o.seed, 7u);
+  EXPECT_FLOAT_EQ(o.maxSeconds, 2.5f);
+  EXPECT_EQ(o.dataDir, "/tmp/x");
+  ASSERT_EQ(o.sets.size(), 1u);
+  EXPECT_EQ(o.sets[0].first, "PromotionFeedUrl");
+  EXPECT_EQ(o.sets[0].second, "http://a/b?c=d");  // only the first '=' splits
+  EXPECT_EQ(o.level, 3);
+}
+
+TEST(RunOptions, HeadlessDefaultsToThirtySeconds) {
+  RunOptions o;
+  std::string msg;
+  ASSERT_EQ(Parse({"--headless"}, o, msg), ParseResult::Run);
+  EXPECT_FLOAT_EQ(o.maxSeconds, 30.0f);
+}
+
+TEST(RunOptions, BadFlagsGiveOneLineErrors) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--no-such-flag"},
+      {"--seed", "abc"},
+      {"--max-seconds", "-1"},
+      {"--set", "NOEQUALS"},
+      {"--set", "=value"},
+      {"--headless", "--offscreen"},
+      {"--level", "1", "--bonus"},
+      {"--screenshot", "a.png"},
+      {"--headless", "--screenshot", "a.png", "--at", "1"},
+      {"--scene-file", "/no/such/file.json"},
+  };
+  for (const auto& args : bad) {
+    RunOptions o;
+    std::string msg;
+    EXPECT_EQ(Parse(args, o, msg), ParseResult::BadFlags) << args[0];
+    EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+    EXPECT_FALSE(msg.empty());
+  }
+}
+
+TEST(RunOptions, HelpListsTheFlags) {
+  RunOptions o;
+  std::string msg;
+  ASSERT_EQ(Parse({"--help"}, o, msg), ParseResult::ExitOk);
+  for (const char* flag : {"--headless", "--scene-file", "--ride", "--seed", "--data-dir", "--set",
+                           "--screenshot", "--max-seconds"}) {
+    EXPECT_NE(msg.find(flag), std::string::npos) << flag;
+  }
+}
+
+}  // namespace
+}  // namespace mb
