@@ -192,6 +192,7 @@ void ReadRecord(const Json& j, void* obj, const std::vector<FieldInfo>& fields, 
     for (const FieldInfo& f : fields) {
       if (f.name == it.key()) field = &f;
     }
+    if (!field && ctx.skipUnknownFields()) continue;
     ReadContext::Scope s(ctx, it.key());
     if (!field) {
       std::string names;

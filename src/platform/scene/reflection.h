@@ -57,6 +57,11 @@ class ReadContext {
   const std::string& error() const { return error_; }
   const std::string& pointer() const { return pointer_; }
 
+  // Replies from outside (a web feed) may carry members a record does not know: readers of
+  // such text skip them instead of failing. Scene files stay strict.
+  void SetSkipUnknownFields(bool skip) { skipUnknownFields_ = skip; }
+  bool skipUnknownFields() const { return skipUnknownFields_; }
+
   // Scoped JSON pointer segments.
   class Scope {
    public:
@@ -77,6 +82,7 @@ class ReadContext {
  private:
   std::string pointer_;
   std::string error_;
+  bool skipUnknownFields_ = false;
 };
 
 // Visits every handle inside a field (used to remap references when cloning a tree).
