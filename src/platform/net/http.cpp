@@ -1,0 +1,282 @@
+#include "platform/net/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+// Debian's libstb carries the implementation: never define STB_IMAGE_IMPLEMENTATION here.
+#include <stb_image.h>
+
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "platform/loop/engine.h"
+#include "platform/net/url.h"
+#include "platform/render/texture.h"
+
+namespace mb {
+
+void HttpRequest::Abort() {
+  if (!isDone()) abortRequested_ = true;
+}
+
+void HttpRequest::Finish(HttpResult result, long code, std::string error) {
+  result_ = result;
+  responseCode_ = code;
+  error_ = std::move(error);
+}
+
+namespace {
+
+constexpr long kMaxRedirects = 5;
+
+// Image bodies become textures once the transfer is over; a failure is a processing error.
+void DecodeImage(HttpRequest& req) {
+  const std::string& body = req.text();
+  int w = 0, h = 0, n = 0;
+  if (body.empty() || body.size() > size_t(INT32_MAX) ||
+      !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(body.data()), int(body.size()), &w,
+                             &h, &n)) {
+    req.Finish(HttpResult::DataProcessingError, req.responseCode(),
+               "not an image: " + req.url());
+    return;
+  }
+  if (w > kMaxImageSidePixels || h > kMaxImageSidePixels) {
+    req.Finish(HttpResult::DataProcessingError, req.responseCode(),
+               "image too large (" + std::to_string(w) + "x" + std::to_string(h) +
+                   " pixels): " + req.url());
+    return;
+  }
+  std::string error;
+  auto texture = Texture::Decode(std::vector<uint8_t>(body.begin(), body.end()), error);
+  if (!texture) {
+    req.Finish(HttpResult::DataProcessingError, req.responseCode(), error + ": " + req.url());
+    return;
+  }
+  req.SetTexture(std::move(texture));
+}
+
+// The transfers of the process. Owned by the engine's tick as a system; never destroyed (the
+// engine outlives nothing we could hand it back to at exit).
+class HttpClient final : public EngineSystem {
+ public:
+  static HttpClient& Get() {
+    static HttpClient* client = new HttpClient();
+    return *client;
+  }
+
+  void Start(const std::shared_ptr<HttpRequest>& req, const HttpOptions& options) {
+    const std::string& address = req->url();
+    if (url::IsFile(address)) {
+      if (!options.allowLocalFiles) {
+        return Fail(req, "file addresses are not allowed here: " + address);
+      }
+      files_.push_back({req, options.maxBytes});
+      return;
+    }
+    if (!url::IsHttp(address)) return Fail(req, "not an http or https address: " + address);
+
+    auto t = std::make_unique<Transfer>();
+    t->req = req;
+    t->limit = options.maxBytes;
+    t->easy = curl_easy_init();
+    if (!t->easy) return Fail(req, "cannot start a transfer for " + address);
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeoutSeconds * 1000));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(options.totalTimeoutSeconds * 1000));
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "motorbike/1.0");
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
+      curl_easy_cleanup(e);
+      return Fail(req, "cannot start a transfer for " + address);
+    }
+    transfers_.push_back(std::move(t));
+  }
+
+  void PollInput() override { Pump(); }
+
+  void Pump() {
+    ReadFiles();
+    if (transfers_.empty()) return;
+    for (auto& t : transfers_) {
+      if (t->req->abortRequested()) {
+        t->aborted = true;
+      }
+    }
+    RemoveAborted();
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      Transfer* t = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+      if (t) Complete(*t, msg->data.result);
+    }
+    transfers_.erase(std::remove_if(transfers_.begin(), transfers_.end(),
+                                    [](const auto& t) { return t->done; }),
+                     transfers_.end());
+  }
+
+  int ActiveCount() const { return int(transfers_.size() + files_.size()); }
+
+  void AbortAll() {
+    for (auto& t : transfers_) t->aborted = true;
+    RemoveAborted();
+    for (auto& f : files_) f.req->Finish(HttpResult::ConnectionError, 0, "aborted: " + f.req->url());
+    files_.clear();
+  }
+
+ private:
+  struct Transfer {
+    CURL* easy = nullptr;
+    std::shared_ptr<HttpRequest> req;
+    size_t limit = 0;
+    bool tooLarge = false;
+    bool aborted = false;
+    bool done = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+  };
+  struct FileRead {
+    std::shared_ptr<HttpRequest> req;
+    size_t limit;
+  };
+
+  HttpClient() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    Engine::Get().AddSystem(this, -900);
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    std::string& body = t->req->mutableBody();
+    if (body.size() + n > t->limit) {
+      t->tooLarge = true;
+      return 0;  // makes curl stop with a write error
+    }
+    body.append(data, n);
+    return n;
+  }
+
+  static void Fail(const std::shared_ptr<HttpRequest>& req, std::string why) {
+    req->Finish(HttpResult::ConnectionError, 0, std::move(why));
+  }
+
+  void Complete(Transfer& t, CURLcode code) {
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    HttpRequest& req = *t.req;
+    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+      req.mutableBody().clear();
+      req.Finish(HttpResult::DataProcessingError, status,
+                 "reply larger than " + std::to_string(t.limit) + " bytes: " + req.url());
+    } else if (code != CURLE_OK) {
+      std::string why = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
+      req.mutableBody().clear();
+      req.Finish(HttpResult::ConnectionError, 0, why + ": " + req.url());
+    } else if (status >= 400) {
+      req.Finish(HttpResult::ProtocolError, status,
+                 "HTTP " + std::to_string(status) + ": " + req.url());
+    } else {
+      req.Finish(HttpResult::Success, status, "");
+      if (req.kind() == HttpRequest::Kind::Image) DecodeImage(req);
+    }
+    curl_multi_remove_handle(multi_, t.easy);
+    curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
+    t.done = true;
+  }
+
+  void RemoveAborted() {
+    for (auto& t : transfers_) {
+      if (!t->aborted || t->done) continue;
+      curl_multi_remove_handle(multi_, t->easy);
+      curl_easy_cleanup(t->easy);
+      t->easy = nullptr;
+      t->done = true;
+      t->req->mutableBody().clear();
+      t->req->Finish(HttpResult::ConnectionError, 0, "aborted: " + t->req->url());
+    }
+    transfers_.erase(std::remove_if(transfers_.begin(), transfers_.end(),
+                                    [](const auto& t) { return t->done; }),
+                     transfers_.end());
+  }
+
+  // File addresses finish one frame after they were asked for, like a fast network reply.
+  void ReadFiles() {
+    if (files_.empty()) return;
+    std::vector<FileRead> due;
+    due.swap(files_);
+    for (FileRead& f : due) {
+      HttpRequest& req = *f.req;
+      if (req.abortRequested()) {
+        req.Finish(HttpResult::ConnectionError, 0, "aborted: " + req.url());
+        continue;
+      }
+      auto path = url::FilePath(req.url());
+      std::error_code ec;
+      if (!path || !std::filesystem::is_regular_file(*path, ec)) {
+        req.Finish(HttpResult::ConnectionError, 0, "cannot read file: " + req.url());
+        continue;
+      }
+      auto size = std::filesystem::file_size(*path, ec);
+      if (ec || size > f.limit) {
+        req.Finish(HttpResult::DataProcessingError, 0,
+                   "file larger than " + std::to_string(f.limit) + " bytes: " + req.url());
+        continue;
+      }
+      auto text = Paths::ReadText(*path);
+      if (!text) {
+        req.Finish(HttpResult::ConnectionError, 0, "cannot read file: " + req.url());
+        continue;
+      }
+      req.mutableBody() = std::move(*text);
+      req.Finish(HttpResult::Success, 0, "");
+      if (req.kind() == HttpRequest::Kind::Image) DecodeImage(req);
+    }
+  }
+
+  CURLM* multi_ = nullptr;
+  std::vector<std::unique_ptr<Transfer>> transfers_;
+  std::vector<FileRead> files_;
+};
+
+std::shared_ptr<HttpRequest> StartRequest(const std::string& address, HttpRequest::Kind kind,
+                                          const HttpOptions& options) {
+  auto req = std::make_shared<HttpRequest>(address, kind);
+  HttpClient::Get().Start(req, options);
+  if (req->isDone()) Log::Warn("HTTP: " + req->error());
+  return req;
+}
+
+}  // namespace
+
+std::shared_ptr<HttpRequest> Http::Get(const std::string& address, const HttpOptions& options) {
+  return StartRequest(address, HttpRequest::Kind::Text, options);
+}
+
+std::shared_ptr<HttpRequest> Http::GetTexture(const std::string& address,
+                                              const HttpOptions& options) {
+  return StartRequest(address, HttpRequest::Kind::Image, options);
+}
+
+int Http::ActiveCount() { return HttpClient::Get().ActiveCount(); }
+void Http::AbortAll() { HttpClient::Get().AbortAll(); }
+void Http::Pump() { HttpClient::Get().Pump(); }
+
+}  // namespace mb
