@@ -1,0 +1,30 @@
+#include "platform/sdk/house_games.h"
+
+#include <array>
+#include <cstddef>
+
+namespace mb {
+
+namespace {
+constexpr std::array<HouseGame, 4> kGames{{
+    {"Monster Truck Mayhem", "Crush the toy city in a giant truck!"},
+    {"Harbour Boat Rush", "Race the ferries across the bay."},
+    {"Sky Copter Rescue", "Fly, hover, save the day."},
+    {"Tiny Kart Grand Prix", "Drift through forty crazy tracks."},
+}};
+size_t& NextIndex() {
+  static size_t next = 0;
+  return next;
+}
+}  // namespace
+
+const HouseGame& NextHouseGame() {
+  size_t& i = NextIndex();
+  const HouseGame& g = kGames[i % kGames.size()];
+  ++i;
+  return g;
+}
+
+void ResetHouseGames() { NextIndex() = 0; }
+
+}  // namespace mb
