@@ -28,6 +28,13 @@ struct Color {
   static constexpr Color Clear() { return {0, 0, 0, 0}; }
 };
 
+// A half-line from `origin` along the unit vector `direction` (world units).
+struct Ray {
+  Vector3 origin{0};
+  Vector3 direction{0, 0, 1};
+  Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 namespace math {
 
 inline constexpr float kPi = 3.14159265358979323846f;
