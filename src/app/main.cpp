@@ -21,6 +21,14 @@
 #include "platform/scene/layers.h"
 #include "platform/store/pref_store.h"
 
+#if HAVE_MB_APP
+#include <chrono>
+
+#include "platform/app/application.h"
+#include "platform/app/window.h"
+#include "platform/core/debug_draw.h"
+#endif
+
 namespace {
 
 using namespace mb;
@@ -110,13 +118,76 @@ void PrintOutcome(const RunOptions& opt, int frames) {
   std::fflush(stdout);
 }
 
+bool QuitRequested() {
+#if HAVE_MB_APP
+  return Application::quitRequested();
+#else
+  return false;
+#endif
+}
+
 int RunHeadless(const RunOptions& opt) {
   const int frames = int(opt.maxSeconds / kHeadlessFrameSeconds + 0.5f);
   int done = 0;
-  for (; done < frames; ++done) Engine::Get().Tick(kHeadlessFrameSeconds);
+  while (done < frames && !QuitRequested()) {
+    Engine::Get().Tick(kHeadlessFrameSeconds);
+    ++done;
+  }
   PrintOutcome(opt, done);
   return 0;
 }
+
+#if HAVE_MB_APP
+// Offscreen runs use fixed frames (reproducible screenshots); a window follows the clock.
+int RunWithWindow(const RunOptions& opt) {
+  const bool offscreen = opt.mode == RunOptions::Mode::Offscreen;
+  WindowOptions w;
+  w.width = opt.width;
+  w.height = opt.height;
+  w.offscreen = offscreen;
+  w.fullscreen = opt.fullscreen;
+  std::string err;
+  if (!Window::Open(w, err)) {
+    std::fprintf(stderr, "motorbike: %s\n", err.c_str());
+    return 1;
+  }
+  if (!InitRenderers(err)) {
+    std::fprintf(stderr, "motorbike: %s\n", err.c_str());
+    Window::Close();
+    return 1;
+  }
+  if (opt.debugDraw) DebugDraw::SetEnabled(true);
+  float limit = opt.maxSeconds;
+  if (offscreen && limit < 0) limit = opt.at >= 0 ? opt.at + kHeadlessFrameSeconds : 30.0f;
+  bool shotTaken = opt.screenshot.empty();
+  int frames = 0;
+  int status = 0;
+  auto last = std::chrono::steady_clock::now();
+  while (Window::PumpEvents()) {
+    float dt = kHeadlessFrameSeconds;
+    if (!offscreen) {
+      auto now = std::chrono::steady_clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+    }
+    Engine::Get().Tick(dt);
+    ++frames;
+    if (!shotTaken && Time::unscaledTime() + 1e-4f >= opt.at) {
+      shotTaken = true;
+      if (!Window::SaveScreenshot(opt.screenshot, err)) {
+        std::fprintf(stderr, "motorbike: %s\n", err.c_str());
+        status = 1;
+      }
+    }
+    Window::Swap();
+    if (limit > 0 && Time::unscaledTime() + 1e-4f >= limit) break;
+  }
+  if (offscreen) PrintOutcome(opt, frames);
+  Engine::Get().Reset();
+  Window::Close();
+  return status;
+}
+#endif
 
 }  // namespace
 
@@ -158,6 +229,9 @@ int main(int argc, char** argv) {
     }
   }
   RegisterAllTypes();
+#if HAVE_MB_APP
+  Application::RegisterOutcome();
+#endif
 
   std::string err = SceneManager::LoadBuildSettings();
   if (!err.empty()) {
@@ -170,8 +244,12 @@ int main(int argc, char** argv) {
   if (opt.mode == RunOptions::Mode::Headless) {
     status = RunHeadless(opt);
   } else {
-    std::fprintf(stderr, "motorbike: this build has no window support yet; use --headless\n");
+#if HAVE_MB_APP
+    status = RunWithWindow(opt);
+#else
+    std::fprintf(stderr, "motorbike: this build has no window support; use --headless\n");
     status = 1;
+#endif
   }
   Engine::Get().Reset();
   return status;

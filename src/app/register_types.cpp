@@ -8,4 +8,9 @@ void RegisterAllTypes() {
   PlayerPrefsManager::StaticType();
 }
 
+bool InitRenderers(std::string& error) {
+  (void)error;
+  return true;
+}
+
 }  // namespace mb

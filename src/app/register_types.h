@@ -1,6 +1,11 @@
 // Makes every component type of the engine and the game known to scene files.
 #pragma once
 
+#include <string>
+
 namespace mb {
 void RegisterAllTypes();
+// Starts the renderers (3D, then UI) once a GL context is current. False with `error` set when
+// one cannot start.
+bool InitRenderers(std::string& error);
 }
