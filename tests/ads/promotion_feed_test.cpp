@@ -1,0 +1,268 @@
+// The promoted-games feed against a real server on loopback, the shipped local feed, and the
+// three-slot and single-icon rules that screens use.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+#include "../platform/net/loopback_server.h"
+#include "../platform/net/png_bytes.h"
+#include "ads/promoted_icons.h"
+#include "ads_fixture.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/loop/outcome.h"
+#include "platform/render/texture.h"
+#include "screen_stand_ins.h"
+
+namespace ads_test {
+namespace {
+
+using mb::Settings;
+
+// A feed server that records which icons were asked for.
+class FeedServer {
+ public:
+  FeedServer() = default;
+  void Feed(const std::string& body, int status = 200) { server_.Serve("/feed", body, status); }
+  void Icon(const std::string& name, int delayMs = 0, int status = 200) {
+    server_.server().Get("/icons/" + name, [this, name, delayMs, status](const httplib::Request&,
+                                                                       httplib::Response& res) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        asked_.insert(name);
+      }
+      server_.Sleep(delayMs);
+      res.status = status;
+      res.set_content(mb::test::PngBytes(4, 4), "image/png");
+    });
+  }
+  std::string IconUrl(const std::string& name) const { return server_.Url("/icons/" + name); }
+  std::string FeedUrl() const { return server_.Url("/feed"); }
+  bool Asked(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return asked_.count(name) > 0;
+  }
+  mb::test::LoopbackServer& server() { return server_; }
+
+ private:
+  mb::test::LoopbackServer server_;
+  std::mutex mutex_;
+  std::set<std::string> asked_;
+};
+
+std::string Record(const std::string& package, const std::string& link) {
+  return "{\"PackageName\": \"" + package + "\", \"Link\": \"" + link + "\", \"Rating\": 4}";
+}
+
+std::vector<std::string> Names(const AdsManager& m) {
+  std::vector<std::string> out;
+  for (const auto& d : m.downloadedDataList) out.push_back(d.PackageName);
+  return out;
+}
+
+class PromotionFeedTest : public AdsTest {
+ protected:
+  // Starts the manager on `feedUrl` and runs until the feed and its icons are settled: no
+  // request left running.
+  AdsManager* RunFeed(const std::string& feedUrl) {
+    Settings::Set("PromotionFeedUrl", feedUrl);
+    AdsManager* m = MakeManager();
+    EXPECT_TRUE(TickUntil([] { return mb::Http::ActiveCount() == 0; }));
+    Tick(2);
+    EXPECT_TRUE(TickUntil([] { return mb::Http::ActiveCount() == 0; }));
+    return m;
+  }
+  FeedServer feed_;
+};
+
+TEST_F(PromotionFeedTest, OwnPackageSkippedAndIconsKeptInArrivalOrder) {
+  feed_.Icon("own.png");
+  feed_.Icon("slow.png", 300);
+  feed_.Icon("fast.png");
+  feed_.Feed("[" + Record("com.toycity.policebike", feed_.IconUrl("own.png")) + "," +
+             Record("com.toycity.slow", feed_.IconUrl("slow.png")) + "," +
+             Record("com.toycity.fast", feed_.IconUrl("fast.png")) + "]");
+  auto* mainMenu = mb::GameObject::Create("MainMenu");
+  mainMenu->setTag("MainMenu");
+  auto* menu = mainMenu->AddComponent<MainMenuHandler>();
+
+  AdsManager* m = RunFeed(feed_.FeedUrl());
+  EXPECT_FALSE(feed_.Asked("own.png"));
+  EXPECT_EQ(Names(*m), (std::vector<std::string>{"com.toycity.fast", "com.toycity.slow"}));
+  for (const auto& d : m->downloadedDataList) ASSERT_NE(d.Image, nullptr);
+  EXPECT_TRUE(AdsManager::isIconAdAvailable);
+  EXPECT_EQ(menu->shown, 2);  // the main menu hears of every icon that arrives
+  auto out = mb::Outcome::Collect();
+  EXPECT_EQ(out["promoted"], nlohmann::json::array({"com.toycity.fast", "com.toycity.slow"}));
+}
+
+// Replies that give no promoted games, and records that are dropped.
+TEST_F(PromotionFeedTest, BadFeedsAndRecordsGiveNoPromotedGames) {
+  feed_.Icon("a.png");
+  feed_.Icon("missing.png", 0, 404);
+  feed_.Icon("evil.png");
+  feed_.server().Serve("/empty", "[]");
+  feed_.server().Serve("/notjson", "<html>Service unavailable</html>", 503, "text/html");
+  feed_.server().Serve("/object", R"({"PackageName": "com.toycity.a"})");
+  feed_.server().Serve("/huge", "[" + std::string(300 << 10, ' ') + "]");
+  feed_.server().Serve("/error-status-list",
+                       "[" + Record("com.toycity.a", feed_.IconUrl("a.png")) + "]", 500);
+  feed_.server().Serve("/icon404", "[" + Record("com.toycity.gone", feed_.IconUrl("missing.png")) +
+                                       "," + Record("com.toycity.a", feed_.IconUrl("a.png")) + "]");
+  feed_.server().Serve(
+      "/badnames", "[" + Record("com.evil/../x", feed_.IconUrl("evil.png")) + "," +
+                       Record("com.evil x", feed_.IconUrl("evil.png")) + "," +
+                       Record("", feed_.IconUrl("evil.png")) + "," +
+                       Record("com.evil\\\"&id=", feed_.IconUrl("evil.png")) + "]");
+  feed_.server().Serve("/locallinks", "[" + Record("com.toycity.local", "icons/monster_truck.json") +
+                                          "," + Record("com.toycity.file", "file:///etc/hostname") +
+                                          "," + Record("com.toycity.ftp", "ftp://127.0.0.1/a.png") +
+                                          "]");
+  const std::string refused =
+      "http://127.0.0.1:" + std::to_string(mb::test::ClosedLoopbackPort()) + "/feed";
+
+  struct Case {
+    const char* name;
+    std::string url;
+    std::vector<std::string> promoted;
+  };
+  const std::vector<Case> cases = {
+      {"empty list", feed_.server().Url("/empty"), {}},
+      {"not JSON", feed_.server().Url("/notjson"), {}},
+      {"not a list", feed_.server().Url("/object"), {}},
+      {"larger than the limit", feed_.server().Url("/huge"), {}},
+      {"connection refused", refused, {}},
+      {"an error status with a list is still read", feed_.server().Url("/error-status-list"),
+       {"com.toycity.a"}},
+      {"an icon answering 404 leaves its game out", feed_.server().Url("/icon404"),
+       {"com.toycity.a"}},
+      {"invalid package names are dropped", feed_.server().Url("/badnames"), {}},
+      {"a web feed cannot reach local files", feed_.server().Url("/locallinks"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mb::Engine::Get().Reset();
+    mb::Sdk::ResetForTests();
+    AdsManager* m = RunFeed(c.url);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(Names(*m), c.promoted);
+  }
+  EXPECT_FALSE(feed_.Asked("evil.png"));
+}
+
+TEST_F(PromotionFeedTest, ShippedDefaultFeedWorksWithoutANetwork) {
+  AdsManager* m = RunFeed("file:promo/feed.json");
+  ASSERT_GE(m->downloadedDataList.size(), 3u);
+  for (const auto& d : m->downloadedDataList) {
+    EXPECT_NE(d.PackageName, "com.toycity.policebike");
+    ASSERT_NE(d.Image, nullptr);
+    EXPECT_GE(d.Image->width(), 64);
+    // Painted tiles are opaque in the middle.
+    const auto& px = d.Image->pixels();
+    size_t mid = (size_t(d.Image->height() / 2) * size_t(d.Image->width()) +
+                  size_t(d.Image->width() / 2)) * 4;
+    EXPECT_EQ(px[mid + 3], 255);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The screens' rules.
+
+// Stand-in raw image: the icon setter puts the texture here.
+class RawImage : public mb::Component {
+  MB_COMPONENT(RawImage)
+ public:
+  std::shared_ptr<mb::Texture> texture;
+};
+
+bool SetIcon(mb::GameObject& button, const std::shared_ptr<mb::Texture>& image) {
+  auto* raw = button.GetComponentInChildren<RawImage>(true);
+  if (!raw) return false;
+  raw->texture = image;
+  return true;
+}
+
+class PromotedRulesTest : public AdsTest {
+ protected:
+  promoted::List Games(int n) {
+    promoted::List list;
+    for (int i = 0; i < n; ++i) {
+      AdsManager::PromotedGameDetails d;
+      d.PackageName = "com.toycity.game" + std::to_string(i);
+      d.Image = mb::Texture::FromPixels(2, 2, std::vector<uint8_t>(16, uint8_t(i)));
+      list.push_back(d);
+    }
+    return list;
+  }
+  mb::GameObject* Button(const std::string& name) {
+    auto* b = mb::GameObject::Create(name);
+    auto* icon = mb::GameObject::Create("Icon");
+    icon->transform().SetParent(&b->transform(), false);
+    icon->AddComponent<RawImage>();
+    b->SetActive(false);
+    return b;
+  }
+};
+
+TEST_F(PromotedRulesTest, ThreeSlotsShowTheFirstThreeArrivals) {
+  for (int count : {0, 2, 5}) {
+    SCOPED_TRACE(count);
+    mb::Engine::Get().Reset();
+    auto list = Games(count);
+    std::array<mb::GameObject*, 3> buttons{Button("b1"), Button("b2"), Button("b3")};
+    std::array<std::string, 3> names;
+    promoted::ShowThreeSlots(list, buttons, {&names[0], &names[1], &names[2]}, SetIcon);
+    for (int k = 0; k < 3; ++k) {
+      bool filled = k < count;
+      EXPECT_EQ(buttons[size_t(k)]->activeSelf(), filled);
+      EXPECT_EQ(names[size_t(k)], filled ? list[size_t(k)].PackageName : "");
+      auto* raw = buttons[size_t(k)]->GetComponentInChildren<RawImage>(true);
+      EXPECT_EQ(raw->texture, filled ? list[size_t(k)].Image : nullptr);
+    }
+    // Clicks open the store page of the slot; other numbers open nothing.
+    mb::Application::ClearOpenedUrls();
+    for (int i : {0, 1, 2, 3, 4}) promoted::OpenSlot(i, {&names[0], &names[1], &names[2]});
+    std::vector<std::string> expected;
+    for (int k = 0; k < std::min(count, 3); ++k) {
+      expected.push_back("https://store.example/details?id=" + list[size_t(k)].PackageName);
+    }
+    EXPECT_EQ(mb::Application::openedUrls(), expected);
+  }
+}
+
+TEST_F(PromotedRulesTest, SingleIconNeverPicksTheLastOfSeveral) {
+  auto one = Games(1);
+  auto* button = Button("icon");
+  std::string name;
+  promoted::ShowSingleIcon(one, button, name, SetIcon);
+  EXPECT_TRUE(button->activeSelf());
+  EXPECT_EQ(name, "com.toycity.game0");
+
+  auto five = Games(5);
+  std::set<std::string> picked;
+  for (int i = 0; i < 200; ++i) {
+    promoted::ShowSingleIcon(five, button, name, SetIcon);
+    picked.insert(name);
+  }
+  EXPECT_EQ(picked, (std::set<std::string>{"com.toycity.game0", "com.toycity.game1",
+                                           "com.toycity.game2", "com.toycity.game3"}));
+
+  auto* hidden = Button("none");
+  std::string none;
+  promoted::ShowSingleIcon({}, hidden, none, SetIcon);
+  EXPECT_FALSE(hidden->activeSelf());
+}
+
+TEST_F(PromotedRulesTest, StorePagesOnlyForPackageIdentifiers) {
+  for (const char* bad : {"", "a b", "a/b", "a&id=b", "a?x", "naïve", "a\nb"}) {
+    EXPECT_FALSE(promoted::IsValidPackageName(bad)) << bad;
+    EXPECT_FALSE(promoted::OpenStorePage(bad));
+  }
+  EXPECT_TRUE(promoted::IsValidPackageName("com.toy_city.Bike2"));
+  EXPECT_TRUE(mb::Application::openedUrls().empty());
+}
+
+}  // namespace
+}  // namespace ads_test
