@@ -11,6 +11,8 @@
 // Only http and https leave the game; redirects may only lead to http or https. `file:`
 // addresses are read from disk only when the caller allows them (the shipped default feed):
 // "file:///absolute/path" or "file:relative/path" (relative to the asset folder).
+// The first request joins the client to the engine's tick: make it from game code (a component
+// or a routine), not from inside an EngineSystem callback.
 #pragma once
 
 #include <cstddef>
