@@ -31,8 +31,16 @@ void Engine::RemoveSystem(EngineSystem* system) {
                  systems_.end());
 }
 
+// Systems may join or leave from inside a phase (a client that starts on first use): each phase
+// walks the list as it was when the phase began.
+template <class F>
+void Engine::EachSystem(F&& call) {
+  std::vector<std::pair<int, EngineSystem*>> snapshot = systems_;
+  for (auto& entry : snapshot) call(entry.second);
+}
+
 void Engine::NotifySceneUnloaded() {
-  for (auto& [order, s] : systems_) s->OnSceneUnloaded();
+  EachSystem([&](EngineSystem* s) { s->OnSceneUnloaded(); });
 }
 
 void Engine::Post(std::function<void()> work) {
@@ -75,7 +83,7 @@ void Engine::RunPhysicsSteps(float scaledSeconds) {
     t.fixedTime += t.fixedDelta;
     t.inStep = true;
     RunPhase(w.fixedUpdate, [](Component* c) { c->FixedUpdate(); });
-    for (auto& [order, s] : systems_) s->PhysicsStep(t.fixedDelta);
+    EachSystem([&](EngineSystem* s) { s->PhysicsStep(t.fixedDelta); });
     t.inStep = false;
   }
   if (accumulator_ < 0) accumulator_ = 0;
@@ -100,23 +108,23 @@ void Engine::Tick(float frameSeconds) {
   }
 
   // 1. Input, UI events, work handed over by other threads.
-  for (auto& [order, s] : systems_) s->PollInput();
-  for (auto& [order, s] : systems_) s->ProcessUIEvents();
+  EachSystem([&](EngineSystem* s) { s->PollInput(); });
+  EachSystem([&](EngineSystem* s) { s->ProcessUIEvents(); });
   DrainMainThreadQueue();
 
   // 2. Start, physics steps, Start for components made during the steps.
   w.RunStarts();
   RunPhysicsSteps(t.delta);
-  for (auto& [order, s] : systems_) s->AfterPhysicsSteps();
+  EachSystem([&](EngineSystem* s) { s->AfterPhysicsSteps(); });
   w.RunStarts();
 
   // 3. Frame updates.
   RunPhase(w.update, [](Component* c) { c->Update(); });
   detail::Scheduler::Get().RunDue();
-  for (auto& [order, s] : systems_) s->UpdateTweens(t.delta);
-  for (auto& [order, s] : systems_) s->UpdateAnimation();
+  EachSystem([&](EngineSystem* s) { s->UpdateTweens(t.delta); });
+  EachSystem([&](EngineSystem* s) { s->UpdateAnimation(); });
   RunPhase(w.animatorIK, [](Component* c) { c->OnAnimatorIK(0); });
-  for (auto& [order, s] : systems_) s->ApplyIK();
+  EachSystem([&](EngineSystem* s) { s->ApplyIK(); });
   RunPhase(w.lateUpdate, [](Component* c) { c->LateUpdate(); });
 
   // 4. End of frame: destroys, then a finished scene load replaces the scene.
@@ -124,11 +132,11 @@ void Engine::Tick(float frameSeconds) {
   if (SceneManager::detail_ProcessPendingLoad()) t.levelJustLoaded = true;
 
   // 5. Output.
-  for (auto& [order, s] : systems_) s->Render();
-  for (auto& [order, s] : systems_) s->BeginGUI();
+  EachSystem([&](EngineSystem* s) { s->Render(); });
+  EachSystem([&](EngineSystem* s) { s->BeginGUI(); });
   RunPhase(w.gui, [](Component* c) { c->OnGUI(); });
-  for (auto& [order, s] : systems_) s->EndGUI();
-  for (auto& [order, s] : systems_) s->EndFrame();
+  EachSystem([&](EngineSystem* s) { s->EndGUI(); });
+  EachSystem([&](EngineSystem* s) { s->EndFrame(); });
   DebugDraw::EndFrame(frameSeconds);
 }
 

@@ -62,6 +62,8 @@ class Engine {
   static constexpr float kMaxFrameSeconds = 1.0f / 3.0f;
 
  private:
+  template <class F>
+  void EachSystem(F&& call);
   void DrainMainThreadQueue();
   void RunPhysicsSteps(float scaledSeconds);
 
