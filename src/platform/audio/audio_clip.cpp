@@ -1,0 +1,74 @@
+#include "platform/audio/audio_clip.h"
+
+#include <map>
+
+#include "platform/audio/audio_system.h"
+#include "platform/audio/sound_bank.h"
+
+namespace mb {
+
+namespace {
+
+// Clips by name: those registered at run time, and the built-in set once synthesized.
+struct ClipLibrary {
+  std::map<std::string, AudioClipPtr> registered;
+  std::map<std::string, AudioClipPtr> builtIn;
+  static ClipLibrary& Get() {
+    // Never destroyed: clips release device buffers when they go, which must not race the
+    // audio system's own teardown at exit.
+    static ClipLibrary* library = new ClipLibrary;
+    return *library;
+  }
+};
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, int frequencyHz, int channels, std::vector<int16_t> pcm)
+    : name_(std::move(name)),
+      frequency_(frequencyHz),
+      channels_(channels == 2 ? 2 : 1),
+      frames_(int(pcm.size() / size_t(channels == 2 ? 2 : 1))),
+      pcm_(std::move(pcm)) {
+  pcm_.resize(size_t(frames_) * size_t(channels_));
+}
+
+AudioClip::~AudioClip() {
+  if (deviceBuffer != 0) AudioSystem::Get().ReleaseBuffer(deviceBuffer, deviceGeneration);
+}
+
+AudioClipPtr AudioClip::Find(const std::string& name) {
+  ClipLibrary& lib = ClipLibrary::Get();
+  if (auto it = lib.registered.find(name); it != lib.registered.end()) return it->second;
+  if (auto it = lib.builtIn.find(name); it != lib.builtIn.end()) return it->second;
+  AudioClipPtr made = SoundBank::Make(name);
+  if (made) lib.builtIn[name] = made;
+  return made;
+}
+
+void AudioClip::Register(AudioClipPtr clip) {
+  if (!clip) return;
+  ClipLibrary::Get().registered[clip->name()] = std::move(clip);
+}
+
+void AudioClip::Unregister(const std::string& name) { ClipLibrary::Get().registered.erase(name); }
+
+void FieldCodec<AudioClipPtr>::Read(const Json& j, AudioClipPtr& out, ReadContext& ctx) {
+  if (j.is_null()) {
+    out = nullptr;
+    return;
+  }
+  if (!j.is_object() || j.size() != 1 || !j.contains("clip") || !j["clip"].is_string()) {
+    return ctx.Fail("a clip {\"clip\": \"Name\"} or null");
+  }
+  const std::string name = j["clip"].get<std::string>();
+  AudioClipPtr clip = AudioClip::Find(name);
+  if (!clip) return ctx.Fail("a known clip name (no clip named '" + name + "')");
+  out = std::move(clip);
+}
+
+Json FieldCodec<AudioClipPtr>::Write(const AudioClipPtr& clip) {
+  if (!clip) return nullptr;
+  return Json{{"clip", clip->name()}};
+}
+
+}  // namespace mb

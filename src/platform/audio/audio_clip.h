@@ -1,0 +1,59 @@
+// AudioClip: a sound in memory (16-bit PCM, mono or interleaved stereo) and the clip registry
+// that scene files name clips through: {"clip": "EngineIdle"}.
+//
+// Names resolve to clips registered at run time (tests, tools) first, then to the game's
+// synthesized sound set (sound_bank.h), made on first use and kept for the process.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/reflection.h"
+
+namespace mb {
+
+class AudioClip {
+ public:
+  // `pcm` holds frames * channels samples, interleaved. Channels is 1 or 2.
+  AudioClip(std::string name, int frequencyHz, int channels, std::vector<int16_t> pcm);
+  ~AudioClip();
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+
+  const std::string& name() const { return name_; }
+  int frequency() const { return frequency_; }  // sample frames per second
+  int channels() const { return channels_; }
+  int samples() const { return frames_; }       // sample frames (per channel)
+  float length() const { return frequency_ > 0 ? float(frames_) / float(frequency_) : 0.0f; }  // seconds
+  const std::vector<int16_t>& pcm() const { return pcm_; }
+
+  // The clip named `name`, or null. Built-in names are synthesized on the first request.
+  static std::shared_ptr<AudioClip> Find(const std::string& name);
+  // Makes `clip` findable by its name (replacing an earlier clip of that name).
+  static void Register(std::shared_ptr<AudioClip> clip);
+  static void Unregister(const std::string& name);
+
+  // Audio system use: the output buffer of this clip for the current device.
+  uint32_t deviceBuffer = 0;
+  uint32_t deviceGeneration = 0;
+
+ private:
+  std::string name_;
+  int frequency_;
+  int channels_;
+  int frames_;
+  std::vector<int16_t> pcm_;
+};
+
+using AudioClipPtr = std::shared_ptr<AudioClip>;
+
+// In files a clip is {"clip": "Name"} (or null for none); an unknown name rejects the file.
+template <>
+struct FieldCodec<AudioClipPtr> {
+  static void Read(const Json& j, AudioClipPtr& out, ReadContext& ctx);
+  static Json Write(const AudioClipPtr& clip);
+};
+
+}  // namespace mb
