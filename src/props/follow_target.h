@@ -3,6 +3,7 @@
 // the world origin, until the run is won or lost; then it stays where it is.
 #pragma once
 
+#include "platform/audio/audio_source.h"
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
 
@@ -15,7 +16,7 @@ class FollowTarget : public mb::Component {
 
   mb::Ref<mb::Transform> target;      // found before the first frame: the "Player" object
   mb::Vector3 offset{0, 7.5f, 0};     // world units from the target
-  mb::Ref<mb::Component> hitSource;   // an audio source for the scene to use; not played here
+  mb::Ref<mb::AudioSource> hitSource; // for the scene to use; not played by this component
 
   void Start() override;
   void LateUpdate() override;
