@@ -28,7 +28,7 @@ constexpr int kSixteenth = kEighth / 2;
 constexpr int kBar = kEighth * 8;
 constexpr int kBars = 32;
 constexpr int kLoopFrames = kBar * kBars;  // 2 688 000 frames, 60.95 s
-constexpr float kBusGain = 1.2f;
+constexpr float kBusGain = 0.8f;  // into the soft saturation: peaks of about 1.1 round off
 
 // --- Score ------------------------------------------------------------------------------------
 
