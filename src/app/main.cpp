@@ -21,6 +21,9 @@
 #include "platform/scene/layers.h"
 #include "platform/store/pref_store.h"
 
+#if HAVE_MB_GAME_AUDIO
+#include "audio/export_sounds.h"
+#endif
 #if HAVE_MB_APP
 #include <chrono>
 
@@ -229,6 +232,19 @@ int main(int argc, char** argv) {
     }
   }
   RegisterAllTypes();
+  if (!opt.exportSounds.empty()) {
+#if HAVE_MB_GAME_AUDIO
+    std::string failure = ExportSounds(opt.exportSounds);
+    if (!failure.empty()) {
+      std::fprintf(stderr, "motorbike: %s\n", failure.c_str());
+      return 1;
+    }
+    return 0;
+#else
+    std::fprintf(stderr, "motorbike: this build has no sound\n");
+    return 1;
+#endif
+  }
 #if HAVE_MB_APP
   Application::RegisterOutcome();
 #endif
