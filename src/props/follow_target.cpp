@@ -1,5 +1,6 @@
 #include "props/follow_target.h"
 
+#include "audio/audio_manager.h"
 #include "game/constants.h"
 #include "platform/core/log.h"
 #include "platform/scene/game_object.h"
@@ -27,11 +28,9 @@ void FollowTarget::LateUpdate() {
 }
 
 void FollowTarget::PlayHitSound() {
-  // Through the manager's method by name, so this folder does not depend on the audio folder.
-  mb::GameObject* manager = mb::GameObject::FindWithTag("AudioManager");
-  if (!manager) {
-    mb::Log::Error("FollowTarget: no audio manager to play \"PlayerHurt\"");
-    return;
+  if (AudioManager* audio = AudioManager::Instance.get()) {
+    audio->playSFX("PlayerHurt");
+  } else {
+    mb::Log::Error("FollowTarget '" + name() + "': no audio manager to play \"PlayerHurt\"");
   }
-  mb::SendMessage(manager, "playSFX", mb::MethodArg("PlayerHurt"));
 }

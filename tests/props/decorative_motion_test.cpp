@@ -6,11 +6,14 @@
 #include <string>
 
 #include "engine_fixture.h"
+#include "audio/audio_types.h"
 #include "game/constants.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"
 #include "platform/core/random.h"
 #include "platform/tween/tween_engine.h"
+#include "props/follow_target.h"
 #include "props/noise.h"
 #include "props/props_types.h"
 
@@ -206,6 +209,19 @@ TEST_F(DecorativeMotionTest, FollowerWithoutPlayerSaysSoOnceAndStays) {
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
   EXPECT_TRUE(log.Contains("no object tagged \"Player\""));
   EXPECT_EQ(GameObject::Find("Follower")->transform().position(), Vector3(1, 2, 3));
+}
+
+TEST_F(DecorativeMotionTest, HitSoundGoesThroughTheAudioManagerById) {
+  RegisterAudioTypes();
+  RegisterGameAudioTypes();
+  // A manager whose list lacks the id reports it by name: the call reached it with that id.
+  LoadScene(R"({"objects": [
+      {"name": "AudioManager", "tag": "AudioManager",
+       "components": [{"type": "AudioSource"}, {"type": "AudioManager", "AudioList": []}]},
+      {"name": "Follower", "components": [{"type": "FollowTarget"}]}]})");
+  LogCapture log;
+  GameObject::Find("Follower")->GetComponent<FollowTarget>()->PlayHitSound();
+  EXPECT_TRUE(log.Contains("no sfx found with name: PlayerHurt"));
 }
 
 }  // namespace
