@@ -212,6 +212,28 @@ TEST_F(SceneSwitchTest, LoadReplacesSceneButKeepsLongLivedObjects) {
   EXPECT_NEAR(Time::timeSinceLevelLoad(), 1.0f / 60.0f, 1e-6);
 }
 
+TEST_F(SceneSwitchTest, ObjectsMadeByALongLivedComponentBelongToTheScene) {
+  class Manager : public Component {
+    MB_COMPONENT(Manager)
+   public:
+    void Update() override {
+      if (!GameObject::Find("Toast")) GameObject::Create("Toast");
+    }
+  };
+  ASSERT_EQ(SceneManager::LoadSceneNow(Paths::Asset("scenes/a.json"), 0), "");
+  GameObject* m = GameObject::Create("Manager");
+  m->AddComponent<Manager>();
+  DontDestroyOnLoad(m);
+  Tick();
+  Ref<GameObject> first(GameObject::Find("Toast"));
+  ASSERT_TRUE(first);
+  SceneManager::LoadScene(1);
+  Tick();
+  EXPECT_FALSE(first);  // went with the old scene
+  Tick();
+  EXPECT_NE(GameObject::Find("Toast"), nullptr);  // made again, in the new scene
+}
+
 TEST_F(SceneSwitchTest, AsyncLoadReportsProgressOverFrames) {
   ASSERT_EQ(SceneManager::LoadSceneNow(Paths::Asset("scenes/a.json"), 0), "");
   auto op = SceneManager::LoadSceneAsync(1);
