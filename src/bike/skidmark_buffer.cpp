@@ -1,6 +1,7 @@
 #include "bike/skidmark_buffer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/geometric.hpp>
 
@@ -55,6 +56,11 @@ int AddSection(std::vector<markSection>& sections, int numMarks, const mb::Vecto
     }
   }
   return numMarks;
+}
+
+float SkidIntensity(float sidewaysSlip, float startSlipValue) {
+  float s = std::fabs(sidewaysSlip);
+  return s > startSlipValue ? s * 0.5f : -1.0f;
 }
 
 void BuildSkidmarkMesh(const std::vector<markSection>& sections, int numMarks, SkidmarkMesh& out) {

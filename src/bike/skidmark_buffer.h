@@ -42,6 +42,10 @@ int AddSection(std::vector<markSection>& sections, int numMarks, const mb::Vecto
                const mb::Vector3& normal, float intensity, int lastIndex, float markWidth,
                float groundOffset);
 
+// Opacity of the section a wheel lays at this sideways slip: |slip| x 0.5 (1 at a slip of 2,
+// capped when stored), or -1 when |slip| is not above startSlipValue and the wheel lays none.
+float SkidIntensity(float sidewaysSlip, float startSlipValue);
+
 // Rebuilds `out` from the buffer: one segment per section whose predecessor is still stored
 // (predecessor number > numMarks - capacity), in slot order.
 void BuildSkidmarkMesh(const std::vector<markSection>& sections, int numMarks, SkidmarkMesh& out);

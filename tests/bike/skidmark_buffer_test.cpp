@@ -114,6 +114,18 @@ TEST(SkidmarkBuffer, InterleavedStripsFollowTheirOwnChains) {
   }
 }
 
+TEST(SkidmarkBuffer, SlipThresholdAndOpacity) {
+  struct Case {
+    float slip, intensity;
+  } cases[] = {{0.4f, -1}, {-0.4f, -1}, {0.41f, 0.205f}, {0.5f, 0.25f}, {-0.5f, 0.25f},
+               {2, 1}, {3, 1.5f}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(SkidIntensity(c.slip, 0.4f), c.intensity) << c.slip;
+  // Slip 3 is stored at full opacity.
+  Buffer b(4);
+  b.Add({0, 0, 0}, SkidIntensity(3, 0.4f), -1);
+  EXPECT_FLOAT_EQ(b.sections[0].intensity, 1);
+}
+
 TEST(SkidmarkBuffer, EmptyBufferBuildsNothing) {
   Buffer b(16);
   SkidmarkMesh m = b.Mesh();
