@@ -1,0 +1,313 @@
+#include "platform/ui/ride_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "platform/core/screen.h"
+#include "platform/input/input.h"
+#include "platform/loop/engine.h"
+#include "platform/loop/outcome.h"
+#include "platform/loop/time.h"
+#include "platform/scene/game_object.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/imgui/gui.h"
+#include "platform/ui/rect_transform.h"
+
+namespace mb {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Ride fingers stay clear of the ids real touches get (the lowest free ones).
+constexpr int kFirstRideFinger = 100;
+// Before any input poll of the tick (Input polls at -1000).
+constexpr int kRideOrder = -2000;
+
+enum class Kind { Press, Release, Click, Key, Tap, KeyDown, KeyUp };
+
+struct Event {
+  double t = 0;
+  Kind kind = Kind::Tap;
+  std::string name;  // UI object (press, release, click) or key name
+  KeyCode key = KeyCode::None;
+  Vector2 point{0};
+  size_t index = 0;  // position in the file
+  std::string Describe() const {
+    static const char* kNames[] = {"press", "release", "click", "key", "tap", "keydown", "keyup"};
+    std::string what = kNames[int(kind)];
+    std::string arg = kind == Kind::Tap ? "[" + std::to_string(int(point.x)) + ", " +
+                                              std::to_string(int(point.y)) + "]"
+                                        : "\"" + name + "\"";
+    char t[32];
+    std::snprintf(t, sizeof t, "%g", this->t);
+    return "ride event " + std::to_string(index) + " (t " + t + ", " + what + " " + arg + ")";
+  }
+};
+
+struct Ride {
+  std::string label;
+  std::vector<Event> events;
+  size_t next = 0;
+  int nextFinger = kFirstRideFinger;
+  std::map<std::string, std::pair<int, Vector2>> held;  // UI name -> finger, where it pressed
+  std::vector<std::string> errors;
+  int played = 0;
+  bool loaded = false;
+};
+
+Ride& R() {
+  static Ride r;
+  return r;
+}
+
+class RideSystem final : public EngineSystem {
+ public:
+  void PollInput() override { RidePlayer::Update(Time::unscaledTime()); }
+};
+RideSystem& System() {
+  static RideSystem s;
+  return s;
+}
+
+void Fail(const Event& e, const std::string& why) {
+  std::string line = e.Describe() + ": " + why;
+  Log::Error(line);
+  R().errors.push_back(line);
+}
+
+// The screen point a finger aims at for NAME: the centre of the active UI object, or of a GUI
+// button with that label.
+bool Target(const Event& e, Vector2& point) {
+  if (GameObject* go = GameObject::Find(e.name)) {
+    auto* rt = go->GetComponent<RectTransform>();
+    if (!rt || !rt->rootCanvas()) {
+      Fail(e, "'" + e.name + "' is not a UI object on a canvas");
+      return false;
+    }
+    point = rt->ScreenRect().center();
+    if (point.x < 0 || point.y < 0 || point.x >= float(Screen::width()) ||
+        point.y >= float(Screen::height())) {
+      Fail(e, "the centre of '" + e.name + "' is off the screen");
+      return false;
+    }
+    return true;
+  }
+  for (const GUI::Drawn& d : GUI::LastFrame()) {
+    if (d.kind == GUI::Drawn::Kind::Button && d.text == e.name) {
+      Vector2 c = d.rect.center();
+      point = {c.x, float(Screen::height()) - c.y};
+      return true;
+    }
+  }
+  Fail(e, "no active UI object named '" + e.name + "'");
+  return false;
+}
+
+void Play(const Event& e) {
+  Ride& r = R();
+  switch (e.kind) {
+    case Kind::Press: {
+      Vector2 p;
+      if (!Target(e, p)) return;
+      if (r.held.count(e.name)) {
+        Fail(e, "'" + e.name + "' is already held by the ride");
+        return;
+      }
+      int finger = r.nextFinger++;
+      Input::InjectTouch(finger, TouchPhase::Began, p);
+      r.held[e.name] = {finger, p};
+      break;
+    }
+    case Kind::Release: {
+      auto it = r.held.find(e.name);
+      if (it == r.held.end()) {
+        Fail(e, "'" + e.name + "' was not pressed by the ride");
+        return;
+      }
+      // The finger comes up where the object is now (or where it pressed, if it is gone:
+      // the release still goes to what it pressed).
+      Vector2 p = it->second.second;
+      if (GameObject* go = GameObject::Find(e.name)) {
+        if (auto* rt = go->GetComponent<RectTransform>()) p = rt->ScreenRect().center();
+      } else {
+        Fail(e, "no active UI object named '" + e.name + "' (its finger is lifted anyway)");
+      }
+      Input::InjectTouch(it->second.first, TouchPhase::Ended, p);
+      r.held.erase(it);
+      break;
+    }
+    case Kind::Click:
+    case Kind::Tap: {
+      Vector2 p = e.point;
+      if (e.kind == Kind::Click && !Target(e, p)) return;
+      int finger = r.nextFinger++;
+      // Input spreads a touch that begins and ends between two polls over two frames.
+      Input::InjectTouch(finger, TouchPhase::Began, p);
+      Input::InjectTouch(finger, TouchPhase::Ended, p);
+      break;
+    }
+    case Kind::Key:
+      Input::InjectKey(e.key, true);
+      Input::InjectKey(e.key, false);
+      break;
+    case Kind::KeyDown:
+      Input::InjectKey(e.key, true);
+      break;
+    case Kind::KeyUp:
+      Input::InjectKey(e.key, false);
+      break;
+  }
+  ++r.played;
+}
+
+bool ParseEvent(const Json& j, size_t index, Event& out, std::string& why) {
+  const std::string at = "/events/" + std::to_string(index);
+  if (!j.is_object()) {
+    why = at + ": expected an object {\"t\": seconds, \"<action>\": ...}";
+    return false;
+  }
+  static const std::pair<const char*, Kind> kActions[] = {
+      {"press", Kind::Press}, {"release", Kind::Release}, {"click", Kind::Click},
+      {"key", Kind::Key},     {"tap", Kind::Tap},         {"keydown", Kind::KeyDown},
+      {"keyup", Kind::KeyUp}};
+  bool haveT = false;
+  int actions = 0;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    const Json& v = it.value();
+    if (k == "t") {
+      if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) {
+        why = at + "/t: expected seconds, a number of 0 or more";
+        return false;
+      }
+      out.t = v.get<double>();
+      haveT = true;
+      continue;
+    }
+    const Kind* kind = nullptr;
+    for (const auto& a : kActions) {
+      if (k == a.first) kind = &a.second;
+    }
+    if (!kind) {
+      why = at + "/" + k + ": unknown member; expected t and one of press, release, click, key, "
+                          "tap, keydown, keyup";
+      return false;
+    }
+    ++actions;
+    out.kind = *kind;
+    if (out.kind == Kind::Tap) {
+      if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+        why = at + "/tap: expected [x, y] in pixels";
+        return false;
+      }
+      out.point = {v[0].get<float>(), v[1].get<float>()};
+      continue;
+    }
+    if (!v.is_string() || v.get<std::string>().empty()) {
+      bool isKey = out.kind == Kind::Key || out.kind == Kind::KeyDown || out.kind == Kind::KeyUp;
+      why = at + "/" + k + ": expected " + (isKey ? "a key name" : "the name of a UI object");
+      return false;
+    }
+    out.name = v.get<std::string>();
+    if (out.kind == Kind::Key || out.kind == Kind::KeyDown || out.kind == Kind::KeyUp) {
+      out.key = KeyFromName(out.name);
+      if (out.key == KeyCode::None) {
+        why = at + "/" + k + ": no key is named '" + out.name + "' (use SDL's key names)";
+        return false;
+      }
+    }
+  }
+  if (!haveT) {
+    why = at + ": missing \"t\" (seconds since start)";
+    return false;
+  }
+  if (actions != 1) {
+    why = at + ": expected exactly one of press, release, click, key, tap, keydown, keyup";
+    return false;
+  }
+  out.index = index;
+  return true;
+}
+
+}  // namespace
+
+bool RidePlayer::LoadFromText(const std::string& text, const std::string& label, std::string& error) {
+  Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    error = "ride " + label + ": not valid JSON";
+    return false;
+  }
+  if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
+    error = "ride " + label + ": expected {\"events\": [...]}";
+    return false;
+  }
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    if (it.key() != "events" && it.key() != "description") {
+      error = "ride " + label + ": /" + it.key() + ": unknown member; expected events (and description)";
+      return false;
+    }
+  }
+  std::vector<Event> events;
+  const Json& list = doc["events"];
+  for (size_t i = 0; i < list.size(); ++i) {
+    Event e;
+    std::string why;
+    if (!ParseEvent(list[i], i, e, why)) {
+      error = "ride " + label + ": " + why;
+      return false;
+    }
+    events.push_back(std::move(e));
+  }
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
+
+  Stop();
+  Ride& r = R();
+  r.label = label;
+  r.events = std::move(events);
+  r.loaded = true;
+  Engine::Get().AddSystem(&System(), kRideOrder);
+  Outcome::AddProvider("ride_errors", [](nlohmann::json& out) {
+    out["ride_errors"] = R().errors;
+    out["ride_events_played"] = R().played;
+  });
+  return true;
+}
+
+bool RidePlayer::Load(const std::string& path, std::string& error) {
+  auto text = Paths::ReadText(path);
+  if (!text) {
+    error = "ride " + path + ": cannot be read";
+    return false;
+  }
+  return LoadFromText(*text, path, error);
+}
+
+void RidePlayer::Update(double unscaledSeconds) {
+  Ride& r = R();
+  if (!r.loaded) return;
+  // Small tolerance: frame times summed in float land a hair short of round event times.
+  constexpr double kEpsilon = 1e-4;
+  while (r.next < r.events.size() && r.events[r.next].t <= unscaledSeconds + kEpsilon) {
+    Play(r.events[r.next++]);
+  }
+}
+
+void RidePlayer::Stop() {
+  Ride& r = R();
+  Engine::Get().RemoveSystem(&System());
+  if (r.loaded) Outcome::RemoveProvider("ride_errors");
+  r = Ride();
+}
+
+bool RidePlayer::active() { return R().loaded; }
+bool RidePlayer::finished() { return R().loaded && R().next >= R().events.size(); }
+int RidePlayer::eventsPlayed() { return R().played; }
+const std::vector<std::string>& RidePlayer::errors() { return R().errors; }
+
+}  // namespace mb

@@ -1,0 +1,56 @@
+// Internal: the one single-channel texture every icon and glyph of the UI is drawn from
+// (distance fields), packed in shelves on first use. The UI renderer uploads the rows that
+// changed before it draws; without a GL context the atlas still fills, so layouts and draw
+// lists are the same headless.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/rect.h"
+
+namespace mb::detail {
+
+class UIAtlas {
+ public:
+  static constexpr int kSize = 2048;         // texels per side
+  static constexpr int kIconCell = 128;      // texels per icon side, margin included
+  static constexpr int kIconSpread = 12;     // texels of distance margin around an icon
+
+  static UIAtlas& Get();
+
+  // Reserves a w x h block (with a one-texel gap to its neighbours); false when full.
+  bool Allocate(int w, int h, int& x, int& y);
+  uint8_t* Row(int y) { return &pixels_[size_t(y) * kSize]; }
+  void MarkDirty(int y0, int y1);
+
+  // The uv rectangle of an icon shape's cell (rendered on first use), v growing with y. An
+  // empty rectangle when the atlas is full.
+  Rect IconUV(int icon);
+
+  // Rows changed since the last upload: [dirtyBegin, dirtyEnd).
+  int dirtyBegin() const { return dirtyBegin_; }
+  int dirtyEnd() const { return dirtyEnd_; }
+  void ClearDirty() { dirtyBegin_ = kSize, dirtyEnd_ = 0; }
+  const uint8_t* pixels() const { return pixels_.data(); }
+  // Bumped by Reset, so that a renderer knows to upload everything again.
+  uint32_t generation() const { return generation_; }
+  // Forgets every block (glyph caches must be dropped with it).
+  void Reset();
+
+ private:
+  UIAtlas();
+  std::vector<uint8_t> pixels_;
+  struct Shelf {
+    int y, height, x;
+  };
+  std::vector<Shelf> shelves_;
+  int nextShelfY_ = 0;
+  int dirtyBegin_ = kSize, dirtyEnd_ = 0;
+  uint32_t generation_ = 1;
+  bool warnedFull_ = false;
+  std::unordered_map<int, Rect> icons_;
+};
+
+}  // namespace mb::detail

@@ -1,0 +1,73 @@
+// Internal: the UI's engine-side state (live canvases, the selection, the fingers on the UI)
+// and the walk over the canvases that drawing and hit tests share. Not for game code.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/scene/object.h"
+#include "platform/ui/pointer_events.h"
+#include "platform/ui/ui_mesh.h"
+
+namespace mb {
+class Canvas;
+class EventSystem;
+class Graphic;
+class GameObject;
+}  // namespace mb
+
+namespace mb::detail {
+
+struct DrawItem {
+  Graphic* graphic = nullptr;
+  DrawState state;
+  bool blocksRaycasts = true;
+};
+
+class UICore {
+ public:
+  static UICore& Get();
+
+  void AddCanvas(Canvas* c);
+  void RemoveCanvas(Canvas* c);
+  const std::vector<Canvas*>& canvases() const { return canvases_; }
+  void AddEventSystem(EventSystem* e);
+  void RemoveEventSystem(EventSystem* e);
+  const std::vector<EventSystem*>& eventSystems() const { return eventSystems_; }
+
+  // Lays out every live root canvas for the current screen.
+  void LayoutAll();
+  // The graphics of the live root canvases in drawing order (bottom first).
+  void CollectDrawItems(std::vector<DrawItem>& out) const;
+  // Builds the frame's vertex stream from the draw items.
+  void BuildMesh(UIMesh& mesh) const;
+
+  // One frame of pointer events from Input (the UI-events phase).
+  void ProcessPointers();
+  // Drops every finger's state without sending anything (scene change, engine reset).
+  void ForgetPointers();
+
+  Ref<GameObject> selected;
+  // Set by the immediate-mode GUI: true where one of its windows covers the point (a press
+  // there does not reach the UI below).
+  std::function<bool(const Vector2&)> guiCoversPoint;
+  int drawCallsLastFrame = 0;
+
+ private:
+  struct Pointer {
+    PointerEventData data;
+    bool blocked = false;  // landed on an immediate-mode GUI window: the UI ignores it
+  };
+  void Press(Pointer& p);
+  void Move(Pointer& p, const Vector2& position, const Vector2& delta);
+  void Release(Pointer& p, bool canceled);
+  void Scroll(const Vector2& position, const Vector2& steps);
+
+  std::vector<Canvas*> canvases_;
+  std::vector<EventSystem*> eventSystems_;
+  std::map<int, Pointer> pointers_;
+};
+
+}  // namespace mb::detail

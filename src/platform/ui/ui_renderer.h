@@ -1,0 +1,41 @@
+// Internal: draws the UI's vertex stream with GL (the subset of OpenGL 3.3 core that OpenGL ES
+// 3.0 shares): one shader for every shape kind, the UI atlas on unit 0, the batch's raw-image
+// texture on unit 1, premultiplied alpha over whatever the 3D renderer left in the framebuffer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/ui/ui_mesh.h"
+
+namespace mb::detail {
+
+class UIRenderer {
+ public:
+  static UIRenderer& Get();
+  // True when a GL context is current on this thread.
+  static bool HasContext();
+  // Draws the mesh over the current framebuffer (viewport = the screen). Returns the number of
+  // draw calls, 0 without a context.
+  int Draw(const UIMesh& mesh, int screenWidth, int screenHeight);
+
+ private:
+  bool EnsureObjects();
+  void Release();
+  uint32_t TextureFor(const UIMesh& mesh, const Texture* t);
+  void UploadAtlas();
+
+  void* context_ = nullptr;  // the GL context the objects below belong to
+  uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0, white_ = 0;
+  int uScreen_ = -1;
+  uint32_t atlasGeneration_ = 0;
+  struct Cached {
+    std::weak_ptr<const Texture> texture;
+    uint32_t handle = 0;
+    uint32_t version = 0;
+  };
+  std::unordered_map<const Texture*, Cached> textures_;
+};
+
+}  // namespace mb::detail

@@ -1,0 +1,28 @@
+// The UI toolkit's engine hooks. The program calls RegisterUITypes() (scene files can then name
+// Canvas, RectTransform, Image, Text, RawImage, Button, ScrollRect, CanvasGroup, RectMask2D,
+// EventSystem) and InitUI() once at start-up; tests do both in SetUp.
+//
+// Each tick the UI lays out its canvases and turns the frame's touches into pointer events in
+// the UI-events phase, and draws after the 3D renderer in the render phase (order kRenderOrder).
+// Without a GL context everything but the drawing still runs: layout, hit tests, events, rides.
+#pragma once
+
+namespace mb {
+
+void RegisterUITypes();
+// Registers the UI and the immediate-mode GUI with the engine (idempotent).
+void InitUI();
+
+namespace ui {
+
+// Engine-system order of the UI: after the 3D renderer.
+constexpr int kRenderOrder = 1000;
+
+// Draw calls the UI issued in the last rendered frame (0 headless).
+int DrawCallsLastFrame();
+// Draw calls the UI's current state needs (one per texture change), built now without drawing;
+// works headless.
+int CountDrawCalls();
+
+}  // namespace ui
+}  // namespace mb
