@@ -5,6 +5,8 @@
 // Debian's libstb carries the implementations: never define *_IMPLEMENTATION here.
 #include <stb_image.h>
 
+#include "platform/render/gpu_release.h"
+
 namespace mb {
 
 std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<uint8_t> rgba) {
@@ -31,6 +33,10 @@ std::shared_ptr<Texture> Texture::Decode(const std::vector<uint8_t>& bytes, std:
   std::memcpy(px.data(), data, px.size());
   stbi_image_free(data);
   return FromPixels(w, h, std::move(px));
+}
+
+Texture::~Texture() {
+  if (glHandle) detail::ReleaseGpuTexture(glHandle);
 }
 
 void Texture::SetPixels(std::vector<uint8_t> rgba) {

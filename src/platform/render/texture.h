@@ -16,6 +16,10 @@ class Texture {
   static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> rgba);
   // Decodes PNG/JPEG bytes (stb_image); null with `error` set when they are not an image.
   static std::shared_ptr<Texture> Decode(const std::vector<uint8_t>& bytes, std::string& error);
+  Texture() = default;
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
 
   int width() const { return width_; }
   int height() const { return height_; }

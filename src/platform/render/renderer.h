@@ -1,0 +1,50 @@
+// The 3D renderer: draws every enabled Camera's view of the scene (MeshRenderers, lights with
+// soft sun shadows, sky, fog, particles, and debug shapes in the debug view) each frame, in the
+// engine's Render phase, with multisampling and gamma-correct output.
+//
+// Start-up: open the window (platform/app/window.h) first, then call InitRenderer() once. Without
+// a GL context InitRenderer() returns false and registers nothing: the render components still
+// work (bounds, cameras' screen maths, particle simulation), they just draw nothing, so game
+// code and headless runs need no special cases.
+//
+// After Render the default framebuffer is bound and holds the resolved 3D frame, with GL state at
+// its defaults (no depth test, blending or culling, program and vertex array 0), ready for the
+// UI toolkit to draw on top.
+//
+// Settings: "MSAA" (samples, default 4), "ShadowMapSize" (texels, default 2048).
+#pragma once
+
+#include <cstdint>
+
+namespace mb {
+
+struct RenderStats {
+  int drawCalls = 0;        // every GL draw of the frame, shadow pass included
+  int shadowDrawCalls = 0;
+  int instances = 0;        // mesh instances drawn in camera passes
+  int culled = 0;           // renderers skipped by frustum culling
+  int triangles = 0;
+  int particles = 0;
+  int pointLights = 0;      // point lights used this frame
+};
+
+// Registers the renderer with the engine (idempotent). False without a current GL context.
+bool InitRenderer();
+// Frees GL objects and unregisters (before the window closes).
+void ShutdownRenderer();
+// Makes the render component types known to scene files: MeshFilter, MeshRenderer, Camera,
+// Light, ParticleSystem, RenderEnvironment.
+void RegisterRenderTypes();
+
+class Renderer {
+ public:
+  static bool active();
+  // The debug view shows DebugDraw shapes (also toggled by F3 in the window, or --debug-draw).
+  static void SetDebugView(bool on);
+  static bool debugView();
+  static const RenderStats& stats();  // of the last frame drawn
+  // Draws a frame now (tools and tests that do not tick the engine).
+  static void RenderFrame();
+};
+
+}  // namespace mb

@@ -1,0 +1,325 @@
+// Internal: GLSL sources of the renderer, written for the subset shared by GLSL 3.30 core and
+// GLSL ES 3.00. They carry no #version line: the renderer prepends one with precision lines.
+#pragma once
+
+namespace mb::detail::shaders {
+
+// Shared functions: colour space conversions, tone mapping and fog.
+inline constexpr const char* kCommon = R"(
+// Gamma 2 stands in for sRGB's curve: squares and square roots cost a fraction of pow on a
+// software rasteriser, and the difference is below what a player can see.
+vec3 ToLinear(vec3 c) { return c * c; }
+// Filmic curve (Narkowicz's fit of ACES), then display gamma.
+vec3 ToDisplay(vec3 linear, float exposure) {
+  vec3 x = linear * exposure;
+  vec3 mapped = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+  return sqrt(mapped);
+}
+// Fog fades to the horizon colour of the sky (display space) so the world ends softly.
+vec3 ApplyFog(vec3 display, vec3 fogColor, vec2 fogRange, float dist) {
+  if (fogRange.y <= fogRange.x) return display;
+  float f = clamp((dist - fogRange.x) / (fogRange.y - fogRange.x), 0.0, 1.0);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(display, fogColor, f);
+}
+)";
+
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+layout(location = 4) in vec4 i_model0;
+layout(location = 5) in vec4 i_model1;
+layout(location = 6) in vec4 i_model2;
+layout(location = 7) in vec4 i_model3;
+layout(location = 8) in vec4 i_color;     // linear rgb, alpha
+layout(location = 9) in vec4 i_emission;  // linear rgb, smoothness
+
+uniform mat4 u_viewProj;
+uniform mat4 u_shadowMatrix;
+uniform float u_normalOffset;  // world units along the normal for shadow lookups
+uniform float u_time;          // seconds
+uniform int u_mode;            // 0 lit, 1 unlit, 2 water
+uniform int u_vertexColors;
+uniform vec2 u_tiling;
+
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+out vec4 v_emission;
+out vec4 v_shadow;
+
+float Waves(vec2 p, float t) {
+  return 0.06 * sin(p.x * 0.35 + t * 1.1) + 0.05 * sin(p.y * 0.42 - t * 0.9) +
+         0.025 * sin((p.x + p.y) * 0.9 + t * 1.7);
+}
+
+void main() {
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  vec4 world = model * vec4(a_position, 1.0);
+  if (u_mode == 2) world.y += Waves(world.xz, u_time);
+  // Normals through the inverse transpose of a rotation-and-scale matrix: M * (n / scale^2).
+  mat3 m = mat3(model);
+  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  vec3 n = normalize(m * (a_normal / max(s2, vec3(1e-8))));
+  v_world = world.xyz;
+  v_normal = n;
+  vec3 vc = u_vertexColors != 0 ? a_color.rgb * a_color.rgb : vec3(1.0);
+  v_color = vec4(i_color.rgb * vc, i_color.a * a_color.a);
+  v_uv = a_uv * u_tiling;
+  v_emission = i_emission;
+  v_shadow = u_shadowMatrix * vec4(world.xyz + n * u_normalOffset, 1.0);
+  gl_Position = u_viewProj * world;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+in vec4 v_emission;
+in vec4 v_shadow;
+
+uniform sampler2D u_texture;
+uniform highp sampler2DShadow u_shadowMap;
+uniform int u_mode;
+uniform int u_receiveShadows;
+uniform int u_doubleSided;
+uniform float u_time;
+uniform vec3 u_cameraPos;
+uniform vec3 u_sunDir;        // towards the sun
+uniform vec3 u_sunColor;      // linear, intensity applied
+uniform float u_shadowStrength;
+uniform vec2 u_shadowTexel;   // 1 / shadow map size
+uniform vec2 u_shadowFade;    // distance where shadows start fading, and where they are gone
+uniform vec3 u_ambientSky;    // linear
+uniform vec3 u_ambientGround;
+uniform vec3 u_fogColor;      // display space
+uniform vec2 u_fogRange;
+uniform float u_exposure;
+uniform int u_pointCount;
+uniform vec4 u_pointPos[8];    // xyz, range
+uniform vec4 u_pointColor[8];  // linear rgb times intensity
+
+out vec4 o_color;
+
+float Shadow(vec3 n) {
+  if (u_receiveShadows == 0 || u_shadowStrength <= 0.0) return 1.0;
+  vec3 p = v_shadow.xyz / v_shadow.w;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  // Four bilinear comparisons on a rotated grid: a soft, cheap penumbra.
+  float slope = 1.0 - max(dot(n, u_sunDir), 0.0);
+  float ref = p.z - (0.0006 + 0.0015 * slope);
+  vec2 o = u_shadowTexel;
+  float lit = texture(u_shadowMap, vec3(p.xy + vec2(0.5 * o.x, 1.5 * o.y), ref));
+  lit += texture(u_shadowMap, vec3(p.xy + vec2(-1.5 * o.x, 0.5 * o.y), ref));
+  lit += texture(u_shadowMap, vec3(p.xy + vec2(1.5 * o.x, -0.5 * o.y), ref));
+  lit += texture(u_shadowMap, vec3(p.xy + vec2(-0.5 * o.x, -1.5 * o.y), ref));
+  lit *= 0.25;
+  float d = length(v_world - u_cameraPos);
+  float fade = clamp((d - u_shadowFade.x) / max(u_shadowFade.y - u_shadowFade.x, 0.001), 0.0, 1.0);
+  return mix(1.0 - u_shadowStrength * (1.0 - lit), 1.0, fade);
+}
+
+vec3 PointLights(vec3 n, vec3 albedo) {
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < 8; ++i) {
+    if (i >= u_pointCount) break;
+    vec3 d = u_pointPos[i].xyz - v_world;
+    float r = u_pointPos[i].w;
+    float d2 = dot(d, d);
+    if (d2 >= r * r) continue;
+    float k = 1.0 - d2 / (r * r);
+    float atten = k * k / (1.0 + 4.0 * d2 / (r * r));
+    vec3 l = d * inversesqrt(max(d2, 1e-6));
+    sum += u_pointColor[i].rgb * atten * (max(dot(n, l), 0.0) * 0.85 + 0.15);
+  }
+  return sum * albedo;
+}
+
+vec3 Water(vec3 n0, vec3 view, float shadow) {
+  // Moving highlights: two scrolling ripple fields perturb the normal.
+  vec2 p = v_world.xz;
+  float t = u_time;
+  vec2 g = vec2(cos(p.x * 1.3 + t * 1.4) + 0.6 * cos((p.x + p.y) * 2.1 - t * 1.9),
+                cos(p.y * 1.5 - t * 1.2) + 0.6 * cos((p.x - p.y) * 2.4 + t * 1.6));
+  vec3 n = normalize(vec3(g.x * 0.08, 1.0, g.y * 0.08));
+  float facing = max(dot(n, view), 0.0);
+  float fresnel = 0.04 + 0.96 * pow(1.0 - facing, 5.0);
+  vec3 deep = vec3(0.005, 0.06, 0.2);
+  vec3 turquoise = vec3(0.02, 0.36, 0.42);
+  vec3 body = mix(turquoise, deep, clamp(1.0 - facing * 1.2, 0.0, 1.0));
+  vec3 sky = mix(u_ambientGround, u_ambientSky * 1.6, 0.75);
+  vec3 h = normalize(u_sunDir + view);
+  float spec = pow(max(dot(n, h), 0.0), 180.0) * 6.0;
+  float glint = pow(max(dot(n, h), 0.0), 1200.0) * 30.0;
+  vec3 lit = body * (u_ambientSky * 0.9 + u_sunColor * 0.35 * shadow) + sky * fresnel * 0.6;
+  return (lit + u_sunColor * (spec + glint) * shadow) * v_color.rgb;
+}
+
+void main() {
+  vec4 tex = texture(u_texture, v_uv);
+  vec3 albedo = tex.rgb * tex.rgb * v_color.rgb;
+  float alpha = tex.a * v_color.a;
+  vec3 n = normalize(v_normal);
+  if (u_doubleSided != 0 && !gl_FrontFacing) n = -n;
+  vec3 toCam = u_cameraPos - v_world;
+  float dist = length(toCam);
+  vec3 view = toCam / max(dist, 1e-4);
+
+  vec3 color;
+  if (u_mode == 1) {
+    color = albedo;
+  } else if (u_mode == 2) {
+    color = Water(n, view, Shadow(vec3(0.0, 1.0, 0.0)));
+  } else {
+    float ndl = max(dot(n, u_sunDir), 0.0);
+    float sh = ndl > 0.0 ? Shadow(n) : 1.0;
+    vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
+    vec3 h = normalize(u_sunDir + view);
+    float smooth_ = v_emission.a;
+    float power = exp2(3.0 + smooth_ * 8.0);
+    float spec = pow(max(dot(n, h), 0.0), power) * smooth_ * (power + 8.0) / 40.0;
+    color = albedo * (ambient + u_sunColor * ndl * sh) + u_sunColor * spec * ndl * sh * 0.25;
+    color += PointLights(n, albedo);
+  }
+  color += v_emission.rgb;
+  vec3 display = ToDisplay(color, u_exposure);
+  o_color = vec4(ApplyFog(display, u_fogColor, u_fogRange, dist), alpha);
+}
+)";
+
+inline constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 4) in vec4 i_model0;
+layout(location = 5) in vec4 i_model1;
+layout(location = 6) in vec4 i_model2;
+layout(location = 7) in vec4 i_model3;
+uniform mat4 u_lightViewProj;
+void main() {
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  gl_Position = u_lightViewProj * (model * vec4(a_position, 1.0));
+}
+)";
+
+inline constexpr const char* kShadowFragment = R"(
+out vec4 o_color;
+void main() { o_color = vec4(1.0); }
+)";
+
+// A full-screen triangle; the view ray of each pixel gives the sky colour.
+inline constexpr const char* kSkyVertex = R"(
+out vec2 v_ndc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  v_ndc = p;
+  // On the far plane: drawn after the opaque objects, the sky only shades the pixels they left.
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec2 v_ndc;
+uniform mat4 u_invViewProj;
+uniform vec3 u_cameraPos;
+uniform vec3 u_skyTop;      // display colours
+uniform vec3 u_skyHorizon;
+uniform vec3 u_ground;
+uniform vec3 u_sunDir;      // towards the sun
+uniform vec3 u_sunTint;     // display colour of the disc
+uniform float u_sunCos;     // cosine of the disc's angular radius
+uniform int u_hasSun;
+out vec4 o_color;
+void main() {
+  vec4 far = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - u_cameraPos);
+  float e = dir.y;
+  vec3 c;
+  if (e >= 0.0) {
+    c = mix(u_skyHorizon, u_skyTop, pow(e, 0.6));
+  } else {
+    c = mix(u_skyHorizon, u_ground, smoothstep(0.0, 0.2, -e));
+  }
+  if (u_hasSun != 0) {
+    float s = dot(dir, u_sunDir);
+    float disc = smoothstep(u_sunCos - 0.00012, u_sunCos + 0.00006, s);
+    float glow = pow(max(s, 0.0), 48.0) * 0.35 + pow(max(s, 0.0), 6.0) * 0.08;
+    c = mix(c + u_sunTint * glow, vec3(1.0, 0.98, 0.9), disc);
+  }
+  o_color = vec4(c, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleVertex = R"(
+layout(location = 0) in vec2 a_corner;     // -1 ... 1
+layout(location = 1) in vec4 i_posSize;    // world position, size
+layout(location = 2) in vec4 i_color;      // linear rgb, alpha
+layout(location = 3) in float i_spin;      // radians
+uniform mat4 u_viewProj;
+uniform vec3 u_cameraRight;
+uniform vec3 u_cameraUp;
+out vec2 v_corner;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+  float c = cos(i_spin), s = sin(i_spin);
+  vec2 r = vec2(a_corner.x * c - a_corner.y * s, a_corner.x * s + a_corner.y * c);
+  vec3 world = i_posSize.xyz + (u_cameraRight * r.x + u_cameraUp * r.y) * (i_posSize.w * 0.5);
+  v_corner = a_corner;
+  v_color = i_color;
+  v_world = world;
+  gl_Position = u_viewProj * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(
+in vec2 v_corner;
+in vec4 v_color;
+in vec3 v_world;
+uniform int u_additive;
+uniform int u_lit;
+uniform vec3 u_light;       // linear ambient plus part of the sun
+uniform vec3 u_cameraPos;
+uniform vec3 u_fogColor;
+uniform vec2 u_fogRange;
+uniform float u_exposure;
+out vec4 o_color;
+void main() {
+  float r = length(v_corner);
+  float soft = 1.0 - smoothstep(0.15, 1.0, r);
+  soft *= soft;
+  vec3 rgb = u_lit != 0 ? v_color.rgb * u_light : v_color.rgb;
+  vec3 display = ToDisplay(rgb, u_exposure);
+  float a = v_color.a * soft;
+  float dist = length(v_world - u_cameraPos);
+  if (u_additive != 0) {
+    float fogF = u_fogRange.y > u_fogRange.x ?
+        clamp((dist - u_fogRange.x) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0) : 0.0;
+    o_color = vec4(display * a * (1.0 - fogF), 1.0);
+  } else {
+    o_color = vec4(ApplyFog(display, u_fogColor, u_fogRange, dist), a);
+  }
+}
+)";
+
+inline constexpr const char* kLineVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_color;
+uniform mat4 u_viewProj;
+out vec4 v_color;
+void main() {
+  v_color = a_color;
+  gl_Position = u_viewProj * vec4(a_position, 1.0);
+}
+)";
+
+inline constexpr const char* kLineFragment = R"(
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
+}  // namespace mb::detail::shaders

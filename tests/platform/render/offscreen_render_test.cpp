@@ -1,0 +1,171 @@
+// Pixels of known scenes drawn offscreen: a lit box, its shadow, fog far away, the left-handed
+// screen orientation, point lights switched by `enabled`, debug shapes only in the debug view,
+// and the default framebuffer left ready for the UI. Colours are checked by relation (brighter,
+// redder, close to the sky), never against golden images.
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include "engine_fixture.h"
+#include "platform/app/window.h"
+#include "platform/core/debug_draw.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/renderer.h"
+
+namespace mb {
+namespace {
+
+struct Rgba {
+  int r = 0, g = 0, b = 0, a = 0;
+  int sum() const { return r + g + b; }
+};
+
+class OffscreenRenderTest : public test::EngineTest {
+ protected:
+  static void SetUpTestSuite() {
+    WindowOptions o;
+    o.offscreen = true;
+    o.width = 320;
+    o.height = 240;
+    o.vsync = false;
+    std::string error;
+    ok_ = Window::Open(o, error) && InitRenderer();
+  }
+  static void TearDownTestSuite() {
+    ShutdownRenderer();
+    Window::Close();
+  }
+  void SetUp() override {
+    if (!ok_) GTEST_SKIP() << "no offscreen GL";
+    EngineTest::SetUp();
+    RegisterRenderTypes();
+    RenderSettings::Reset();
+    DebugDraw::SetEnabled(false);
+  }
+  void TearDown() override {
+    DebugDraw::SetEnabled(false);
+    DebugDraw::Clear();
+    EngineTest::TearDown();
+  }
+  static Rgba At(const Vector3& world) {
+    Vector3 p = Camera::main()->WorldToScreenPoint(world);
+    return Pixel(int(p.x), int(p.y));
+  }
+  static Rgba Pixel(int x, int y) {
+    uint8_t px[4] = {};
+    EXPECT_TRUE(Window::ReadPixel(x, y, px));
+    return {px[0], px[1], px[2], px[3]};
+  }
+  // A grey floor, a red box on it, a sun from above and slightly behind (+z) with shadows, a
+  // camera looking down at the box from -z.
+  static constexpr const char* kScene = R"({"objects": [
+    {"name": "Sun", "rotation": [60, 180, 0], "components": [
+      {"type": "Light", "lightType": "directional", "intensity": 1.2, "shadows": "soft",
+       "shadowStrength": 0.9}]},
+    {"name": "Floor", "components": [
+      {"type": "MeshFilter", "mesh": {"primitive": "plane", "size": [2000, 1, 2000]}},
+      {"type": "MeshRenderer", "material": {"color": [0.6, 0.6, 0.6, 1]}}]},
+    {"name": "Box", "position": [0, 1, 0], "components": [
+      {"type": "MeshFilter", "mesh": {"primitive": "box", "size": [2, 2, 2]}},
+      {"type": "MeshRenderer", "material": {"color": [0.9, 0.1, 0.1, 1]}}]},
+    {"name": "Marker", "position": [3, 0.5, 0], "components": [
+      {"type": "MeshFilter", "mesh": {"primitive": "sphere", "radius": 0.5}},
+      {"type": "MeshRenderer", "material": {"color": [0.1, 0.2, 0.9, 1]}}]},
+    {"name": "Camera", "tag": "MainCamera", "position": [0, 6, -10], "rotation": [25, 0, 0],
+     "components": [{"type": "Camera", "fieldOfView": 60, "farClipPlane": 2000}]}]})";
+  static inline bool ok_ = false;
+};
+
+TEST_F(OffscreenRenderTest, LitBoxShadowUnderItAndFogFarAway) {
+  LoadScene(kScene);
+  Tick();
+  // The sun comes from +z at 60 degrees: the box's top is lit and red.
+  Rgba top = At({0, 2, 0.2f});
+  EXPECT_GT(top.r, 150);
+  EXPECT_GT(top.r, top.g + 80);
+  // Its shadow falls towards -z, onto the floor in front of the box.
+  Rgba shadow = At({0, 0, -1.5f});
+  Rgba open = At({-6, 0, -1.5f});
+  EXPECT_LT(shadow.sum() + 60, open.sum()) << "shadowed floor is clearly darker";
+  EXPECT_NEAR(open.r, open.g, 12) << "the floor stays grey";
+  // Far along the floor the fog reaches the horizon colour of the sky.
+  const Color horizon = RenderSettings::current().skyHorizon;
+  Rgba far = At({0, 0, 800});
+  EXPECT_NEAR(far.r, horizon.r * 255, 12);
+  EXPECT_NEAR(far.g, horizon.g * 255, 12);
+  EXPECT_NEAR(far.b, horizon.b * 255, 12);
+  // Above the horizon, sky: bluer than it is red.
+  Rgba sky = Pixel(160, 235);
+  EXPECT_GT(sky.b, sky.r + 40);
+  const RenderStats& s = Renderer::stats();
+  EXPECT_GT(s.shadowDrawCalls, 0);
+  EXPECT_EQ(s.instances, 3);
+}
+
+TEST_F(OffscreenRenderTest, PlusXIsOnTheRightOfTheScreen) {
+  LoadScene(kScene);
+  Tick();
+  Vector3 p = Camera::main()->WorldToScreenPoint({3, 0.5f, 0});
+  EXPECT_GT(p.x, 160);
+  Rgba marker = Pixel(int(p.x), int(p.y));
+  EXPECT_GT(marker.b, marker.r + 60) << "the blue sphere is drawn where the camera maths says";
+  Rgba mirrored = Pixel(320 - int(p.x), int(p.y));
+  EXPECT_LT(mirrored.b, mirrored.r + 30) << "and not mirrored to the left";
+}
+
+TEST_F(OffscreenRenderTest, PointLightsFollowEnabledAndIntensity) {
+  LoadScene(kScene);
+  GameObject* lamp = GameObject::Create("Lamp");
+  lamp->transform().setPosition({-6, 0.6f, -1.5f});
+  Light* l = lamp->AddComponent<Light>();
+  l->type = LightType::Point;
+  l->color = {1, 0.1f, 0.1f, 1};
+  l->intensity = 3;
+  l->range = 4;
+  Tick();
+  Rgba lit = At({-6, 0, -1.5f});
+  EXPECT_GT(lit.r, lit.g + 25);
+  EXPECT_EQ(Renderer::stats().pointLights, 1);
+  l->setEnabled(false);
+  Tick();
+  Rgba off = At({-6, 0, -1.5f});
+  EXPECT_NEAR(off.r, off.g, 12);
+  EXPECT_EQ(Renderer::stats().pointLights, 0);
+  l->setEnabled(true);
+  l->intensity = 0;
+  Tick();
+  EXPECT_NEAR(At({-6, 0, -1.5f}).r, off.r, 3);
+}
+
+TEST_F(OffscreenRenderTest, DebugShapesOnlyInTheDebugView) {
+  LoadScene(kScene);
+  const Vector3 a{-8, 0.1f, -2}, b{-4, 0.1f, -2};
+  Tick();
+  Rgba before = At({-6, 0.1f, -2});
+  Renderer::SetDebugView(true);
+  DebugDraw::Line(a, b, {0, 1, 0, 1}, 1.0f);
+  Tick();
+  Rgba shown = At({-6, 0.1f, -2});
+  EXPECT_GT(shown.g, shown.r + 80);
+  Renderer::SetDebugView(false);
+  Tick();
+  EXPECT_NEAR(At({-6, 0.1f, -2}).g, before.g, 3);
+}
+
+TEST_F(OffscreenRenderTest, WithoutACameraTheFrameIsClearedAndGlIsLeftAtDefaults) {
+  Tick();
+  Rgba p = Pixel(10, 10);
+  EXPECT_LT(p.sum(), 120);
+  GLboolean depth = 1;
+  // After Render the UI draws into the default framebuffer with default state.
+  glGetBooleanv(GL_DEPTH_TEST, &depth);
+  EXPECT_FALSE(depth);
+  GLint fbo = -1;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+  EXPECT_EQ(fbo, 0);
+}
+
+}  // namespace
+}  // namespace mb
