@@ -1,6 +1,6 @@
 // Frame time of a level-sized scene (the gallery's toy city: about 300 objects, soft sun shadows,
 // 8 point lights, dust, smoke and boost flames) at 1280x720 offscreen, and the UI draw calls of a
-// HUD and of a full menu when the UI toolkit is built. Ends with one JSON line:
+// HUD and of a full menu when the UI toolkit is built (the HUD is drawn over every timed frame). Ends with one JSON line:
 //   {"frame_ms_median": ..., "ui_draw_calls_hud": ..., "ui_draw_calls_menu": ...}
 // Each measured frame is a whole engine tick followed by glFinish, so the GPU work (llvmpipe
 // renders on the CPU) is inside the time.
@@ -18,6 +18,11 @@
 #include "platform/loop/engine.h"
 #include "platform/render/renderer.h"
 #include "toy_city.h"
+#ifdef MB_BENCH_WITH_UI
+#include "platform/scene/game_object.h"
+#include "platform/ui/sample_screens.h"
+#include "platform/ui/ui_system.h"
+#endif
 
 namespace {
 
@@ -65,6 +70,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_scene = mb::gallery::BuildToyCity();
+#ifdef MB_BENCH_WITH_UI
+  mb::RegisterUITypes();
+  mb::InitUI();
+  mb::GameObject* hud = mb::ui::BuildSampleHud();
+#endif
   for (int i = 0; i < 30; ++i) mb::Engine::Get().Tick(1.0f / 60);  // particles reach steady state
 
   benchmark::Initialize(&argc, argv);
@@ -76,9 +86,22 @@ int main(int argc, char** argv) {
     std::sort(g_frameMs.begin(), g_frameMs.end());
     median = g_frameMs[g_frameMs.size() / 2];
   }
-  // The UI toolkit's figures join here once it is part of the build.
+#ifdef MB_BENCH_WITH_UI
+  // The HUD was drawn in every measured frame; then the full menu takes its place.
+  const int hudCalls = mb::ui::DrawCallsLastFrame();
+  mb::Destroy(hud);
+  mb::Engine::Get().Tick(1.0f / 60);
+  mb::ui::BuildSampleMenu();
+  mb::Engine::Get().Tick(1.0f / 60);
+  mb::Engine::Get().Tick(1.0f / 60);
+  const int menuCalls = mb::ui::DrawCallsLastFrame();
+  std::printf("{\"frame_ms_median\": %.3f, \"ui_draw_calls_hud\": %d, \"ui_draw_calls_menu\": %d}\n",
+              median, hudCalls, menuCalls);
+#else
+  // Without the UI toolkit in the build there are no UI figures.
   std::printf("{\"frame_ms_median\": %.3f, \"ui_draw_calls_hud\": null, \"ui_draw_calls_menu\": null}\n",
               median);
+#endif
   mb::ShutdownRenderer();
   mb::Window::Close();
   return 0;
