@@ -59,9 +59,12 @@ Json DriveButton(const std::string& name, float ax, float x, const std::string& 
   return At(name, ax, 0, x, 40, 230, 230, Json::array({bg, Btn()}),
             Json::array({Icon(name + "Icon", 120, icon, Json::array({1, 1, 1, 0.95f}))}));
 }
+const Json kWhite = Json::array({1, 1, 1, 1});
+const Json kGlass = Json::array({0.1f, 0.13f, 0.2f, 0.5f});  // half-transparent over the 3D view
+
 Json RoundButton(const std::string& name, float ax, float ay, float x, float y, float size,
-                 const std::string& sprite, const std::string& icon) {
-  return At(name, ax, ay, x, y, size, size, Json::array({Img(sprite, Json::array({1, 1, 1, 1}), true), Btn()}),
+                 const std::string& sprite, const std::string& icon, const Json& tint) {
+  return At(name, ax, ay, x, y, size, size, Json::array({Img(sprite, tint, true), Btn()}),
             Json::array({Icon(name + "Icon", size * 0.5f, icon)}));
 }
 
@@ -124,10 +127,10 @@ GameObject* BuildSampleHud() {
                                  Node("TimerBarBack", V2(0.5f, 0), V2(0.5f, 0), V2(0.5f, 0), V2(0, 16), V2(392, 20),
                                       bar, Json::array({Stretch("TimerBar", 0, Json::array({fillImage}))}))})));
   // Pause and the small bike buttons, top right.
-  kids.push_back(RoundButton("Pause", 1, 1, -32, -32, 124, "circle_blue", "pause"));
-  kids.push_back(RoundButton("CameraSwitch", 1, 1, -32, -180, 100, "circle_button", "camera"));
-  kids.push_back(RoundButton("PoliceLights", 1, 1, -32, -300, 100, "circle_button", "siren"));
-  kids.push_back(RoundButton("ResetBike", 1, 1, -32, -420, 100, "circle_button", "restart"));
+  kids.push_back(RoundButton("Pause", 1, 1, -32, -32, 124, "circle_blue", "pause", kWhite));
+  kids.push_back(RoundButton("CameraSwitch", 1, 1, -44, -172, 100, "circle_button", "camera", kGlass));
+  kids.push_back(RoundButton("PoliceLights", 1, 1, -44, -284, 100, "circle_button", "siren", kGlass));
+  kids.push_back(RoundButton("ResetBike", 1, 1, -44, -396, 100, "circle_button", "restart", kGlass));
   // The dashboard above the right-hand driving buttons: rev gauge with needle, speed, gear,
   // boost bar.
   Json needle = At("Needle", 0.5f, 0.5f, 0, 0, 250, 250, Json::array({Img("needle", Json::array({1, 0.32f, 0.25f, 1}))}));
@@ -136,7 +139,7 @@ GameObject* BuildSampleHud() {
                 {"raycastTarget", false}};
   Json boostBar = Node("BoostBar", V2(0, 0), V2(1, 1), V2(0, 0.5f), V2(0, 0), V2(0, 0), Json::array({boost}));
   boostBar["scale"] = Json::array({0.6f, 1, 1});
-  kids.push_back(At("Dashboard", 1, 0, -40, 300, 300, 300, Json::array({Img("gauge")}),
+  kids.push_back(At("Dashboard", 1, 0, -40, 296, 280, 280, Json::array({Img("gauge")}),
                     Json::array({needle,
                                  Node("SpeedText", V2(0.5f, 0.5f), V2(0.5f, 0.5f), V2(0.5f, 0.5f), V2(0, -62),
                                       V2(200, 70), Json::array({Label("87", 60)})),
@@ -145,9 +148,8 @@ GameObject* BuildSampleHud() {
                                  Node("BoostBack", V2(0.5f, 0), V2(0.5f, 0), V2(0.5f, 1), V2(0, -12), V2(260, 22),
                                       Json::array({Img("bar_back")}), Json::array({boostBar}))})));
   // The driving buttons, large and half transparent under the thumbs.
-  const Json glass = Json::array({0.1f, 0.13f, 0.2f, 0.5f});
-  kids.push_back(DriveButton("SteerLeft", 0, 40, "chevron_left", glass));
-  kids.push_back(DriveButton("SteerRight", 0, 300, "chevron_right", glass));
+  kids.push_back(DriveButton("SteerLeft", 0, 40, "chevron_left", kGlass));
+  kids.push_back(DriveButton("SteerRight", 0, 300, "chevron_right", kGlass));
   kids.push_back(DriveButton("Brake", 1, -300, "pedal", Json::array({0.91f, 0.25f, 0.23f, 0.55f})));
   kids.push_back(DriveButton("Accelerate", 1, -40, "arrow_up", Json::array({0.22f, 0.76f, 0.34f, 0.6f})));
 
@@ -160,7 +162,7 @@ GameObject* BuildSampleHud() {
 GameObject* BuildSampleMenu() {
   Json kids = Json::array();
   kids.push_back(Stretch("Backdrop", 0, Json::array({{{"type", "Image"}, {"color", Json::array({0.04f, 0.07f, 0.15f, 0.62f})}}})));
-  kids.push_back(Node("Title", V2(0.5f, 1), V2(0.5f, 1), V2(0.5f, 1), V2(0, -40), V2(1000, 120),
+  kids.push_back(Node("Title", V2(0.5f, 1), V2(0.5f, 1), V2(0.5f, 1), V2(0, -150), V2(1000, 120),
                       Json::array({Label("SELECT LEVEL", 96)})));
   const Json panel = Json::array({0.09f, 0.12f, 0.19f, 0.85f});
   kids.push_back(At("Coins", 0, 1, 32, -40, 330, 100, Json::array({Img("panel", panel)}),
@@ -180,20 +182,20 @@ GameObject* BuildSampleMenu() {
     Json face = Json::array();
     char num[8];
     std::snprintf(num, sizeof num, "%02d", i + 1);
-    face.push_back(Node("Number", V2(0, 1), V2(1, 1), V2(0.5f, 1), V2(0, -24), V2(0, 110),
+    face.push_back(Node("Number", V2(0, 1), V2(1, 1), V2(0.5f, 1), V2(0, -16), V2(0, 100),
                         Json::array({Label(num, 80)})));
     Json stars = Json::array();
     int earned = open ? (i * 7 + 3) % 4 : 0;
     for (int s = 0; s < 3; ++s) {
-      stars.push_back(At("Star" + std::to_string(s), 0.5f, 0, float(s - 1) * 62 - 28, 40, 56, 56,
+      stars.push_back(At("Star" + std::to_string(s), 0.5f, 0, float(s - 1) * 64, 30, 56, 56,
                          Json::array({Img(s < earned ? "star_gold" : "star_empty")})));
     }
     face.insert(face.end(), stars.begin(), stars.end());
     if (!open && !offered) face.push_back(Icon("Lock", 96, "lock_badge"));
     if (offered) {
-      face.push_back(At("Video", 0.5f, 0.5f, 0, -10, 110, 80, Json::array({Img("video_badge")})));
-      face.push_back(Node("Caption", V2(0, 0), V2(1, 0), V2(0.5f, 0), V2(0, 96), V2(0, 50),
-                          Json::array({Label("Watch", 36)})));
+      face.push_back(At("Video", 0.5f, 0.5f, 0, 10, 100, 64, Json::array({Img("video_badge")})));
+      face.push_back(Node("Caption", V2(0, 0), V2(1, 0), V2(0.5f, 0), V2(0, 92), V2(0, 44),
+                          Json::array({Label("Watch", 34)})));
     }
     std::string sprite = open ? (i == 2 ? "button_green" : "button_blue") : "button_grey";
     cards.push_back(Node(std::to_string(i), V2(0, 0.5f), V2(0, 0.5f), V2(0, 0.5f),
@@ -212,7 +214,7 @@ GameObject* BuildSampleMenu() {
                       Json::array({Img("panel", panel)}), Json::array({viewport})));
 
   // Buttons along the bottom.
-  kids.push_back(RoundButton("Back", 0, 0, 40, 40, 140, "circle_red", "arrow_left"));
+  kids.push_back(RoundButton("Back", 0, 0, 40, 40, 140, "circle_red", "arrow_left", kWhite));
   kids.push_back(At("Start", 0.5f, 0, 0, 50, 420, 140,
                     Json::array({Img("button_green", Json::array({1, 1, 1, 1}), true), Btn()}),
                     Json::array({At("PlayIcon", 0, 0.5f, 40, 0, 72, 72, Json::array({Img("play")})),
@@ -221,7 +223,7 @@ GameObject* BuildSampleMenu() {
   // Promoted games: three raw-image slots in rounded frames.
   for (int k = 0; k < 3; ++k) {
     std::string n = "PromoIcon" + std::to_string(k + 1);
-    kids.push_back(At(n, 1, 0, -40 - float(2 - k) * 150, 44, 132, 132,
+    kids.push_back(At(n, 1, 0, -40 - float(2 - k) * 150, 210, 132, 132,
                       Json::array({Img("panel", Json::array({1, 1, 1, 1}), true), Btn()}),
                       Json::array({Stretch(n + "Image", 8, Json::array({{{"type", "RawImage"}}}))})));
   }

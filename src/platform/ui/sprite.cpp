@@ -1,5 +1,6 @@
 #include "platform/ui/sprite.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/core/log.h"
@@ -63,8 +64,16 @@ std::vector<SpriteLayer> ButtonLayers(float radius, Color body) {
   SpriteLayer b = RoundRect(radius, body);
   b.gradientTop = 1.1f;
   b.gradientBottom = 0.8f;
-  SpriteLayer gloss = RoundRect(radius < 0 ? -1 : radius * 0.75f, {1, 1, 1, 0.14f});
-  gloss.box = {0.05f, 0.5f, 0.9f, 0.44f};
+  // The gloss must stay inside the body: concentric corners for rounded rectangles, and for
+  // circles and pills a box whose round ends fall inside the body's (checked for both).
+  constexpr float kGlossInset = 6;  // canvas units
+  SpriteLayer gloss = RoundRect(radius < 0 ? -1 : std::max(0.0f, radius - kGlossInset), {1, 1, 1, 0.12f});
+  if (radius < 0) {
+    gloss.box = {0.12f, 0.46f, 0.76f, 0.48f};
+  } else {
+    gloss.box = {0, 0.5f, 1, 0.5f};
+    gloss.grow = -kGlossInset;
+  }
   gloss.tint = Tint::AlphaOnly;
   return {DropShadow(radius, -7, 9, 0.38f), b, gloss, Rim(radius, 3, 0.22f)};
 }

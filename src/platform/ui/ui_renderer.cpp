@@ -172,11 +172,25 @@ void UIRenderer::Release() {
   textures_.clear();
 }
 
-bool UIRenderer::EnsureObjects() {
+uint64_t UIRenderer::ContextEpoch() {
   void* ctx = SDL_GL_GetCurrentContext();
-  if (ctx != context_) {
+  if (!ctx) return 0;
+  if (ctx != probeContext_ || !probe_ || !glIsTexture(probe_)) {
+    probeContext_ = ctx;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(1, &probe_);
+    glBindTexture(GL_TEXTURE_2D, probe_);  // a name is a texture once bound
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    ++epoch_;
+  }
+  return epoch_;
+}
+
+bool UIRenderer::EnsureObjects() {
+  if (ContextEpoch() != objectsEpoch_) {
     Release();
-    context_ = ctx;
+    objectsEpoch_ = epoch_;
   }
   if (program_) return true;
   GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);

@@ -16,6 +16,9 @@ class UIRenderer {
   static UIRenderer& Get();
   // True when a GL context is current on this thread.
   static bool HasContext();
+  // Changes whenever the current GL context is not the one of the last call (a new window can
+  // reuse the old context's address, so a probe object tells them apart); 0 without one.
+  uint64_t ContextEpoch();
   // Draws the mesh over the current framebuffer (viewport = the screen). Returns the number of
   // draw calls, 0 without a context.
   int Draw(const UIMesh& mesh, int screenWidth, int screenHeight);
@@ -26,7 +29,9 @@ class UIRenderer {
   uint32_t TextureFor(const UIMesh& mesh, const Texture* t);
   void UploadAtlas();
 
-  void* context_ = nullptr;  // the GL context the objects below belong to
+  uint64_t epoch_ = 0, objectsEpoch_ = 0;  // current context; the one the objects belong to
+  void* probeContext_ = nullptr;
+  uint32_t probe_ = 0;
   uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0, white_ = 0;
   int uScreen_ = -1;
   uint32_t atlasGeneration_ = 0;

@@ -18,6 +18,7 @@
 #include "platform/loop/engine.h"
 #include "platform/loop/time.h"
 #include "platform/ui/ui_core.h"
+#include "platform/ui/ui_renderer.h"
 #include "platform/ui/ui_system.h"
 
 namespace mb {
@@ -57,7 +58,7 @@ void ApplyStyle() {
 struct GuiState {
   bool contextReady = false;
   bool inPass = false;
-  void* glContext = nullptr;   // the context the GL backend was set up for
+  uint64_t glEpoch = 0;        // the GL context the backend was set up for (0: none)
   void* sdlWindow = nullptr;   // the window the SDL backend was set up for
   std::array<ImFont*, kFontSizes.size()> fonts{};
   std::array<std::string, 1> fontData;  // kept alive for ImGui
@@ -126,17 +127,18 @@ void EnsureContext() {
 void EnsureBackends() {
   GuiState& g = G();
   void* ctx = SDL_GL_GetCurrentContext();
+  const uint64_t epoch = detail::UIRenderer::Get().ContextEpoch();
   SDL_Window* window = SDL_GL_GetCurrentWindow();
   ImGuiIO& io = ImGui::GetIO();
-  if (ctx != g.glContext) {
+  if (epoch != g.glEpoch) {
     // The old context's objects went with it (calling into GL for them could touch the new
     // context's objects): forget the backend's data and set it up afresh.
     io.BackendRendererUserData = nullptr;
     io.BackendRendererName = nullptr;
-    g.glContext = ctx;
-    if (ctx) ImGui_ImplOpenGL3_Init(epoxy_is_desktop_gl() ? "#version 330 core" : "#version 300 es");
+    g.glEpoch = epoch;
+    if (epoch) ImGui_ImplOpenGL3_Init(epoxy_is_desktop_gl() ? "#version 330 core" : "#version 300 es");
   }
-  if (window != g.sdlWindow) {
+  if (window != g.sdlWindow || (epoch != 0 && io.BackendPlatformUserData == nullptr)) {
     io.BackendPlatformUserData = nullptr;
     io.BackendPlatformName = nullptr;
     g.sdlWindow = window;
@@ -172,7 +174,7 @@ class GuiSystem final : public EngineSystem {
     GuiState& g = G();
     EnsureBackends();
     ImGuiIO& io = ImGui::GetIO();
-    if (g.glContext) ImGui_ImplOpenGL3_NewFrame();
+    if (g.glEpoch) ImGui_ImplOpenGL3_NewFrame();
     if (g.sdlWindow) ImGui_ImplSDL2_NewFrame();
     // Our own frame facts over the SDL backend's: pixels (not points), game clock, Input.
     io.DisplaySize = ImVec2(float(Screen::width()), float(Screen::height()));
@@ -193,7 +195,7 @@ class GuiSystem final : public EngineSystem {
     if (!g.inPass) return;
     g.inPass = false;
     ImGui::Render();
-    if (g.glContext && SDL_GL_GetCurrentContext() == g.glContext) {
+    if (g.glEpoch && detail::UIRenderer::Get().ContextEpoch() == g.glEpoch) {
       GLboolean srgb = GL_FALSE;
       if (epoxy_is_desktop_gl()) {
         srgb = glIsEnabled(GL_FRAMEBUFFER_SRGB);
