@@ -1,6 +1,7 @@
 #include "props/hammer.h"
 
 #include "platform/core/log.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/tween/tween_engine.h"
 
@@ -40,8 +41,17 @@ void Hammer::JerkMovement() {
 }
 
 mb::tween::Tween Hammer::HeadColourTween(mb::Transform& head, float seconds) {
-  (void)head;
+  namespace tw = mb::tween;
+  if (auto* renderer = head.gameObject().GetComponent<mb::MeshRenderer>()) {
+    mb::Color c = renderer->material.color;
+    return tw::DOColor(
+        *renderer, [renderer] { return renderer->material.color; },
+        [renderer](mb::Color v) { renderer->material.color = v; }, c, seconds);
+  }
+  // Keep the timing anyway, so a head built without a renderer still strikes and rests.
+  mb::Log::Error("Hammer '" + name() + "': the head '" + head.gameObject().name() +
+                 "' has no MeshRenderer with a material");
   mb::Color c = headColour_;
-  return mb::tween::DOColor(
+  return tw::DOColor(
       *this, [this] { return headColour_; }, [this](mb::Color v) { headColour_ = v; }, c, seconds);
 }

@@ -31,5 +31,5 @@ class Hammer : public mb::Component {
  private:
   mb::tween::Tween HeadColourTween(mb::Transform& head, float seconds);
   mb::tween::Sequence sequence_;
-  mb::Color headColour_;  // stands in for the material colour when the head has no renderer
+  mb::Color headColour_;  // stands in for the material colour of a head without a renderer
 };

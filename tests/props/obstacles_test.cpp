@@ -11,6 +11,8 @@
 #include "platform/core/log.h"
 #include "platform/core/math.h"
 #include "platform/loop/time.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/renderer.h"
 #include "platform/tween/tween_engine.h"
 #include "props/props_types.h"
 
@@ -21,6 +23,7 @@ class ObstaclesTest : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    RegisterRenderTypes();
     RegisterPropsTypes();
     tween::TweenEngine::Get().KillAll();
   }
@@ -67,7 +70,8 @@ std::string HammerJson(float speed, float timeMultiplier, float timeDelay) {
       {"type": "Hammer", "CubeTrans3": {"ref": "Hammer/Head"}, "speed": )" +
          std::to_string(speed) + R"(, "timeMultiplier": )" + std::to_string(timeMultiplier) +
          R"(, "timeDelay": )" + std::to_string(timeDelay) + R"(, "x": 0, "y": -2, "z": 0}],
-      "children": [{"name": "Head", "position": [0, 3, 0]}]}]})";
+      "children": [{"name": "Head", "position": [0, 3, 0], "components": [
+          {"type": "MeshRenderer", "material": {"color": [0.9, 0.1, 0.1, 1]}}]}]}]})";
 }
 
 TEST_F(ObstaclesTest, HammerStrikesHoldsAndReturnsOnItsTimeline) {
@@ -97,6 +101,7 @@ TEST_F(ObstaclesTest, HammerStrikesHoldsAndReturnsOnItsTimeline) {
     tween::TweenEngine::Get().KillAll();
     LoadScene(HammerJson(c.speed, c.timeMultiplier, c.timeDelay));
     Transform& head = *GameObject::Find("Hammer")->transform().Find("Head");
+    LogCapture log;
     float now = 0;
     for (const Sample& s : c.samples) {
       int frames = int(std::lround((s.at - now) / kFrame));
@@ -107,15 +112,32 @@ TEST_F(ObstaclesTest, HammerStrikesHoldsAndReturnsOnItsTimeline) {
           << "timeMultiplier " << c.timeMultiplier << " delay " << c.timeDelay << " at " << s.at;
       EXPECT_FLOAT_EQ(head.position().x, 4);
     }
+    // The colour track that sets the rest leaves the head's colour as it was.
+    EXPECT_EQ(head.gameObject().GetComponent<MeshRenderer>()->material.color,
+              Color(0.9f, 0.1f, 0.1f, 1));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
   }
 }
 
-TEST_F(ObstaclesTest, HammerWithoutHeadReportsItAndDoesNothingElse) {
-  LogCapture log;
-  LoadScene(R"({"objects": [{"name": "Hammer", "components": [{"type": "Hammer"}]}]})");
-  Run(0.5f);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Hammer 'Hammer': CubeTrans3"));
-  EXPECT_EQ(tween::TweenEngine::Get().liveCount(), 0);
+TEST_F(ObstaclesTest, HammerBuiltWrongSaysWhatIsMissing) {
+  {
+    LogCapture log;
+    LoadScene(R"({"objects": [{"name": "Hammer", "components": [{"type": "Hammer"}]}]})");
+    Run(0.5f);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Hammer 'Hammer': CubeTrans3"));
+    EXPECT_EQ(tween::TweenEngine::Get().liveCount(), 0);
+  }
+  Engine::Get().Reset();
+  {
+    // A head without a renderer is reported, and still strikes on time.
+    LogCapture log;
+    LoadScene(R"({"objects": [{"name": "Hammer", "components": [
+        {"type": "Hammer", "CubeTrans3": {"ref": "Hammer/Head"}, "speed": 0.5, "y": 2}],
+        "children": [{"name": "Head"}]}]})");
+    Tick(32, 1.0f / 64.0f);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "the head 'Head' has no MeshRenderer"));
+    EXPECT_NEAR(GameObject::Find("Hammer/Head")->transform().position().y, 2, 1e-4f);
+  }
 }
 
 float Roll(const Transform& t) { return t.eulerAngles().z; }
