@@ -46,6 +46,13 @@ void BM_ToyCityFrame(benchmark::State& state) {
   state.counters["particles"] = s.particles;
   state.counters["point_lights"] = s.pointLights;
   state.counters["objects"] = g_scene.objects;
+  if (mb::Settings::GetBool("RenderProfile")) {
+    state.counters["shadow_ms"] = s.shadowMs;
+    state.counters["opaque_ms"] = s.opaqueMs;
+    state.counters["sky_ms"] = s.skyMs;
+    state.counters["particle_ms"] = s.particleMs;
+    state.counters["resolve_ms"] = s.resolveMs;
+  }
 }
 BENCHMARK(BM_ToyCityFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 

@@ -1,5 +1,6 @@
 // Renders the gallery scenes offscreen and writes PNG screenshots, to look at the game's look
-// without a display: render_gallery OUT_DIR [WIDTH HEIGHT] [SECONDS].
+// without a display: render_gallery OUT_DIR [WIDTH HEIGHT] [SECONDS]. With the UI toolkit in the
+// build, the sample HUD is drawn over the scene.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,10 @@
 #include "platform/loop/engine.h"
 #include "platform/render/renderer.h"
 #include "toy_city.h"
+#ifdef MB_GALLERY_WITH_UI
+#include "platform/ui/sample_screens.h"
+#include "platform/ui/ui_system.h"
+#endif
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -35,6 +40,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   mb::gallery::BuildToyCity();
+#ifdef MB_GALLERY_WITH_UI
+  // The HUD over the 3D view, as in a level.
+  mb::RegisterUITypes();
+  mb::InitUI();
+  mb::ui::BuildSampleHud();
+#endif
   const int frames = int(seconds * 30);
   for (int i = 0; i < frames; ++i) {
     mb::Window::PumpEvents();

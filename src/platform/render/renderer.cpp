@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -194,6 +195,16 @@ class GlRenderer final : public EngineSystem {
 
   RenderStats stats;
   bool ready = false;
+  bool profile = false;
+  // Adds the time since the last mark to `slot` (after glFinish) when profiling.
+  void Mark(float* slot) {
+    if (!profile) return;
+    glFinish();
+    auto now = std::chrono::steady_clock::now();
+    if (slot) *slot += std::chrono::duration<float, std::milli>(now - lastMark_).count();
+    lastMark_ = now;
+  }
+  std::chrono::steady_clock::time_point lastMark_;
   std::vector<GLuint> deadBuffers, deadArrays, deadTextures;
 
  private:
@@ -704,8 +715,9 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
     const BatchKey& k = items[batch.begin].key;
     if (k.texture != boundTex) {
       boundTex = k.texture;
-      GLuint tex = k.texture ? EnsureTextureUploaded(*k.texture) : whiteTex_;
+      GLuint tex = k.texture ? EnsureTextureUploaded(*k.texture) : 0;
       glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex_);
+      glUniform1i(mesh_["u_hasTexture"], tex ? 1 : 0);
     }
     if (k.shading != lastShading) glUniform1i(mesh_["u_mode"], lastShading = k.shading);
     if (int(k.receive) != lastReceive) glUniform1i(mesh_["u_receiveShadows"], lastReceive = k.receive);
@@ -885,7 +897,9 @@ void GlRenderer::DrawCamera(Camera& cam) {
   const Matrix4 view = cam.worldToCameraMatrix();
   const Matrix4 viewProj = cam.projectionMatrix() * view;
   ChooseLights(camPos);
+  Mark(nullptr);
   ShadowPass(cam, view);
+  Mark(&stats.shadowMs);
 
   // Visible renderers, split into opaque and transparent.
   opaque_.clear();
@@ -950,16 +964,21 @@ void GlRenderer::DrawCamera(Camera& cam) {
   glCullFace(GL_BACK);
   glEnable(GL_CULL_FACE);
   DrawBatches(opaque_, false, viewProj, camPos);
+  Mark(&stats.opaqueMs);
   if (cam.clearFlags == CameraClear::Skybox) DrawSky(viewProj, camPos);
+  Mark(&stats.skyMs);
   glEnable(GL_CULL_FACE);
   DrawBatches(transparent_, true, viewProj, camPos);
+  Mark(&stats.transparentMs);
   DrawParticles(view, viewProj, camPos);
   DrawDebug(viewProj);
+  Mark(&stats.particleMs);
 }
 
 void GlRenderer::Frame() {
   if (!ready) return;
   stats = {};
+  profile = Settings::GetBool("RenderProfile", false);
   FlushReleases();
   const int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
   EnsureTargets(w, h);
@@ -980,6 +999,7 @@ void GlRenderer::Frame() {
   for (Camera* c : cams) DrawCamera(*c);
 
   // Resolve into the default framebuffer and leave GL at its defaults for the UI.
+  Mark(nullptr);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -995,6 +1015,7 @@ void GlRenderer::Frame() {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, 0);
+  Mark(&stats.resolveMs);
 }
 
 GlRenderer& R() {
@@ -1032,7 +1053,8 @@ uint32_t EnsureTextureUploaded(Texture& t) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                t.pixels().data());
   glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  // Nearest mip level, bilinear within it: half the texture reads of trilinear filtering.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

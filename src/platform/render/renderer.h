@@ -26,6 +26,9 @@ struct RenderStats {
   int triangles = 0;
   int particles = 0;
   int pointLights = 0;      // point lights used this frame
+  // With the setting "RenderProfile" on, each phase ends with glFinish and its wall time is
+  // kept here (milliseconds); otherwise they stay 0.
+  float shadowMs = 0, opaqueMs = 0, skyMs = 0, transparentMs = 0, particleMs = 0, resolveMs = 0;
 };
 
 // Registers the renderer with the engine (idempotent). False without a current GL context.

@@ -84,6 +84,7 @@ in vec4 v_emission;
 in vec4 v_shadow;
 
 uniform sampler2D u_texture;
+uniform int u_hasTexture;
 uniform highp sampler2DShadow u_shadowMap;
 uniform int u_mode;
 uniform int u_receiveShadows;
@@ -161,7 +162,7 @@ vec3 Water(vec3 n0, vec3 view, float shadow) {
 }
 
 void main() {
-  vec4 tex = texture(u_texture, v_uv);
+  vec4 tex = u_hasTexture != 0 ? texture(u_texture, v_uv) : vec4(1.0);
   vec3 albedo = tex.rgb * tex.rgb * v_color.rgb;
   float alpha = tex.a * v_color.a;
   vec3 n = normalize(v_normal);
@@ -181,8 +182,10 @@ void main() {
     vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
     vec3 h = normalize(u_sunDir + view);
     float smooth_ = v_emission.a;
-    float power = exp2(3.0 + smooth_ * 8.0);
-    float spec = pow(max(dot(n, h), 0.0), power) * smooth_ * (power + 8.0) / 40.0;
+    float power = 8.0 + smooth_ * 248.0;
+    // Schlick's rational stand-in for pow(x, power): no exp or log per pixel.
+    float x = max(dot(n, h), 0.0);
+    float spec = x / (power - power * x + x) * smooth_ * (power + 8.0) / 40.0;
     color = albedo * (ambient + u_sunColor * ndl * sh) + u_sunColor * spec * ndl * sh * 0.25;
     color += PointLights(n, albedo);
   }
