@@ -24,6 +24,12 @@
 #if HAVE_MB_GAME_AUDIO
 #include "audio/export_sounds.h"
 #endif
+#if HAVE_MB_UI
+#include "platform/ui/ride_player.h"
+#endif
+#if HAVE_MB_RENDER
+#include "platform/render/renderer.h"
+#endif
 #if HAVE_MB_APP
 #include <chrono>
 
@@ -141,25 +147,43 @@ int RunHeadless(const RunOptions& opt) {
 }
 
 #if HAVE_MB_APP
-// Offscreen runs use fixed frames (reproducible screenshots); a window follows the clock.
-int RunWithWindow(const RunOptions& opt) {
-  const bool offscreen = opt.mode == RunOptions::Mode::Offscreen;
+// The window (or offscreen surface) and the renderers, before the first scene is built.
+bool OpenDisplay(const RunOptions& opt) {
   WindowOptions w;
   w.width = opt.width;
   w.height = opt.height;
-  w.offscreen = offscreen;
+  w.offscreen = opt.mode == RunOptions::Mode::Offscreen;
   w.fullscreen = opt.fullscreen;
   std::string err;
   if (!Window::Open(w, err)) {
     std::fprintf(stderr, "motorbike: %s\n", err.c_str());
-    return 1;
+    return false;
   }
   if (!InitRenderers(err)) {
     std::fprintf(stderr, "motorbike: %s\n", err.c_str());
     Window::Close();
-    return 1;
+    return false;
   }
-  if (opt.debugDraw) DebugDraw::SetEnabled(true);
+  if (opt.debugDraw) {
+    DebugDraw::SetEnabled(true);
+#if HAVE_MB_RENDER
+    Renderer::SetDebugView(true);
+#endif
+  }
+  return true;
+}
+
+void CloseDisplay() {
+#if HAVE_MB_RENDER
+  ShutdownRenderer();
+#endif
+  Window::Close();
+}
+
+// Offscreen runs use fixed frames (reproducible screenshots); a window follows the clock.
+int RunWithWindow(const RunOptions& opt) {
+  const bool offscreen = opt.mode == RunOptions::Mode::Offscreen;
+  std::string err;
   float limit = opt.maxSeconds;
   if (offscreen && limit < 0) limit = opt.at >= 0 ? opt.at + kHeadlessFrameSeconds : 30.0f;
   bool shotTaken = opt.screenshot.empty();
@@ -186,8 +210,6 @@ int RunWithWindow(const RunOptions& opt) {
     if (limit > 0 && Time::unscaledTime() + 1e-4f >= limit) break;
   }
   if (offscreen) PrintOutcome(opt, frames);
-  Engine::Get().Reset();
-  Window::Close();
   return status;
 }
 #endif
@@ -254,6 +276,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "motorbike: %s\n", err.c_str());
     return 1;
   }
+  InitSystems();
+  if (!opt.ride.empty()) {
+#if HAVE_MB_UI
+    std::string rideError;
+    if (!RidePlayer::Load(opt.ride, rideError)) {
+      std::fprintf(stderr, "motorbike: %s\n", rideError.c_str());
+      return 2;
+    }
+#else
+    std::fprintf(stderr, "motorbike: this build cannot play rides\n");
+    return 2;
+#endif
+  }
+#if HAVE_MB_APP
+  const bool display = opt.mode != RunOptions::Mode::Headless;
+  if (display && !OpenDisplay(opt)) return 1;
+#endif
   if (!LoadFirstScene(opt)) return 1;
 
   int status = 0;
@@ -268,5 +307,8 @@ int main(int argc, char** argv) {
 #endif
   }
   Engine::Get().Reset();
+#if HAVE_MB_APP
+  if (display) CloseDisplay();
+#endif
   return status;
 }

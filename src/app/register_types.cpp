@@ -15,11 +15,33 @@
 #ifdef HAVE_MB_PROPS
 #include "props/props_types.h"
 #endif
+#ifdef HAVE_MB_RENDER
+#include "platform/render/renderer.h"
+#endif
+#ifdef HAVE_MB_UI
+#include "platform/ui/ui_system.h"
+#endif
+#ifdef HAVE_MB_INPUT
+#include "platform/input/input.h"
+#endif
+#ifdef HAVE_MB_PHYSICS
+#include "platform/physics/physics.h"
+#endif
 
 namespace mb {
 
 void RegisterAllTypes() {
   PlayerPrefsManager::StaticType();
+#ifdef HAVE_MB_PHYSICS
+  RegisterPhysicsTypes();
+#endif
+#ifdef HAVE_MB_RENDER
+  RegisterRenderTypes();
+#endif
+#ifdef HAVE_MB_UI
+  RegisterUITypes();
+#endif
+
 #ifdef HAVE_MB_AUDIO
   RegisterAudioTypes();
 #endif
@@ -34,7 +56,22 @@ void RegisterAllTypes() {
 #endif
 }
 
+void InitSystems() {
+#ifdef HAVE_MB_INPUT
+  InitInput();
+#endif
+#ifdef HAVE_MB_UI
+  InitUI();
+#endif
+}
+
 bool InitRenderers(std::string& error) {
+#ifdef HAVE_MB_RENDER
+  if (!InitRenderer()) {
+    error = "the 3D renderer could not start (no usable OpenGL 3.3 context)";
+    return false;
+  }
+#endif
   (void)error;
   return true;
 }

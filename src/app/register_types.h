@@ -5,6 +5,8 @@
 
 namespace mb {
 void RegisterAllTypes();
+// Engine systems that run in every mode, headless too (input, UI layout and events).
+void InitSystems();
 // Starts the renderers (3D, then UI) once a GL context is current. False with `error` set when
 // one cannot start.
 bool InitRenderers(std::string& error);
