@@ -1,0 +1,158 @@
+// Ray casts: what a hit reports for each shape, layer masks and the default set, triggers,
+// rays that start inside a collider, children of bodies, colliders added since the last step.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "physics_fixture.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/scene/layers.h"
+
+namespace mb {
+namespace {
+
+class RaycastTest : public test::PhysicsTest {};
+
+TEST_F(RaycastTest, HitReportsPointNormalDistanceAndCollider) {
+  GameObject* box = StaticBox({0, 0, 10}, {2, 2, 2});
+  GameObject* ball = GameObject::Create("Ball");
+  ball->transform().setPosition({10, 0, 10});
+  ball->AddComponent<SphereCollider>()->radius = 1;
+  GameObject* pill = GameObject::Create("Pill");
+  pill->transform().setPosition({-10, 0, 10});
+  auto* capsule = pill->AddComponent<CapsuleCollider>();
+  capsule->direction = 2;  // along z: the ray meets its rounded end
+  capsule->height = 4;
+  capsule->radius = 0.5f;
+  GameObject* ramp = GameObject::Create("Ramp");
+  ramp->transform().setPosition({20, 0, 10});
+  ramp->AddComponent<MeshCollider>()->SetMesh({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}},
+                                              {0, 1, 2, 0, 2, 3});  // facing -z
+  struct Case {
+    const char* name;
+    Vector3 origin;
+    GameObject* expected;
+    float distance;
+  } cases[] = {
+      {"box face", {0, 0, 0}, box, 9},
+      {"sphere", {10, 0, 0}, ball, 9},
+      {"capsule end", {-10, 0, 0}, pill, 8},
+      {"mesh front face", {20, 0, 0}, ramp, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(c.origin, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), c.expected->name());
+    EXPECT_NEAR(hit.distance, c.distance, 0.02f);
+    EXPECT_NEAR(glm::length(hit.point - (c.origin + Vector3(0, 0, c.distance))), 0, 0.02f);
+    EXPECT_NEAR(hit.normal.z, -1, 0.01f);
+    EXPECT_EQ(hit.rigidbody(), nullptr);
+    EXPECT_EQ(hit.transform(), &c.expected->transform());
+  }
+  // A mesh is one-sided: from behind, the ray passes.
+  EXPECT_FALSE(Physics::Raycast({20, 0, 20}, {0, 0, -1}, 20));
+  // Length, direction and distance limits.
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 8.9f));
+  EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 5}, 9.1f));  // direction need not be unit
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}));
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}));
+}
+
+TEST_F(RaycastTest, LayerMasksAndTheDefaultSet) {
+  Layers::Define(8, "Near");
+  Layers::Define(9, "Far");
+  GameObject* nearBox = StaticBox({0, 0, 5}, {1, 1, 1});
+  nearBox->setLayer(8);
+  GameObject* farBox = StaticBox({0, 0, 10}, {1, 1, 1});
+  farBox->setLayer(9);
+  GameObject* hidden = StaticBox({0, 0, 2}, {1, 1, 1});
+  hidden->setLayer(Layers::kIgnoreRaycast);
+  struct Case {
+    uint32_t mask;
+    GameObject* expected;
+  } cases[] = {
+      {Physics::DefaultRaycastLayers, nearBox},
+      {1u << 9, farBox},
+      {Layers::GetMask({"Near", "Far"}), nearBox},
+      {Physics::AllLayers, hidden},
+      {1u << 4, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    RaycastHit hit;
+    bool any = Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, c.mask);
+    EXPECT_EQ(any, c.expected != nullptr);
+    if (any && c.expected) EXPECT_EQ(&hit.collider->gameObject(), c.expected);
+  }
+  auto all = Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100, Physics::AllLayers);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(&all[0].collider->gameObject(), hidden);
+  EXPECT_EQ(&all[2].collider->gameObject(), farBox);
+}
+
+TEST_F(RaycastTest, TriggersOnlyWhenAsked) {
+  GameObject* zone = StaticBox({0, 0, 5}, {2, 2, 2});
+  zone->GetComponent<Collider>()->isTrigger = true;
+  GameObject* wall = StaticBox({0, 0, 10}, {2, 2, 2});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), wall);
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::DefaultRaycastLayers, true));
+  EXPECT_EQ(&hit.collider->gameObject(), zone);
+}
+
+TEST_F(RaycastTest, RayStartingInsideAColliderSeesBeyondIt) {
+  struct Case {
+    const char* shape;
+  } cases[] = {{"box"}, {"sphere"}, {"capsule"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    Engine::Get().Reset();
+    GameObject* around = GameObject::Create("Around");
+    if (std::string(c.shape) == "box") {
+      around->AddComponent<BoxCollider>()->size = {4, 4, 4};
+    } else if (std::string(c.shape) == "sphere") {
+      around->AddComponent<SphereCollider>()->radius = 2;
+    } else {
+      around->AddComponent<CapsuleCollider>()->height = 6;
+    }
+    GameObject* beyond = StaticBox({0, 0, 10}, {1, 1, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0.5f}, {0, 0, 1}, hit));
+    EXPECT_EQ(&hit.collider->gameObject(), beyond);
+    // From outside, the same collider is hit.
+    ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_EQ(&hit.collider->gameObject(), around);
+  }
+}
+
+TEST_F(RaycastTest, ChildCollidersOfABodyAndMovedBodies) {
+  Physics::setGravity(Vector3(0));
+  GameObject* root = GameObject::Create("Bike");
+  auto* rb = root->AddComponent<RigidBody>();
+  GameObject* front = GameObject::Create("FrontWheel");
+  front->transform().SetParent(&root->transform());
+  front->transform().setLocalPosition({0, 0, 1});
+  front->AddComponent<SphereCollider>()->radius = 0.3f;
+  GameObject* back = GameObject::Create("BackWheel");
+  back->transform().SetParent(&root->transform());
+  back->transform().setLocalPosition({0, 0, -1});
+  back->AddComponent<SphereCollider>()->radius = 0.3f;
+  // Seen at once, before any step.
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 5, -1}, {0, -1, 0}, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), back);
+  EXPECT_EQ(hit.rigidbody(), rb);
+  EXPECT_NEAR(hit.distance, 4.7f, 0.01f);
+  // After the body moves, the ray sees it where the last step left it.
+  rb->setVelocity({10, 0, 0});
+  Steps(10);
+  EXPECT_FALSE(Physics::Raycast({0, 5, -1}, {0, -1, 0}, 10));
+  ASSERT_TRUE(Physics::Raycast(rb->position() + Vector3(0, 5, 1), {0, -1, 0}, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), front);
+}
+
+}  // namespace
+}  // namespace mb
