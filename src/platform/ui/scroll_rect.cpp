@@ -124,7 +124,9 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
   RectTransform* view = View();
   if (!view || !content.get()) return;
   UpdateBounds();
-  pointerStart_ = view->ScreenToLocal(e.position);
+  // From where the finger pressed: the content follows it exactly, the drag threshold's
+  // distance included.
+  pointerStart_ = view->ScreenToLocal(e.pressPosition);
   contentStart_ = content->anchoredPosition();
   dragging_ = true;
   snapping_ = false;
@@ -208,7 +210,7 @@ void ScrollRect::LateUpdate() {
     const Vector2 off = CalculateOffset(Vector2(0));
     bool slow = (!horizontal || std::fabs(velocity.x) < kSnapStartSpeed) &&
                 (!vertical || std::fabs(velocity.y) < kSnapStartSpeed);
-    if (slow && off == Vector2(0)) {
+    if ((slow || snapping_) && off == Vector2(0)) {
       // The child nearest the viewport's centre, and how far it stands from it.
       RectTransform* view = View();
       const Vector2 centre = viewBounds_.center();
