@@ -12,12 +12,27 @@
 #include "platform/render/texture.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/imgui/gui.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/sample_screens.h"
 #include "ui_fixture.h"
 
 namespace mb {
 namespace {
+
+// The permission rationale dialog over the menu, for the portrait screenshot.
+class ShotDialog : public Component {
+  MB_COMPONENT(ShotDialog)
+ public:
+  void OnGUI() override {
+    Rect r{float(Screen::width() / 2 - 400), float(Screen::height() / 2 - 200), 800, 400};
+    GUI::ModalWindow(0, r, "Permissions Request Dialog", [](int) {
+      GUI::Label({10, 20, 780, 350}, "Please let me use the External Storage.");
+      GUI::Button({10, 370, 100, 20}, "No");
+      GUI::Button({690, 370, 100, 20}, "Yes");
+    });
+  }
+};
 
 struct Pixel {
   int r, g, b;
@@ -150,11 +165,16 @@ TEST_F(UIRenderTest, Screenshots) {
     int w, h;
     bool menu;
     const char* file;
-  } shots[] = {{1920, 1080, false, "hud_landscape.png"}, {1080, 1920, false, "hud_portrait.png"},
-               {1920, 1080, true, "menu_landscape.png"}, {1080, 1920, true, "menu_portrait.png"}};
+    bool dialog;
+  } shots[] = {{1920, 1080, false, "hud_landscape.png", false},
+               {1080, 1920, false, "hud_portrait.png", false},
+               {1920, 1080, true, "menu_landscape.png", false},
+               {1080, 1920, true, "menu_portrait.png", false},
+               {1080, 1920, true, "dialog_portrait.png", true}};
   for (const Shot& s : shots) {
     Engine::Get().Reset();
     if (!Open(s.w, s.h)) return;
+    if (s.dialog) GameObject::Create("Dialog")->AddComponent<ShotDialog>();
     if (s.menu) {
       ui::BuildSampleMenu();
     } else {

@@ -44,7 +44,7 @@ void ApplyStyle() {
   s.WindowTitleAlign = ImVec2(0.5f, 0.5f);
   s.ItemSpacing = ImVec2(8, 8);
   ImVec4* c = s.Colors;
-  c[ImGuiCol_WindowBg] = Rgba(0.09f, 0.12f, 0.19f, 0.96f);
+  c[ImGuiCol_WindowBg] = Rgba(0.09f, 0.12f, 0.19f, 1);
   c[ImGuiCol_Border] = Rgba(1, 1, 1, 0.18f);
   c[ImGuiCol_TitleBg] = Rgba(0.15f, 0.42f, 0.8f);
   c[ImGuiCol_TitleBgActive] = Rgba(0.18f, 0.53f, 0.93f);
