@@ -1,13 +1,15 @@
 // Renders the gallery scenes offscreen and writes PNG screenshots, to look at the game's look
-// without a display: render_gallery OUT_DIR [WIDTH HEIGHT] [SECONDS]. With the UI toolkit in the
+// without a display: render_gallery OUT_DIR [WIDTH HEIGHT] [SECONDS] [SETTING=VALUE ...]. With the UI toolkit in the
 // build, the sample HUD is drawn over the scene.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/app/window.h"
 #include "platform/core/debug_draw.h"
 #include "platform/core/paths.h"
+#include "platform/core/settings.h"
 #include "platform/input/input.h"
 #include "platform/loop/engine.h"
 #include "platform/render/renderer.h"
@@ -18,8 +20,21 @@
 #endif
 
 int main(int argc, char** argv) {
+  // NAME=VALUE arguments set settings (e.g. MSAA=0 ShadowMapSize=1024) and are not positional.
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    std::string a = argv[i];
+    size_t eq = a.find('=');
+    if (i > 0 && eq != std::string::npos && eq > 0) {
+      mb::Settings::Set(a.substr(0, eq), a.substr(eq + 1));
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  argc = int(args.size());
+  argv = args.data();
   if (argc < 2) {
-    std::fprintf(stderr, "usage: render_gallery OUT_DIR [WIDTH HEIGHT] [SECONDS]\n");
+    std::fprintf(stderr, "usage: render_gallery OUT_DIR [WIDTH HEIGHT] [SECONDS] [SETTING=VALUE ...]\n");
     return 2;
   }
   const std::string out = argv[1];

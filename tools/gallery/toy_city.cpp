@@ -175,11 +175,13 @@ ToyCityStats BuildToyCity() {
       Material m = Mat(Hex(palette[(n++) % 10]), 0.2f);
       Transform* b = &Part("Building", Primitives::Box({w, h, 8}, 0.35f), m,
                            {side * (10.0f + w * 0.5f), h * 0.5f, z})->transform();
-      // Roof slab and windows.
+      // Roof slab and windows sit on the block: its shadow covers theirs.
       Part("Roof", Primitives::Box({w + 0.4f, 0.4f, 8.4f}, 0.12f), Mat(Hex(0x5a6270)),
-           {0, h * 0.5f + 0.2f, 0}, {}, b, {1.0f, 1.0f, 1.0f});
+           {0, h * 0.5f + 0.2f, 0}, {}, b)
+          ->GetComponent<MeshRenderer>()->castShadows = false;
       Part("Window", Primitives::Box({w * 0.7f, h * 0.35f, 0.1f}, 0.05f),
-           Mat(Hex(0x9fd3f5), 0.9f), {0, h * 0.1f, -4.05f * side * 0.0f - 4.02f}, {}, b);
+           Mat(Hex(0x9fd3f5), 0.9f), {0, h * 0.1f, -4.02f}, {}, b)
+          ->GetComponent<MeshRenderer>()->castShadows = false;
     }
   }
   // Trees on the verges: trunk and two-tone crowns.

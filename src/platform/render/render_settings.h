@@ -20,7 +20,7 @@ struct Environment {
   float fogStart = 60;   // world units from the camera
   float fogEnd = 240;    // fully the horizon colour
   float exposure = 1.0f;
-  float shadowDistance = 70;  // world units from the camera that shadows cover
+  float shadowDistance = 60;  // world units from the camera that shadows cover
 
   static void Reflect(Reflector& r);
 };

@@ -229,7 +229,7 @@ class GlRenderer final : public EngineSystem {
   GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   GLuint whiteTex_ = 0;
-  int targetW_ = 0, targetH_ = 0, samples_ = 4, shadowSize_ = 2048;
+  int targetW_ = 0, targetH_ = 0, samples_ = 4, shadowSize_ = 1024;
   uint32_t contextId_ = 0;
   size_t instanceCapacity_ = 0, particleCapacity_ = 0, lineCapacity_ = 0;
 
@@ -248,7 +248,7 @@ bool GlRenderer::Init() {
   static uint32_t contexts = 0;
   contextId_ = ++contexts;
   samples_ = std::clamp(Settings::GetInt("MSAA", 4), 0, 16);
-  shadowSize_ = std::clamp(Settings::GetInt("ShadowMapSize", 2048), 256, 8192);
+  shadowSize_ = std::clamp(Settings::GetInt("ShadowMapSize", 1024), 256, 8192);
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples_ = std::min(samples_, int(maxSamples));

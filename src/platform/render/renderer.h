@@ -11,7 +11,9 @@
 // its defaults (no depth test, blending or culling, program and vertex array 0), ready for the
 // UI toolkit to draw on top.
 //
-// Settings: "MSAA" (samples, default 4), "ShadowMapSize" (texels, default 2048).
+// Settings: "MSAA" (samples, default 4), "ShadowMapSize" (texels, default 1024: with the soft
+// filter it reads well over the default 60 world units and keeps the shadow pass cheap), and
+// "RenderProfile" (times each phase; slows the frame).
 #pragma once
 
 #include <cstdint>

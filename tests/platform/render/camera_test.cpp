@@ -6,6 +6,9 @@
 
 #include "engine_fixture.h"
 #include "platform/core/screen.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
 
 namespace mb {
 namespace {
@@ -72,6 +75,27 @@ TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
   second->gameObject().SetActive(false);
   EXPECT_EQ(Camera::main(), nullptr);
   (void)other;
+}
+
+// Headless (no GL context): the renderer stays out of the tick and the components still work.
+TEST_F(CameraTest, WithoutAContextTheRendererDrawsNothingAndComponentsWork) {
+  if (Renderer::active()) GTEST_SKIP() << "a window from another suite is open";
+  EXPECT_FALSE(InitRenderer());
+  EXPECT_FALSE(Renderer::active());
+  RegisterRenderTypes();
+  LoadScene(R"({"objects": [
+    {"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10],
+     "components": [{"type": "Camera"}]},
+    {"name": "Box", "components": [
+      {"type": "MeshFilter", "mesh": {"primitive": "box", "size": [2, 2, 2]}},
+      {"type": "MeshRenderer"}]},
+    {"name": "Dust", "components": [{"type": "ParticleSystem", "emission": {"rateOverTime": 30}}]}]})");
+  Run(1.0f);
+  EXPECT_EQ(Renderer::stats().drawCalls, 0);
+  EXPECT_GT(GameObject::Find("Dust")->GetComponent<ParticleSystem>()->particleCount(), 20);
+  auto* box = GameObject::Find("Box")->GetComponent<MeshRenderer>();
+  EXPECT_EQ(box->worldBounds().size(), Vector3(2, 2, 2));
+  EXPECT_NEAR(Camera::main()->WorldToScreenPoint({0, 0, 0}).x, 400, 1e-3);
 }
 
 }  // namespace

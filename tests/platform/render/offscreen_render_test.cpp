@@ -11,6 +11,8 @@
 #include "platform/core/debug_draw.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 
@@ -137,6 +139,39 @@ TEST_F(OffscreenRenderTest, PointLightsFollowEnabledAndIntensity) {
   l->intensity = 0;
   Tick();
   EXPECT_NEAR(At({-6, 0, -1.5f}).r, off.r, 3);
+}
+
+// A skid-mark strip: a dynamic mesh faded by its vertex alpha, rebuilt by game code.
+TEST_F(OffscreenRenderTest, DynamicMeshIsDrawnAgainAfterEachChange) {
+  LoadScene(kScene);
+  GameObject* marks = GameObject::Create("Skidmarks");
+  auto mesh = std::make_shared<Mesh>();
+  mesh->dynamic = true;
+  marks->AddComponent<MeshFilter>()->mesh = mesh;
+  auto* r = marks->AddComponent<MeshRenderer>();
+  r->material.color = {0.05f, 0.05f, 0.05f, 1};
+  r->material.renderMode = RenderMode::Transparent;
+  auto strip = [&](float x, float alpha) {
+    mesh->Clear();
+    mesh->SetVertices({{x - 1, 0.02f, -3}, {x + 1, 0.02f, -3}, {x - 1, 0.02f, 0}, {x + 1, 0.02f, 0}});
+    mesh->SetNormals(std::vector<Vector3>(4, Vector3(0, 1, 0)));
+    mesh->SetColors(std::vector<Color>(4, Color(0, 0, 0, alpha)));
+    mesh->SetTriangles({0, 2, 1, 2, 3, 1});
+  };
+  Tick();
+  const Rgba floor = At({-6, 0, -1.5f});
+  strip(-6, 1);
+  Tick();
+  EXPECT_LT(At({-6, 0, -1.5f}).sum() + 200, floor.sum()) << "an opaque mark is dark";
+  strip(-6, 0.3f);
+  Tick();
+  Rgba faded = At({-6, 0, -1.5f});
+  EXPECT_GT(faded.sum(), floor.sum() / 2) << "vertex alpha fades it";
+  EXPECT_LT(faded.sum() + 20, floor.sum());
+  strip(6, 1);
+  Tick();
+  EXPECT_NEAR(At({-6, 0, -1.5f}).sum(), floor.sum(), 6) << "moved away: the old place is clean";
+  EXPECT_LT(At({6, 0, -1.5f}).sum() + 200, floor.sum());
 }
 
 TEST_F(OffscreenRenderTest, DebugShapesOnlyInTheDebugView) {
