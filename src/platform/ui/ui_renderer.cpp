@@ -164,6 +164,22 @@ UIRenderer& UIRenderer::Get() {
 
 bool UIRenderer::HasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
 
+void UIRenderer::DeleteObjects() {
+  if (HasContext() && objectsEpoch_ != 0 && ContextEpoch() == objectsEpoch_) {
+    if (program_) glDeleteProgram(program_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    GLuint buffers[2] = {vbo_, ibo_};
+    glDeleteBuffers(2, buffers);
+    GLuint tex[3] = {atlas_, white_, probe_};
+    glDeleteTextures(3, tex);
+    for (auto& [t, c] : textures_) glDeleteTextures(1, &c.handle);
+    probe_ = 0;
+    probeContext_ = nullptr;
+  }
+  Release();
+  objectsEpoch_ = 0;
+}
+
 void UIRenderer::Release() {
   // The objects died with their context; only forget them.
   program_ = vao_ = vbo_ = ibo_ = atlas_ = white_ = 0;

@@ -22,6 +22,8 @@ class UIRenderer {
   // Draws the mesh over the current framebuffer (viewport = the screen). Returns the number of
   // draw calls, 0 without a context.
   int Draw(const UIMesh& mesh, int screenWidth, int screenHeight);
+  // Deletes the GL objects (the context they were made in must be current).
+  void DeleteObjects();
 
  private:
   bool EnsureObjects();

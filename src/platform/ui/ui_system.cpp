@@ -64,6 +64,11 @@ void InitUI() {
   detail::InitGUI();
 }
 
+void ShutdownUIGraphics() {
+  detail::ShutdownGUIBackends();
+  detail::UIRenderer::Get().DeleteObjects();
+}
+
 namespace ui {
 
 int DrawCallsLastFrame() { return detail::UICore::Get().drawCallsLastFrame; }

@@ -12,6 +12,10 @@ namespace mb {
 void RegisterUITypes();
 // Registers the UI and the immediate-mode GUI with the engine (idempotent).
 void InitUI();
+// Frees the UI's GL objects and the GUI's backends while the context is still current: call it
+// before the window closes. Everything keeps working headless, and drawing sets itself up again
+// when a new context appears.
+void ShutdownUIGraphics();
 
 namespace ui {
 

@@ -41,6 +41,7 @@ struct Pixel {
 class UIRenderTest : public test::UITest {
  protected:
   bool Open(int w, int h) {
+    ShutdownUIGraphics();
     Window::Close();
     WindowOptions o;
     o.offscreen = true;
@@ -55,6 +56,7 @@ class UIRenderTest : public test::UITest {
     return true;
   }
   void TearDown() override {
+    ShutdownUIGraphics();
     Window::Close();
     UITest::TearDown();
   }

@@ -323,6 +323,20 @@ const std::vector<GUI::Drawn>& GUI::LastFrame() { return G().lastFrame; }
 
 namespace detail {
 
+void ShutdownGUIBackends() {
+  GuiState& g = G();
+  if (!g.contextReady) return;
+  ImGuiIO& io = ImGui::GetIO();
+  if (g.glEpoch && io.BackendRendererUserData && UIRenderer::Get().ContextEpoch() == g.glEpoch) {
+    ImGui_ImplOpenGL3_Shutdown();
+  }
+  if (g.sdlWindow && io.BackendPlatformUserData) ImGui_ImplSDL2_Shutdown();
+  io.BackendRendererUserData = nullptr;
+  io.BackendPlatformUserData = nullptr;
+  g.glEpoch = 0;
+  g.sdlWindow = nullptr;
+}
+
 void InitGUI() {
   static GuiSystem system;
   Engine::Get().AddSystem(&system, ui::kRenderOrder + 1);

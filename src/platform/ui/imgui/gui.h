@@ -44,6 +44,8 @@ class GUI {
 namespace detail {
 // Registers the GUI pass with the engine (idempotent); InitUI() calls it.
 void InitGUI();
+// Shuts the SDL and GL backends down while their window and context still exist.
+void ShutdownGUIBackends();
 }  // namespace detail
 
 }  // namespace mb
