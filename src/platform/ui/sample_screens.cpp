@@ -48,6 +48,13 @@ Json Label(const std::string& text, float size, const std::string& align = "Midd
           {"alignment", align},    {"color", color},      {"outlineWidth", 3},
           {"raycastTarget", false}, {"shadowOffset", V2(0, -4)}};
 }
+// Best fit between two sizes: long scores shrink instead of wrapping.
+Json Fit(Json label, float minSize, float maxSize) {
+  label["resizeTextForBestFit"] = true;
+  label["resizeTextMinSize"] = minSize;
+  label["resizeTextMaxSize"] = maxSize;
+  return label;
+}
 Json Btn() { return {{"type", "Button"}}; }
 Json Icon(const std::string& name, float size, const std::string& sprite,
           Json color = Json::array({1, 1, 1, 1})) {
@@ -107,10 +114,11 @@ GameObject* BuildSampleHud() {
   const Json panel = Json::array({0.09f, 0.12f, 0.19f, 0.78f});
   Json kids = Json::array();
   // Score with a coin, top left.
-  kids.push_back(At("Score", 0, 1, 32, -32, 360, 112, Json::array({Img("panel", panel)}),
-                    Json::array({At("CoinIcon", 0, 0.5f, 16, 0, 84, 84, Json::array({Img("coin")})),
-                                 Node("ScoreText", V2(0, 0), V2(1, 1), V2(0, 0.5f), V2(116, 0), V2(-132, 0),
-                                      Json::array({Label("$1200", 64, "MiddleLeft")}))})));
+  // Sizes fit a portrait screen too: the canvas is 1080 units wide there.
+  kids.push_back(At("Score", 0, 1, 32, -32, 310, 112, Json::array({Img("panel", panel)}),
+                    Json::array({At("CoinIcon", 0, 0.5f, 14, 0, 80, 80, Json::array({Img("coin")})),
+                                 Node("ScoreText", V2(0, 0), V2(1, 1), V2(0, 0.5f), V2(106, 0), V2(-118, 0),
+                                      Json::array({Fit(Label("$1200", 56, "MiddleLeft"), 30, 56)}))})));
   // Lives as hearts under it.
   kids.push_back(At("Lives", 0, 1, 40, -160, 240, 72, Json::array(),
                     Json::array({At("Heart1", 0, 0.5f, 0, 0, 72, 72, Json::array({Img("heart")})),
@@ -121,10 +129,10 @@ GameObject* BuildSampleHud() {
   Json fillImage = {{"type", "Image"}, {"sprite", "bar_fill"}, {"color", Json::array({0.22f, 0.76f, 0.34f, 1})},
                     {"raycastTarget", false}, {"imageType", "Filled"}, {"fillMethod", "Horizontal"},
                     {"fillAmount", 0.72f}};
-  kids.push_back(At("Timer", 0.5f, 1, 0, -32, 440, 132, Json::array({Img("panel", panel)}),
+  kids.push_back(At("Timer", 0.5f, 1, 0, -32, 360, 132, Json::array({Img("panel", panel)}),
                     Json::array({Node("TimerText", V2(0, 0), V2(1, 1), V2(0.5f, 0.5f), V2(0, 14), V2(0, -28),
-                                      Json::array({Label("01:25:40", 64)})),
-                                 Node("TimerBarBack", V2(0.5f, 0), V2(0.5f, 0), V2(0.5f, 0), V2(0, 16), V2(392, 20),
+                                      Json::array({Label("01:25:40", 60)})),
+                                 Node("TimerBarBack", V2(0.5f, 0), V2(0.5f, 0), V2(0.5f, 0), V2(0, 16), V2(316, 20),
                                       bar, Json::array({Stretch("TimerBar", 0, Json::array({fillImage}))}))})));
   // Pause and the small bike buttons, top right.
   kids.push_back(RoundButton("Pause", 1, 1, -32, -32, 124, "circle_blue", "pause", kWhite));
