@@ -27,6 +27,12 @@
 #ifdef HAVE_MB_PHYSICS
 #include "platform/physics/physics.h"
 #endif
+#ifdef HAVE_MB_BIKE
+#include "bike/bike_types.h"
+#endif
+#ifdef HAVE_MB_BIKE
+#include "bike/bike_types.h"
+#endif
 
 namespace mb {
 
@@ -41,6 +47,9 @@ void RegisterAllTypes() {
 #ifdef HAVE_MB_UI
   RegisterUITypes();
 #endif
+#ifdef HAVE_MB_BIKE
+  RegisterBikeTypes();
+#endif
 
 #ifdef HAVE_MB_AUDIO
   RegisterAudioTypes();
@@ -53,6 +62,9 @@ void RegisterAllTypes() {
 #endif
 #ifdef HAVE_MB_PROPS
   RegisterPropsTypes();
+#endif
+#ifdef HAVE_MB_BIKE
+  RegisterBikeTypes();
 #endif
 }
 
