@@ -230,6 +230,10 @@ int main(int argc, char** argv) {
       break;
   }
 
+  if (opt.mode != RunOptions::Mode::Window) {
+    // Runs without a player listening: OpenAL's null output, never the sound card.
+    setenv("ALSOFT_DRIVERS", "null", /*overwrite=*/0);
+  }
   if (const char* assets = std::getenv("MOTORBIKE_ASSET_DIR")) {
     Paths::SetAssetDir(assets);
   } else {
