@@ -27,6 +27,9 @@
 #if HAVE_MB_UI
 #include "platform/ui/ride_player.h"
 #endif
+#if HAVE_MB_AUDIO
+#include "platform/audio/audio_system.h"
+#endif
 #if HAVE_MB_RENDER
 #include "platform/render/renderer.h"
 #endif
@@ -311,6 +314,9 @@ int main(int argc, char** argv) {
 #endif
   }
   Engine::Get().Reset();
+#if HAVE_MB_AUDIO
+  AudioSystem::Get().Close();
+#endif
 #if HAVE_MB_APP
   if (display) CloseDisplay();
 #endif
