@@ -26,6 +26,12 @@ constexpr float kMaxRayLength = 100000.0f;
 constexpr btScalar kHullMargin = 0.01f;
 // Physics runs early in each phase so that renderers see this frame's poses.
 constexpr int kSystemOrder = -100;
+// Broadphase bounds and capacity. Sweep and prune orders proxies by coordinates only, so pairs
+// (and hence the solver's order) are the same in every run; Bullet's tree broadphase reshapes
+// itself by comparing node addresses, which made a run depend on the heap. Objects outside the
+// bounds still collide, only less efficiently.
+constexpr btScalar kWorldHalfExtent = 20000;  // world units
+constexpr unsigned kMaxProxies = 32768;
 
 int ClampLayer(int layer) { return (layer < 0 || layer >= Layers::kCount) ? 0 : layer; }
 
@@ -123,7 +129,8 @@ struct AllHits final : btCollisionWorld::RayResultCallback {
     int part, index;
   };
   AllHits(uint32_t mask, bool triggers) : layerMask(mask), queryTriggers(triggers) {
-    m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    m_flags = btTriangleRaycastCallback::kF_FilterBackfaces |
+              btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     Actor* a = PhysicsWorld::ActorOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
@@ -177,7 +184,10 @@ bool ContainsPoint(const ColliderProxy& p, const btTransform& shapeWorld, const 
 
 struct PhysicsWorld::Bullet {
   explicit Bullet(PhysicsWorld& owner)
-      : filter(owner), world(&dispatcher, &broadphase, &solver, &config, owner) {
+      : broadphase(btVector3(-kWorldHalfExtent, -kWorldHalfExtent, -kWorldHalfExtent),
+                   btVector3(kWorldHalfExtent, kWorldHalfExtent, kWorldHalfExtent), kMaxProxies),
+        filter(owner),
+        world(&dispatcher, &broadphase, &solver, &config, owner) {
     world.getPairCache()->setOverlapFilterCallback(&filter);
     // Static objects never move on their own; we refresh the AABBs of those we move.
     world.setForceUpdateAllAabbs(false);
@@ -189,7 +199,7 @@ struct PhysicsWorld::Bullet {
   }
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  bt32BitAxisSweep3 broadphase;
   btSequentialImpulseConstraintSolver solver;
   PairFilter filter;
   StepWorld world;
@@ -419,6 +429,11 @@ void PhysicsWorld::PurgePairs(uint64_t id) {
 }
 
 void PhysicsWorld::AddToWorld(Actor& a) {
+  if (bt_->world.getNumCollisionObjects() >= int(kMaxProxies) - 1) {
+    Log::Error("physics: more than " + std::to_string(kMaxProxies - 1) +
+               " colliders and bodies; the rest are left out");
+    return;
+  }
   // Our overlap filter decides pairs; groups only matter to foreign objects.
   bt_->world.addRigidBody(a.body.get(), btBroadphaseProxy::DefaultFilter,
                           btBroadphaseProxy::AllFilter);
@@ -1153,15 +1168,16 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
 void PhysicsWorld::FinishStep() {
   for (auto& ap : actors_) {
     Actor& a = *ap;
+    const bool inWorld = a.body->getBroadphaseHandle() != nullptr;
     if (a.sweeping) {
       btTransform t = BodyTransform(a, a.sweepTo);
       a.body->setWorldTransform(t);
       a.body->setInterpolationWorldTransform(t);
-      bt_->world.updateSingleAabb(a.body.get());
+      if (inWorld) bt_->world.updateSingleAabb(a.body.get());
     } else if (a.follow) {
       btTransform t = FollowTransform(a);
       a.body->setWorldTransform(t);
-      bt_->world.updateSingleAabb(a.body.get());
+      if (inWorld) bt_->world.updateSingleAabb(a.body.get());
     }
     if (a.kind != Actor::Kind::Body) continue;
     a.cur = a.sweeping ? a.sweepTo : ObjectPose(a);
@@ -1198,6 +1214,12 @@ Collider* PhysicsWorld::ColliderOf(const Actor& a, int index) const {
 }
 
 void PhysicsWorld::OnPreSolve() {
+  // Bullet integrates gravity and forces in the solver: velocities here are the substep's start.
+  for (auto& a : actors_) {
+    if (a->wheels.empty()) continue;
+    a->startLinear = a->body->getLinearVelocity();
+    a->startAngular = a->body->getAngularVelocity();
+  }
   btDispatcher& d = bt_->dispatcher;
   const int count = d.getNumManifolds();
   for (int i = 0; i < count; ++i) {

@@ -113,6 +113,7 @@ struct Actor {
   std::vector<ColliderProxy*> children;       // Body: solid colliders, compound order
   std::vector<Actor*> followers;              // Body: its triggers
   std::vector<WheelState*> wheels;            // Body: its wheel colliders
+  btVector3 startLinear{0, 0, 0}, startAngular{0, 0, 0};  // velocity as a substep began
   std::unique_ptr<btRigidBody> body;
   uint32_t layerBits = 0;    // layers of its colliders
   uint32_t collideMask = 0;  // layers those collide with

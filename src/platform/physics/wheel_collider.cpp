@@ -70,7 +70,8 @@ struct WheelRay final : btCollisionWorld::ClosestRayResultCallback {
   WheelRay(const btVector3& from, const btVector3& to, const Actor* self, int layer,
            const btVector3& up, const PhysicsWorld& world)
       : ClosestRayResultCallback(from, to), self(self), layer(layer), up(up), world(world) {
-    m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    m_flags = btTriangleRaycastCallback::kF_FilterBackfaces |
+              btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     mask = world.CollideMask(layer);
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -169,14 +170,18 @@ void Apply(Actor& body, WheelState& w, float h, float beta, float gravity) {
                        : btVector3(0, 0, 0);
   };
 
-  // Suspension.
+  // Suspension. The load is a force of the substep's starting state: its compression speed comes
+  // from the body's velocity before this substep's gravity and contacts (otherwise the damper
+  // would hold up c g h of weight at rest and the bike would sit high by c g h / k).
   const float extension = w.castExtension;
   const float x = d - extension;
+  btVector3 startVelocity = body.startLinear + body.startAngular.cross(P - C);
+  float compressionSpeed = -(startVelocity - groundVelocity()).dot(u);
+  float N = dynamicBody ? std::max(0.0f, wc.suspensionSpring.spring * (x - t * d) +
+                                             wc.suspensionSpring.damper * compressionSpeed)
+                        : 0.0f;
   btVector3 vc = b.getVelocityInLocalPoint(P - C) - groundVelocity();
   float xdot = -vc.dot(u);
-  float N = dynamicBody ? std::max(0.0f, wc.suspensionSpring.spring * (x - t * d) +
-                                             wc.suspensionSpring.damper * xdot)
-                        : 0.0f;
   if (dynamicBody && extension <= 0 && xdot > 0) {
     // Bump stop: fully compressed and still closing; stop the closing speed at once.
     btScalar denom = b.computeImpulseDenominator(P, n);
@@ -268,9 +273,11 @@ void Apply(Actor& body, WheelState& w, float h, float beta, float gravity) {
     }
     Fx *= ellipse;
     Fy *= ellipse;
+    // Longitudinal ceiling: the curve's peak, and no more than stops the relative motion.
+    float limitX = peakX * ellipse;
     bool clamped = false;
     if (dynamicBody) {
-      float limitX = beta * std::fabs(equalise) / h;
+      limitX = std::min(limitX, beta * std::fabs(equalise) / h);
       if (std::fabs(Fx) > limitX) {
         Fx = Sign(Fx) * limitX;
         clamped = true;
@@ -278,7 +285,9 @@ void Apply(Actor& body, WheelState& w, float h, float beta, float gravity) {
       float limitY = denomY > 0 ? beta * std::fabs(vy / denomY) / h : 0;
       if (std::fabs(Fy) > limitY) Fy = Sign(Fy) * limitY;
     }
-    // Spin, with the tyre torque's dependence on w taken implicitly (stable for light wheels).
+    // Spin, with the tyre torque's dependence on w taken implicitly (stable for light wheels):
+    // F(w*) ~ F + (K / r)(w* - w). Where that line runs past the ceiling (the slip crosses the
+    // peak within the substep) the ceiling is the force, and the spin follows it explicitly.
     float K = 0;
     if (!clamped) {
       float slope = fc.stiffness * CurveSlope(fc, std::fabs(kappa)) * ellipse;
@@ -286,7 +295,13 @@ void Apply(Actor& body, WheelState& w, float h, float beta, float gravity) {
     }
     float spun = (w.omega + h / inertia * (motor - Fx * r + K * w.omega)) /
                  (1 + (K + damping) * h / inertia);
-    Fx += K / r * (spun - w.omega);
+    float linear = Fx + K / r * (spun - w.omega);
+    if (std::fabs(linear) > limitX) {
+      Fx = Sign(linear) * limitX;
+      spun = (w.omega + h / inertia * (motor - Fx * r)) / (1 + damping * h / inertia);
+    } else {
+      Fx = linear;
+    }
     omega = ApplyBrake(spun, brake * h / inertia);
   }
 
