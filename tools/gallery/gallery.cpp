@@ -13,6 +13,7 @@
 #include "platform/input/input.h"
 #include "platform/loop/engine.h"
 #include "platform/render/renderer.h"
+#include "platform/scene/game_object.h"
 #include "toy_city.h"
 #ifdef MB_GALLERY_WITH_UI
 #include "platform/ui/sample_screens.h"
@@ -55,6 +56,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   mb::gallery::BuildToyCity();
+  // GalleryView=sea looks over the beach at the water instead of down the street.
+  const std::string view = mb::Settings::Get("GalleryView", "street");
+  if (view == "sea") {
+    if (mb::GameObject* cam = mb::GameObject::FindWithTag("MainCamera")) {
+      cam->transform().setPosition({-20, 5, 62});
+      cam->transform().setRotation(mb::math::Euler(12, -40, 0));
+    }
+  }
 #ifdef MB_GALLERY_WITH_UI
   // The HUD over the 3D view, as in a level.
   mb::RegisterUITypes();
@@ -67,7 +76,8 @@ int main(int argc, char** argv) {
     mb::Engine::Get().Tick(1.0f / 30);
     if (i + 1 < frames) mb::Window::Swap();
   }
-  std::string name = out + "/toy_city_" + std::to_string(o.width) + "x" + std::to_string(o.height) + ".png";
+  std::string name = out + "/toy_city_" + view + "_" + std::to_string(o.width) + "x" +
+                     std::to_string(o.height) + ".png";
   if (!mb::Window::SaveScreenshot(name, error)) {
     std::fprintf(stderr, "render_gallery: %s\n", error.c_str());
     return 1;

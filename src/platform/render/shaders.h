@@ -51,9 +51,10 @@ out vec2 v_uv;
 out vec4 v_emission;
 out vec4 v_shadow;
 
+// A gentle swell (at most 0.06 world units up or down) so shores stay where the level put them.
 float Waves(vec2 p, float t) {
-  return 0.06 * sin(p.x * 0.35 + t * 1.1) + 0.05 * sin(p.y * 0.42 - t * 0.9) +
-         0.025 * sin((p.x + p.y) * 0.9 + t * 1.7);
+  return 0.025 * sin(p.x * 0.35 + t * 1.1) + 0.02 * sin(p.y * 0.42 - t * 0.9) +
+         0.012 * sin((p.x + p.y) * 0.9 + t * 1.7);
 }
 
 void main() {
@@ -147,7 +148,9 @@ vec3 Water(vec3 n0, vec3 view, float shadow) {
   float t = u_time;
   vec2 g = vec2(cos(p.x * 1.3 + t * 1.4) + 0.6 * cos((p.x + p.y) * 2.1 - t * 1.9),
                 cos(p.y * 1.5 - t * 1.2) + 0.6 * cos((p.x - p.y) * 2.4 + t * 1.6));
-  vec3 n = normalize(vec3(g.x * 0.08, 1.0, g.y * 0.08));
+  // Ripples calm with distance: far away they would only alias into a pattern.
+  float calm = 0.08 / (1.0 + length(v_world - u_cameraPos) * 0.04);
+  vec3 n = normalize(vec3(g.x * calm, 1.0, g.y * calm));
   float facing = max(dot(n, view), 0.0);
   float fresnel = 0.04 + 0.96 * pow(1.0 - facing, 5.0);
   vec3 deep = vec3(0.005, 0.06, 0.2);
