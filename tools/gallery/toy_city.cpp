@@ -226,7 +226,7 @@ ToyCityStats BuildToyCity() {
   // The sea beyond the sand.
   Material sea;
   sea.shading = Shading::Water;
-  Part("Sea", Primitives::Plane(120, 80, 60), sea, {-72, 0.1f, 110})->setTag("Sea");
+  Part("Sea", Primitives::Plane(120, 80, 40), sea, {-72, 0.1f, 110})->setTag("Sea");
   // Street lamps with warm point lights.
   GameObject* lamps = GameObject::Create("Lamps");
   for (int i = 0; i < 5; ++i) {

@@ -45,52 +45,73 @@ struct Builder {
   }
 };
 
+// A box with chamfered edges: six inset faces, twelve edge strips and eight corner triangles
+// (44 triangles; 12 without a bevel). Each chamfer vertex keeps the normal of the face it
+// touches, so the edges shade softly rounded.
 void BuildBox(Builder& b, const Vector3& size, float bevel) {
   const Vector3 h = size * 0.5f;
   const float r = std::min(bevel, std::min(h.x, std::min(h.y, h.z)));
-  const Vector3 inner = h - Vector3(r);
+  const Vector3 in = h - Vector3(r);
+  // Texture axes of a face: v runs along z on the faces that contain it (roads and kerbs are
+  // laid out along z), else along y; u takes the other axis of the face.
+  auto uvAxes = [](int axis) { return std::pair<int, int>{axis == 0 ? 1 : 0, axis == 2 ? 1 : 2}; };
+  // A vertex on the part of the surface that belongs to face (axis, sign).
+  auto vert = [&](int axis, float sign, const Vector3& p) {
+    auto [ua, va] = uvAxes(axis);
+    Vector3 n(0);
+    n[axis] = sign;
+    return b.Add(p, n, {(p[ua] + h[ua]) / (2 * h[ua]), (p[va] + h[va]) / (2 * h[va])});
+  };
+  // 1. Faces, inset by the bevel.
   for (int axis = 0; axis < 3; ++axis) {
-    // Texture axes: v runs along z on the faces that contain it (roads and kerbs are laid out
-    // along z), else along y; u takes the other axis of the face.
-    const int ua = axis == 0 ? 1 : 0, va = axis == 2 ? 1 : 2;
-    // Grid lines along each face axis: the edges, and the start of the bevel inside them.
-    auto lines = [&](int ax) {
-      std::vector<float> l{-h[ax]};
-      if (r > 0) {
-        l.push_back(-h[ax] + r);
-        l.push_back(h[ax] - r);
-      }
-      l.push_back(h[ax]);
-      return l;
-    };
-    const std::vector<float> us = lines(ua), vs = lines(va);
+    const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
     for (float sign : {-1.0f, 1.0f}) {
-      std::vector<uint32_t> idx;
-      for (float v : vs) {
-        for (float u : us) {
-          Vector3 p(0);
-          p[axis] = sign * h[axis];
-          p[ua] = u;
-          p[va] = v;
-          // Rounded box: the point nearest an inner box, pushed out by the bevel radius.
-          Vector3 c = glm::clamp(p, -inner, inner);
-          Vector3 d = p - c;
-          Vector3 n(0);
-          n[axis] = sign;
-          if (r > 0 && glm::length(d) > 1e-9f) {
-            n = glm::normalize(d);
-            p = c + n * r;
-          }
-          Vector2 t((u + h[ua]) / (2 * h[ua]), (v + h[va]) / (2 * h[va]));
-          idx.push_back(b.Add(p, n, t));
-        }
+      uint32_t q[4];
+      const float c1[4] = {-1, 1, 1, -1}, c2[4] = {-1, -1, 1, 1};
+      for (int k = 0; k < 4; ++k) {
+        Vector3 p(0);
+        p[axis] = sign * h[axis];
+        p[a1] = c1[k] * in[a1];
+        p[a2] = c2[k] * in[a2];
+        q[k] = vert(axis, sign, p);
       }
-      const size_t nu = us.size();
-      for (size_t j = 0; j + 1 < vs.size(); ++j) {
-        for (size_t i = 0; i + 1 < nu; ++i) {
-          b.Quad(idx[j * nu + i], idx[j * nu + i + 1], idx[(j + 1) * nu + i + 1],
-                 idx[(j + 1) * nu + i]);
+      b.Quad(q[0], q[1], q[2], q[3]);
+    }
+  }
+  if (r <= 0) return;
+  // 2. Edge strips between two faces, along the third axis.
+  for (int along = 0; along < 3; ++along) {
+    const int fa = (along + 1) % 3, fb = (along + 2) % 3;
+    for (float sa : {-1.0f, 1.0f}) {
+      for (float sb : {-1.0f, 1.0f}) {
+        uint32_t q[4];
+        int k = 0;
+        for (float end : {-1.0f, 1.0f}) {
+          Vector3 onA(0), onB(0);
+          onA[fa] = sa * h[fa];
+          onA[fb] = sb * in[fb];
+          onB[fa] = sa * in[fa];
+          onB[fb] = sb * h[fb];
+          onA[along] = onB[along] = end * in[along];
+          q[k++] = vert(fa, sa, onA);
+          q[k++] = vert(fb, sb, onB);
         }
+        b.Quad(q[0], q[1], q[3], q[2]);
+      }
+    }
+  }
+  // 3. Corner triangles.
+  for (float sx : {-1.0f, 1.0f}) {
+    for (float sy : {-1.0f, 1.0f}) {
+      for (float sz : {-1.0f, 1.0f}) {
+        const Vector3 s3(sx, sy, sz);
+        uint32_t t[3];
+        for (int axis = 0; axis < 3; ++axis) {
+          Vector3 p = s3 * in;
+          p[axis] = s3[axis] * h[axis];
+          t[axis] = vert(axis, s3[axis], p);
+        }
+        b.Tri(t[0], t[1], t[2]);
       }
     }
   }
