@@ -222,6 +222,8 @@ TEST_F(DecorativeMotionTest, HitSoundGoesThroughTheAudioManagerById) {
   LogCapture log;
   GameObject::Find("Follower")->GetComponent<FollowTarget>()->PlayHitSound();
   EXPECT_TRUE(log.Contains("no sfx found with name: PlayerHurt"));
+  Engine::Get().Reset();
+  AudioSystem::Get().Close();
 }
 
 }  // namespace
