@@ -1,5 +1,8 @@
 #include "bike/bike_camera.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "bike/bike_control.h"
 #include "bike/hud_readout.h"
 #include "platform/input/input.h"
@@ -20,6 +23,12 @@ constexpr float kRightingForce = 500000;      // newtons for one step: an impuls
 constexpr float kRightingCooldown = 2;        // seconds
 constexpr float kFixedViewTurnRate = 5;       // share of the way per second
 constexpr float kShiftImageSpeed = 20;
+// Landing shake: only after a real jump, growing with the landing speed.
+constexpr float kShakeMinAirSeconds = 0.25f;
+constexpr float kShakeSeconds = 0.35f;
+constexpr float kShakePerAirSecond = 0.12f;  // world units of amplitude per second of flight
+constexpr float kShakeMaxAmplitude = 0.12f;  // world units
+constexpr float kShakeFrequency = 23;        // wobbles per second
 
 // Reads scalar fields into a component by name; it resolves no references.
 class ScalarContext final : public ReadContext {
@@ -153,6 +162,25 @@ void BikeCamera::ShowBikeUI() {
   }
 }
 
+Vector3 BikeCamera::LandingShake(const BikeControl* bike, float dt) {
+  const bool airborne = bike && !bike->grounded;
+  if (airborne) {
+    airborneSeconds_ += dt;
+  } else {
+    if (airborneSeconds_ >= kShakeMinAirSeconds) {
+      shakeAmplitude_ = std::min(kShakeMaxAmplitude, airborneSeconds_ * kShakePerAirSecond);
+      shakeLeft_ = kShakeSeconds;
+    }
+    airborneSeconds_ = 0;
+  }
+  if (shakeLeft_ <= 0) return Vector3(0);
+  shakeLeft_ = std::max(0.0f, shakeLeft_ - dt);
+  // A fading wobble; the same every run (no random numbers drawn).
+  const float fade = shakeLeft_ / kShakeSeconds;
+  const float phase = (kShakeSeconds - shakeLeft_) * kShakeFrequency * 2 * math::kPi;
+  return Vector3(std::sin(phase * 0.7f), std::sin(phase), 0) * (shakeAmplitude_ * fade);
+}
+
 float BikeCamera::AdjustLineOfSight(const Vector3& from, const Vector3& direction) const {
   RaycastHit hit;
   if (Physics::Raycast(from, direction, hit, distance, lineOfSightMask)) return hit.distance;
@@ -207,7 +235,7 @@ void BikeCamera::LateUpdate() {
     Vector3 back = rot * Vector3(0, 0, -1);
     Vector3 pivot = t->position() + Vector3(0, height, 0);
     float d = AdjustLineOfSight(pivot, back);
-    self.SetPositionAndRotation(pivot + back * d, rot);
+    self.SetPositionAndRotation(pivot + back * d + rot * LandingShake(bike, dt), rot);
   } else if (Transform* view = cameraSwitchView[size_t(Switch - 1)].get()) {
     self.setPosition(view->position());
     self.setRotation(math::Lerp(self.rotation(), view->rotation(), kFixedViewTurnRate * dt));

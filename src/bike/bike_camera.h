@@ -10,6 +10,9 @@
 //
 // The value handlers (BikeAccelForward ...) write straight into the bike, unramped, for UI
 // bindings.
+//
+// A hard landing after a jump gives the chase view a short shake (a few centimetres, gone in
+// a third of a second), so the rider feels the impact.
 #pragma once
 
 #include <cstdint>
@@ -79,4 +82,9 @@ class BikeCamera : public mb::Component {
 
  private:
   BikeControl* Bike();
+  mb::Vector3 LandingShake(const BikeControl* bike, float dt);
+
+  float airborneSeconds_ = 0;  // how long both of the bike's wheels have been off the ground
+  float shakeLeft_ = 0;        // seconds of shake still to come
+  float shakeAmplitude_ = 0;   // world units
 };

@@ -58,6 +58,28 @@ TEST_F(BikeCameraTest, ChaseViewSitsBehindAndAbove) {
   EXPECT_NEAR(cam->GetComponent<Camera>()->fieldOfView, 60, 0.1f);
 }
 
+TEST_F(BikeCameraTest, HardLandingShakesTheChaseViewBriefly) {
+  LoadScene(FlatScene(R"(, "controlMode": "touch")", CameraObjects(), "[0, 4, 0]"));
+  bike = FindBike("Bike");
+  cam = GameObject::Find("Cam")->GetComponent<BikeCamera>();
+  auto offPlace = [&] {
+    Vector3 back = cam->transform().rotation() * Vector3(0, 0, -1);
+    return glm::length(cam->transform().position() - (Pivot() + back * 5.0f));
+  };
+  float worst = 0;
+  bool landed = false;
+  for (int frame = 0; frame < 90; ++frame) {
+    Tick();
+    if (bike->grounded) landed = true;
+    if (landed) worst = std::max(worst, offPlace());
+  }
+  EXPECT_TRUE(landed);
+  EXPECT_GT(worst, 0.01f);  // felt
+  EXPECT_LT(worst, 0.2f);   // but small
+  Run(1);
+  EXPECT_LT(offPlace(), 1e-4f);  // and over
+}
+
 TEST_F(BikeCameraTest, LineOfSightPullsInOnlyForMaskedLayers) {
   // A wall across the road 2 units behind the pivot along the chase line.
   auto wall = [](int layer) {
