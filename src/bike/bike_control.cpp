@@ -177,15 +177,26 @@ void BikeControl::Reflect(Reflector& r) {
 WheelComponent BikeControl::SetWheelComponent(Transform* wheel, Transform* axle, bool drive,
                                               float maxSteer) {
   WheelComponent w;
-  GameObject* node = GameObject::Create(wheel->gameObject().name() + kColliderSuffix);
-  node->transform().SetParent(&transform(), false);
+  const std::string name = wheel->gameObject().name() + kColliderSuffix;
+  // A copy of a bike that had built its rig carries the collider objects already: they are
+  // taken over rather than doubled.
+  GameObject* node = nullptr;
+  WheelCollider* collider = nullptr;
+  if (Transform* existing = transform().Find(name)) {
+    node = &existing->gameObject();
+    collider = node->GetComponent<WheelCollider>();
+  }
+  if (!node) {
+    node = GameObject::Create(name);
+    node->transform().SetParent(&transform(), false);
+  }
   node->transform().setPosition(wheel->position());
   node->transform().setEulerAngles(transform().eulerAngles());
   w.wheel = wheel;
   w.axle = axle;
   w.drive = drive;
   w.maxSteer = maxSteer;
-  w.collider = node->AddComponent<WheelCollider>();
+  w.collider = collider ? collider : node->AddComponent<WheelCollider>();
   w.pos_y = node->transform().localPosition().y;
   w.startPos = axle ? axle->localPosition() : Vector3(0);
   w.rotation = 0;

@@ -61,6 +61,15 @@ TEST_F(BikeControlTest, RigBuildsTwoCollidersInTheMidPlane) {
   EXPECT_FLOAT_EQ(bike->wheel(1).maxSteer, 0);
 }
 
+TEST_F(BikeControlTest, ACopyOfABuiltBikeKeepsTwoWheelColliders) {
+  BikeControl* bike = Load();
+  GameObject* copy = Instantiate(&bike->gameObject(), Vector3(10, 0.65f, 0), Quaternion(1, 0, 0, 0));
+  Tick(1, 0.02f);
+  EXPECT_EQ(copy->GetComponentsInChildren<WheelCollider>().size(), 2u);
+  EXPECT_EQ(copy->GetComponent<BikeControl>()->wheel(1).collider->transform().parent(),
+            &copy->transform());
+}
+
 TEST_F(BikeControlTest, ManualGearboxStartsInNeutral) {
   BikeControl* bike = Load(R"(, "bikeSetting": {"automaticGear": false})");
   EXPECT_TRUE(bike->NeutralGear);
