@@ -760,12 +760,17 @@ void GlRenderer::DrawParticles(const Matrix4& view, const Matrix4& viewProj,
                                const Vector3& camPos) {
   const Environment& env = RenderSettings::current();
   std::vector<ParticleInstance> alpha, additive;
+  // Lit emitters (dust, smoke) take the ambient and part of the sun, baked into their colour.
+  Vector3 light = Linear(env.ambientSky) * env.ambientIntensity;
+  if (sun_) light += Linear(sun_->color) * sun_->intensity * 0.6f;
   const Matrix4 invView = glm::inverse(view);
   // View space looks down -z: the camera's forward in the world is minus its z column.
   const Vector3 camFwd = -Vector3(invView[2]);
   for (ParticleSystem* ps : RenderWorld::Get().particles) {
     if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;
-    auto& out = ps->blend == ParticleBlend::Additive ? additive : alpha;
+    const bool add = ps->blend == ParticleBlend::Additive;
+    auto& out = add ? additive : alpha;
+    const Vector3 tint = ps->lit && !add ? light : Vector3(1);
     for (const Particle& p : ps->particles()) {
       float t = p.lifetime > 0 ? math::Clamp01(p.age / p.lifetime) : 1.0f;
       Color c = p.color;
@@ -774,7 +779,7 @@ void GlRenderer::DrawParticles(const Matrix4& view, const Matrix4& viewProj,
       float size = p.size * math::Lerp(1, ps->endSizeMultiplier, t);
       in.posSize[0] = p.position.x, in.posSize[1] = p.position.y, in.posSize[2] = p.position.z;
       in.posSize[3] = size;
-      Vector3 lin = Linear(c);
+      Vector3 lin = Linear(c) * tint;
       Vector3 mul(math::Lerp(1, e.r, t), math::Lerp(1, e.g, t), math::Lerp(1, e.b, t));
       // Soft birth: fade in over the first tenth of the life.
       float fadeIn = math::Clamp01(t * 10);
@@ -800,9 +805,6 @@ void GlRenderer::DrawParticles(const Matrix4& view, const Matrix4& viewProj,
   glUniform3fv(particle_["u_cameraRight"], 1, glm::value_ptr(right));
   glUniform3fv(particle_["u_cameraUp"], 1, glm::value_ptr(up));
   glUniform3fv(particle_["u_cameraPos"], 1, glm::value_ptr(camPos));
-  Vector3 light = Linear(env.ambientSky) * env.ambientIntensity;
-  if (sun_) light += Linear(sun_->color) * sun_->intensity * 0.6f;
-  glUniform3fv(particle_["u_light"], 1, glm::value_ptr(light));
   glUniform3fv(particle_["u_fogColor"], 1, glm::value_ptr(Rgb(env.skyHorizon)));
   if (env.fog) {
     glUniform2f(particle_["u_fogRange"], env.fogStart, env.fogEnd);
@@ -821,7 +823,6 @@ void GlRenderer::DrawParticles(const Matrix4& view, const Matrix4& viewProj,
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(ParticleInstance)), list.data(),
                  GL_STREAM_DRAW);
     glUniform1i(particle_["u_additive"], add ? 1 : 0);
-    glUniform1i(particle_["u_lit"], add ? 0 : 1);
     if (add) {
       glBlendFunc(GL_ONE, GL_ONE);
     } else {

@@ -262,7 +262,7 @@ void main() {
 inline constexpr const char* kParticleVertex = R"(
 layout(location = 0) in vec2 a_corner;     // -1 ... 1
 layout(location = 1) in vec4 i_posSize;    // world position, size
-layout(location = 2) in vec4 i_color;      // linear rgb, alpha
+layout(location = 2) in vec4 i_color;      // linear rgb (lighting baked in), alpha
 layout(location = 3) in float i_spin;      // radians
 uniform mat4 u_viewProj;
 uniform vec3 u_cameraRight;
@@ -286,8 +286,6 @@ in vec2 v_corner;
 in vec4 v_color;
 in vec3 v_world;
 uniform int u_additive;
-uniform int u_lit;
-uniform vec3 u_light;       // linear ambient plus part of the sun
 uniform vec3 u_cameraPos;
 uniform vec3 u_fogColor;
 uniform vec2 u_fogRange;
@@ -297,8 +295,7 @@ void main() {
   float r = length(v_corner);
   float soft = 1.0 - smoothstep(0.15, 1.0, r);
   soft *= soft;
-  vec3 rgb = u_lit != 0 ? v_color.rgb * u_light : v_color.rgb;
-  vec3 display = ToDisplay(rgb, u_exposure);
+  vec3 display = ToDisplay(v_color.rgb, u_exposure);
   float a = v_color.a * soft;
   float dist = length(v_world - u_cameraPos);
   if (u_additive != 0) {

@@ -13,6 +13,7 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 
@@ -172,6 +173,29 @@ TEST_F(OffscreenRenderTest, DynamicMeshIsDrawnAgainAfterEachChange) {
   Tick();
   EXPECT_NEAR(At({-6, 0, -1.5f}).sum(), floor.sum(), 6) << "moved away: the old place is clean";
   EXPECT_LT(At({6, 0, -1.5f}).sum() + 200, floor.sum());
+}
+
+TEST_F(OffscreenRenderTest, ParticlesGlowWhileEmittingAndFadeAfter) {
+  LoadScene(kScene);
+  Tick();
+  const Rgba before = At({-6, 1, -1.5f});
+  GameObject* o = GameObject::Create("Flame");
+  o->transform().setPosition({-6, 1, -1.5f});
+  auto* ps = o->AddComponent<ParticleSystem>();
+  ps->blend = ParticleBlend::Additive;
+  ps->startColor = {0.2f, 0.5f, 0.1f, 1};  // green: the grey floor has room to brighten
+  ps->startSize = 1.5f;
+  ps->startSpeed = 0;
+  ps->startLifetime = 0.3f;
+  ps->emission.rateOverTime = 60;
+  Run(0.25f);
+  Rgba glowing = At({-6, 1, -1.5f});
+  EXPECT_GT(glowing.g, before.g + 15);
+  EXPECT_GT(Renderer::stats().particles, 5);
+  ps->emission.enabled = false;
+  Run(0.5f);
+  EXPECT_EQ(Renderer::stats().particles, 0);
+  EXPECT_NEAR(At({-6, 1, -1.5f}).g, before.g, 3);
 }
 
 TEST_F(OffscreenRenderTest, DebugShapesOnlyInTheDebugView) {
