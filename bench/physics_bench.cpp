@@ -4,9 +4,8 @@
 // substeps), for comparison. Each iteration is one engine tick of one 0.02 s physics step.
 // Prints {"steps_per_second": ..., "wheel_vs_raycast_vehicle": ...}: the wheel-collider scene's
 // rate, and its time per step over the raycast vehicle's (1.0 = as cheap).
-#include <benchmark/benchmark.h>
-
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
@@ -30,9 +29,9 @@ using namespace mb;
 
 constexpr int kStatics = 300;
 constexpr int kMovers = 20;
-constexpr float kCruise = 10;         // metres per second
-constexpr float kSteerDegrees = 4;    // a circle of about 21 m about the origin
-constexpr float kCircleRadius = 21;   // world units
+constexpr float kCruise = 10;        // metres per second
+constexpr float kSteerDegrees = 4;   // a circle of about 21 m about the origin
+constexpr float kCircleRadius = 21;  // world units
 
 // Turns its object about y (degrees per second), as the game's spinners do, in Update.
 class Spin : public Component {
@@ -172,8 +171,8 @@ void BM_RaycastVehicleBike(benchmark::State& state) {
   // Wheel mounts in the chassis frame, which Bullet centres on the centre of mass.
   const btVector3 com(0, -0.6f, 0), down(0, -1, 0), axle(-1, 0, 0);
   for (float z : {0.75f, -0.75f}) {
-    btWheelInfo& w = vehicle.addWheel(btVector3(0, -0.2f, z) - com, down, axle, 0.2f, 0.3f,
-                                      tuning, z > 0);
+    btWheelInfo& w =
+        vehicle.addWheel(btVector3(0, -0.2f, z) - com, down, axle, 0.2f, 0.3f, tuning, z > 0);
     w.m_rollInfluence = 0.1f;
   }
   world->addAction(&vehicle);

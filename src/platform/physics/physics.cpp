@@ -13,13 +13,15 @@ namespace mb {
 
 using detail::PhysicsWorld;
 
-RigidBody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+RigidBody* RaycastHit::rigidbody() const {
+  return collider ? collider->attachedRigidbody() : nullptr;
+}
 Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                       float maxDistance, uint32_t layerMask, bool queryTriggers) {
-  auto hits = PhysicsWorld::Get().Raycast(origin, direction, maxDistance, layerMask,
-                                          queryTriggers, /*closestOnly=*/true);
+  auto hits = PhysicsWorld::Get().Raycast(origin, direction, maxDistance, layerMask, queryTriggers,
+                                          /*closestOnly=*/true);
   if (hits.empty()) return false;
   hit = hits.front();
   return true;

@@ -21,9 +21,9 @@ class RigidBody;
 class Transform;
 
 struct RaycastHit {
-  Vector3 point{0};         // world position of the hit
-  Vector3 normal{0};        // surface normal at the hit, world, unit length
-  float distance = 0;       // from the ray origin, world units
+  Vector3 point{0};              // world position of the hit
+  Vector3 normal{0};             // surface normal at the hit, world, unit length
+  float distance = 0;            // from the ray origin, world units
   Collider* collider = nullptr;  // valid until the end of the frame
   RigidBody* rigidbody() const;  // the body the collider belongs to, or null
   Transform* transform() const;  // the collider's transform, or null

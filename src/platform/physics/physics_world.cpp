@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/debug_draw.h"
 #include "platform/core/log.h"
 #include "platform/loop/time.h"
 #include "platform/scene/game_object.h"
@@ -338,11 +339,10 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   if (!p) return;
   Detach(*p);
   c.proxy_ = nullptr;
-  proxies_.erase(std::remove_if(proxies_.begin(), proxies_.end(),
-                                [p](const std::unique_ptr<ColliderProxy>& q) {
-                                  return q.get() == p;
-                                }),
-                 proxies_.end());
+  proxies_.erase(
+      std::remove_if(proxies_.begin(), proxies_.end(),
+                     [p](const std::unique_ptr<ColliderProxy>& q) { return q.get() == p; }),
+      proxies_.end());
   MaybeDestroyWorld();
 }
 
@@ -516,14 +516,15 @@ bool PhysicsWorld::BuildShape(ColliderProxy& p) {
       }
       if (!hull) {
         if (tris.empty() || tris.size() % 3 != 0) {
-          Log::Error("MeshCollider on " + where + ": triangles must hold 3 indices per triangle (has " +
+          Log::Error("MeshCollider on " + where +
+                     ": triangles must hold 3 indices per triangle (has " +
                      std::to_string(tris.size()) + ")");
           return false;
         }
         for (size_t i = 0; i < tris.size(); ++i) {
           if (tris[i] < 0 || size_t(tris[i]) >= verts.size()) {
-            Log::Error("MeshCollider on " + where + ": triangles[" + std::to_string(i) + "] = " +
-                       std::to_string(tris[i]) + " is not a vertex index (0 ... " +
+            Log::Error("MeshCollider on " + where + ": triangles[" + std::to_string(i) +
+                       "] = " + std::to_string(tris[i]) + " is not a vertex index (0 ... " +
                        std::to_string(verts.size() - 1) + ")");
             return false;
           }
@@ -649,9 +650,9 @@ void PhysicsWorld::RebuildCompound(Actor& a) {
   for (size_t i = 0; i < a.children.size(); ++i) {
     ColliderProxy& c = *a.children[i];
     c.childIndex = int(i);
-    btTransform local(ToBt(c.rel.rotation),
-                      ToBt(c.rel.position) + quatRotate(ToBt(c.rel.rotation), c.offset) -
-                          ToBt(a.com));
+    btTransform local(
+        ToBt(c.rel.rotation),
+        ToBt(c.rel.position) + quatRotate(ToBt(c.rel.rotation), c.offset) - ToBt(a.com));
     cs.addChildShape(local, c.shape.get());
     bits |= 1u << c.layer;
     mask |= collideRows_[c.layer];
@@ -803,9 +804,9 @@ void PhysicsWorld::AttachWheels() {
     w->warnedNoBody = false;
     Actor* a = owner->actor_;
     auto& list = a->wheels;
-    list.insert(std::find_if(list.begin(), list.end(),
-                             [&](WheelState* o) { return o->order > w->order; }),
-                w);
+    list.insert(
+        std::find_if(list.begin(), list.end(), [&](WheelState* o) { return o->order > w->order; }),
+        w);
     w->actor = a;
     RelativePose(w->wheel->transform(), owner->transform(), w->local);
     w->scale = w->wheel->transform().lossyScale();
@@ -885,8 +886,9 @@ btTransform PhysicsWorld::BodyTransform(const Actor& a, const Pose& pose) const 
 btTransform PhysicsWorld::FollowTransform(const Actor& trigger) const {
   const Actor& b = *trigger.follow;
   const ColliderProxy& p = *trigger.solo;
-  btTransform local(ToBt(p.rel.rotation),
-                    ToBt(p.rel.position) + quatRotate(ToBt(p.rel.rotation), p.offset) - ToBt(b.com));
+  btTransform local(
+      ToBt(p.rel.rotation),
+      ToBt(p.rel.position) + quatRotate(ToBt(p.rel.rotation), p.offset) - ToBt(b.com));
   return b.body->getCenterOfMassTransform() * local;
 }
 
@@ -1238,8 +1240,8 @@ void PhysicsWorld::OnPreSolve() {
       }
       if (overlapping < 0) continue;
       const btManifoldPoint& pt = m->getContactPoint(overlapping);
-      bool aIsTrigger = a->kind == Actor::Kind::Trigger &&
-                        (b->kind != Actor::Kind::Trigger || a->id < b->id);
+      bool aIsTrigger =
+          a->kind == Actor::Kind::Trigger && (b->kind != Actor::Kind::Trigger || a->id < b->id);
       Actor* t = aIsTrigger ? a : b;
       Actor* o = aIsTrigger ? b : a;
       const Actor* owner = o->eventOwner();
@@ -1281,8 +1283,10 @@ void PhysicsWorld::OnPreSolve() {
         info.bodyA = Ref<RigidBody>(sa->kind == Actor::Kind::Body ? sa->rb : nullptr);
         info.bodyB = Ref<RigidBody>(sb->kind == Actor::Kind::Body ? sb->rb : nullptr);
         info.normal = cp.normal;
-        btVector3 va = sa->body->getVelocityInLocalPoint(where - sa->body->getCenterOfMassPosition());
-        btVector3 vb = sb->body->getVelocityInLocalPoint(where - sb->body->getCenterOfMassPosition());
+        btVector3 va =
+            sa->body->getVelocityInLocalPoint(where - sa->body->getCenterOfMassPosition());
+        btVector3 vb =
+            sb->body->getVelocityInLocalPoint(where - sb->body->getCenterOfMassPosition());
         info.relativeVelocity = FromBt(vb - va);
         info.substep = substepIndex_;
       }
@@ -1336,13 +1340,11 @@ void PhysicsWorld::DeliverContacts() {
     Collider* b = e.info.colliderB.get();
     if (!a || !b) continue;
     if (e.trigger) {
-      SendToSide(a, e.info.bodyA.get(), [&](Component& c) {
-        e.enter ? c.OnTriggerEnter(*b) : c.OnTriggerExit(*b);
-      });
+      SendToSide(a, e.info.bodyA.get(),
+                 [&](Component& c) { e.enter ? c.OnTriggerEnter(*b) : c.OnTriggerExit(*b); });
       if (!e.info.colliderA.get() || !e.info.colliderB.get()) continue;
-      SendToSide(b, e.info.bodyB.get(), [&](Component& c) {
-        e.enter ? c.OnTriggerEnter(*a) : c.OnTriggerExit(*a);
-      });
+      SendToSide(b, e.info.bodyB.get(),
+                 [&](Component& c) { e.enter ? c.OnTriggerEnter(*a) : c.OnTriggerExit(*a); });
       continue;
     }
     Collision forA;
@@ -1365,13 +1367,11 @@ void PhysicsWorld::DeliverContacts() {
       cp.normal = -cp.normal;
       std::swap(cp.thisCollider, cp.otherCollider);
     }
-    SendToSide(a, e.info.bodyA.get(), [&](Component& c) {
-      e.enter ? c.OnCollisionEnter(forA) : c.OnCollisionExit(forA);
-    });
+    SendToSide(a, e.info.bodyA.get(),
+               [&](Component& c) { e.enter ? c.OnCollisionEnter(forA) : c.OnCollisionExit(forA); });
     if (!e.info.colliderA.get() || !e.info.colliderB.get()) continue;
-    SendToSide(b, e.info.bodyB.get(), [&](Component& c) {
-      e.enter ? c.OnCollisionEnter(forB) : c.OnCollisionExit(forB);
-    });
+    SendToSide(b, e.info.bodyB.get(),
+               [&](Component& c) { e.enter ? c.OnCollisionEnter(forB) : c.OnCollisionExit(forB); });
   }
 }
 
@@ -1402,6 +1402,66 @@ void PhysicsWorld::AfterPhysicsSteps() {
     a->seenPose = Pose{t.position(), t.rotation()};
     a->seenChange = t.changeCount();
   }
+  if (DebugDraw::Enabled()) DrawDebug();
+}
+
+// The debug view: shapes where physics has them (not where they are drawn), coloured by kind,
+// and each wheel's suspension ray, contact and resting circle.
+void PhysicsWorld::DrawDebug() const {
+  const Color kStatic(0.6f, 0.6f, 0.6f), kDynamic(0.2f, 0.9f, 0.3f), kSleeping(0.1f, 0.4f, 0.15f),
+      kKinematic(0.3f, 0.5f, 1.0f), kTrigger(1.0f, 0.85f, 0.1f), kWheel(1.0f, 0.3f, 0.2f);
+  auto draw = [](const ColliderProxy& p, const btTransform& t, const Color& color) {
+    Vector3 centre = FromBt(t.getOrigin());
+    Quaternion rotation = FromBt(t.getRotation());
+    switch (p.desc.kind) {
+      case ShapeDesc::Kind::Box:
+        DebugDraw::WireBox(
+            centre,
+            2.0f *
+                FromBt(static_cast<const btBoxShape*>(p.shape.get())->getHalfExtentsWithMargin()),
+            rotation, color);
+        break;
+      case ShapeDesc::Kind::Sphere:
+        DebugDraw::WireSphere(centre, static_cast<const btSphereShape*>(p.shape.get())->getRadius(),
+                              color);
+        break;
+      case ShapeDesc::Kind::Capsule: {
+        auto* c = static_cast<const btCapsuleShape*>(p.shape.get());
+        btVector3 axis(0, 0, 0);
+        axis[c->getUpAxis()] = c->getHalfHeight();
+        Vector3 a = FromBt(t * axis), b = FromBt(t * -axis);
+        DebugDraw::WireSphere(a, c->getRadius(), color);
+        DebugDraw::WireSphere(b, c->getRadius(), color);
+        DebugDraw::Line(a, b, color);
+        break;
+      }
+      default: {  // meshes and hulls: their bounds
+        btVector3 lo, hi;
+        p.shape->getAabb(btTransform::getIdentity(), lo, hi);
+        DebugDraw::WireBox(FromBt(t * ((lo + hi) * 0.5f)), FromBt(hi - lo), rotation, color);
+        break;
+      }
+    }
+  };
+  for (const auto& ap : actors_) {
+    const Actor& a = *ap;
+    const btTransform& t = a.body->getWorldTransform();
+    if (a.kind != Actor::Kind::Body) {
+      draw(*a.solo, t, a.kind == Actor::Kind::Trigger ? kTrigger : kStatic);
+      continue;
+    }
+    Color color = a.kinematic ? kKinematic : (a.body->isActive() ? kDynamic : kSleeping);
+    for (const ColliderProxy* c : a.children) {
+      draw(*c, t * a.compound->getChildTransform(c->childIndex), color);
+    }
+    for (const WheelState* w : a.wheels) {
+      Vector3 centre;
+      Quaternion rotation;
+      w->wheel->GetWorldPose(centre, rotation);
+      DebugDraw::WireSphere(centre, w->wheel->radius, kWheel);
+      if (w->grounded) DebugDraw::Line(FromBt(w->top), w->hit.point, kWheel);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1420,8 +1480,9 @@ std::vector<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vecto
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
   AllHits cb(layerMask, queryTriggers);
   bt_->world.rayTest(from, to, cb);
-  std::stable_sort(cb.hits.begin(), cb.hits.end(),
-                   [](const AllHits::Hit& x, const AllHits::Hit& y) { return x.fraction < y.fraction; });
+  std::stable_sort(
+      cb.hits.begin(), cb.hits.end(),
+      [](const AllHits::Hit& x, const AllHits::Hit& y) { return x.fraction < y.fraction; });
   std::vector<const Collider*> inside;
   for (const AllHits::Hit& h : cb.hits) {
     Actor* a = ActorOf(h.object);
@@ -1433,10 +1494,10 @@ std::vector<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vecto
     if (!(layerMask & (1u << p.layer))) continue;
     if (p.trigger && !queryTriggers) continue;
     if (std::find(inside.begin(), inside.end(), c) != inside.end()) continue;
-    btTransform shapeWorld = a->kind == Actor::Kind::Body
-                                 ? a->body->getWorldTransform() *
-                                       a->compound->getChildTransform(p.childIndex)
-                                 : a->body->getWorldTransform();
+    btTransform shapeWorld =
+        a->kind == Actor::Kind::Body
+            ? a->body->getWorldTransform() * a->compound->getChildTransform(p.childIndex)
+            : a->body->getWorldTransform();
     bool startsInside = ContainsPoint(p, shapeWorld, from) ||
                         (p.desc.kind == ShapeDesc::Kind::ConvexHull && h.fraction * length < 1e-5f);
     if (startsInside) {

@@ -42,9 +42,7 @@ inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x()
 struct Pose {
   Vector3 position{0};
   Quaternion rotation{1, 0, 0, 0};
-  bool operator==(const Pose& o) const {
-    return position == o.position && rotation == o.rotation;
-  }
+  bool operator==(const Pose& o) const { return position == o.position && rotation == o.rotation; }
 };
 
 // What a collider's shape is, in its own object frame before scale.
@@ -52,10 +50,10 @@ struct ShapeDesc {
   enum class Kind { None, Box, Sphere, Capsule, ConvexHull, TriangleMesh };
   Kind kind = Kind::None;
   Vector3 center{0};
-  Vector3 size{0};      // box edges
-  float radius = 0;     // sphere, capsule
-  float height = 0;     // capsule, end to end
-  int direction = 1;    // capsule axis
+  Vector3 size{0};    // box edges
+  float radius = 0;   // sphere, capsule
+  float height = 0;   // capsule, end to end
+  int direction = 1;  // capsule axis
   const std::vector<Vector3>* vertices = nullptr;
   const std::vector<int>* triangles = nullptr;
   uint32_t meshVersion = 0;
@@ -105,10 +103,10 @@ struct WheelState;
 struct Actor {
   enum class Kind { Body, Static, Trigger };
   Kind kind = Kind::Static;
-  uint64_t id = 0;                 // creation order in this world
-  RigidBody* rb = nullptr;         // Body
-  ColliderProxy* solo = nullptr;   // Static, Trigger
-  Actor* follow = nullptr;         // Trigger on a body: moves with that body's actor
+  uint64_t id = 0;                            // creation order in this world
+  RigidBody* rb = nullptr;                    // Body
+  ColliderProxy* solo = nullptr;              // Static, Trigger
+  Actor* follow = nullptr;                    // Trigger on a body: moves with that body's actor
   std::unique_ptr<btCompoundShape> compound;  // Body
   std::vector<ColliderProxy*> children;       // Body: solid colliders, compound order
   std::vector<Actor*> followers;              // Body: its triggers
@@ -124,14 +122,14 @@ struct Actor {
   Pose sweepFrom, sweepTo;
 
   // Body bookkeeping.
-  Vector3 com{0};       // centre of mass in force, object frame
-  Vector3 autoCom{0};   // the colliders' centre
-  Vector3 inertia{1};   // principal moments in force (before axis locks)
+  Vector3 com{0};      // centre of mass in force, object frame
+  Vector3 autoCom{0};  // the colliders' centre
+  Vector3 inertia{1};  // principal moments in force (before axis locks)
   bool massDirty = true;
-  Pose prev, cur;       // object poses after the last two steps (interpolation)
+  Pose prev, cur;         // object poses after the last two steps (interpolation)
   bool writeBack = true;  // its transform follows the physics pose
   uint32_t seenChange = 0;
-  Pose seenPose;          // the transform's pose when last seen or written
+  Pose seenPose;  // the transform's pose when last seen or written
   // Settings in force, to notice changes.
   float appliedMass = -1;
   RigidbodyConstraints appliedConstraints = RigidbodyConstraints::None;
@@ -219,6 +217,7 @@ class PhysicsWorld final : public EngineSystem {
   void PrepareSubstep(int index, int count, btScalar h);
   void FinishStep();
   void DeliverContacts();
+  void DrawDebug() const;
 
   // Poses.
   Pose ObjectPose(const Actor& a) const;  // physics pose of a body's object
@@ -275,14 +274,14 @@ struct WheelState {
   uint64_t order = 0;
   Actor* actor = nullptr;  // the body it carries; null while it has none
   bool warnedNoBody = false;
-  Pose local;              // its object's pose in the body's object frame
+  Pose local;  // its object's pose in the body's object frame
   Vector3 scale{1};
-  float omega = 0;         // spin, radians per second, positive rolling forward
-  float spinAngle = 0;     // radians, for drawing
-  float sprungMass = 0;    // kilograms
+  float omega = 0;       // spin, radians per second, positive rolling forward
+  float spinAngle = 0;   // radians, for drawing
+  float sprungMass = 0;  // kilograms
   // Results of the latest substep.
   bool grounded = false;
-  float extension = 0;     // suspension extension, world units (0 = fully compressed)
+  float extension = 0;  // suspension extension, world units (0 = fully compressed)
   WheelHit hit;
   Ref<Collider> hitCollider;
   // This substep's cast.

@@ -165,22 +165,40 @@ void RigidBody::MoveRotation(const Quaternion& q) {
 
 void RigidBody::AddForce(const Vector3& f, ForceMode mode) {
   switch (mode) {
-    case ForceMode::Force: pending_.force += f; break;
-    case ForceMode::Acceleration: pending_.acceleration += f; break;
-    case ForceMode::Impulse: pending_.linearImpulse += f; break;
-    case ForceMode::VelocityChange: pending_.deltaV += f; break;
+    case ForceMode::Force:
+      pending_.force += f;
+      break;
+    case ForceMode::Acceleration:
+      pending_.acceleration += f;
+      break;
+    case ForceMode::Impulse:
+      pending_.linearImpulse += f;
+      break;
+    case ForceMode::VelocityChange:
+      pending_.deltaV += f;
+      break;
   }
   if (f != Vector3(0)) pending_.wake = true;
 }
 
-void RigidBody::AddRelativeForce(const Vector3& f, ForceMode mode) { AddForce(rotation() * f, mode); }
+void RigidBody::AddRelativeForce(const Vector3& f, ForceMode mode) {
+  AddForce(rotation() * f, mode);
+}
 
 void RigidBody::AddTorque(const Vector3& t, ForceMode mode) {
   switch (mode) {
-    case ForceMode::Force: pending_.torque += t; break;
-    case ForceMode::Acceleration: pending_.angularAcceleration += t; break;
-    case ForceMode::Impulse: pending_.angularImpulse += t; break;
-    case ForceMode::VelocityChange: pending_.deltaW += t; break;
+    case ForceMode::Force:
+      pending_.torque += t;
+      break;
+    case ForceMode::Acceleration:
+      pending_.angularAcceleration += t;
+      break;
+    case ForceMode::Impulse:
+      pending_.angularImpulse += t;
+      break;
+    case ForceMode::VelocityChange:
+      pending_.deltaW += t;
+      break;
   }
   if (t != Vector3(0)) pending_.wake = true;
 }

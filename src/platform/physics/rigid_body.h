@@ -101,7 +101,7 @@ class RigidBody : public Component {
   Vector3 angularVelocity() const;  // world, radians per second
   void setAngularVelocity(const Vector3& w);
   Vector3 GetPointVelocity(const Vector3& worldPoint) const;
-  Vector3 position() const;     // physics pose of the object's origin
+  Vector3 position() const;  // physics pose of the object's origin
   Quaternion rotation() const;
   // Teleports the physics pose at the next step (velocity kept, interpolation reset).
   void setPosition(const Vector3& p);
@@ -143,13 +143,13 @@ class RigidBody : public Component {
 
   // What frame code asked for since the last step (applied at its start).
   struct Pending {
-    Vector3 force{0}, torque{0};              // world, continuous over the step
+    Vector3 force{0}, torque{0};                      // world, continuous over the step
     Vector3 acceleration{0}, angularAcceleration{0};  // world, continuous, mass-free
-    Vector3 linearImpulse{0}, angularImpulse{0};  // world, N s and N m s
-    Vector3 deltaV{0}, deltaW{0};             // world velocity changes
+    Vector3 linearImpulse{0}, angularImpulse{0};      // world, N s and N m s
+    Vector3 deltaV{0}, deltaW{0};                     // world velocity changes
     bool setVelocity = false, setAngularVelocity = false;
     Vector3 velocity{0}, angularVelocity{0};
-    bool teleport = false, move = false;      // of position and/or rotation
+    bool teleport = false, move = false;  // of position and/or rotation
     bool hasPosition = false, hasRotation = false;
     Vector3 position{0};
     Quaternion rotation{1, 0, 0, 0};

@@ -39,11 +39,11 @@ using detail::WheelState;
 
 namespace {
 
-constexpr float kMinLongitudinalSpeed = 0.5f;  // slip denominator floor, m/s
-constexpr float kMinLateralSpeed = 1.0f;       // slip angle denominator floor, m/s
-constexpr float kStaticSpeed = 0.3f;           // below this the tyre holds or rolls, m/s
-constexpr float kMaxSlopeDegrees = 80.0f;      // steeper hits are walls
-constexpr float kLoadCapFactor = 3.0f;         // friction load cap, in sprung weights
+constexpr float kMinLongitudinalSpeed = 0.5f;         // slip denominator floor, m/s
+constexpr float kMinLateralSpeed = 1.0f;              // slip angle denominator floor, m/s
+constexpr float kStaticSpeed = 0.3f;                  // below this the tyre holds or rolls, m/s
+constexpr float kMaxSlopeDegrees = 80.0f;             // steeper hits are walls
+constexpr float kLoadCapFactor = 3.0f;                // friction load cap, in sprung weights
 constexpr float kSleepSpin = 10.0f * math::kDeg2Rad;  // radians per second
 
 // Slope of a curve (before stiffness) at slip s >= 0.
@@ -114,7 +114,8 @@ void Cast(const PhysicsWorld& world, btDynamicsWorld& bullet, const Actor& body,
   btQuaternion wq = q * lq;
   w.up = quatRotate(wq, btVector3(0, 1, 0));
   w.forward = quatRotate(wq, btVector3(0, 0, 1));
-  w.top = origin + quatRotate(q, ToBt(w.local.position) + quatRotate(lq, ToBt(wc.center * w.scale)));
+  w.top =
+      origin + quatRotate(q, ToBt(w.local.position) + quatRotate(lq, ToBt(wc.center * w.scale)));
   float r = std::max(1e-3f, wc.radius);
   float d = std::max(0.0f, wc.suspensionDistance);
   float length = d + r;
@@ -229,9 +230,8 @@ void Apply(Actor& body, WheelState& w, float h, float beta, float gravity) {
 
   float Fx = 0, Fy = 0;
   float omega = w.omega;
-  const bool atRest = dynamicBody && std::fabs(vx) < kStaticSpeed &&
-                      std::fabs(vy) < kStaticSpeed && std::fabs(wr) < kStaticSpeed &&
-                      motor == 0;
+  const bool atRest = dynamicBody && std::fabs(vx) < kStaticSpeed && std::fabs(vy) < kStaticSpeed &&
+                      std::fabs(wr) < kStaticSpeed && motor == 0;
   if (atRest) {
     float py = denomY > 0 ? -vy / denomY * beta : 0;
     float px = 0;

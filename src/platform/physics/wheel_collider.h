@@ -21,9 +21,9 @@ namespace mb {
 //   + damper x compression speed, and never pulls.
 struct JointSpring {
   static void Reflect(Reflector& r);
-  float spring = 35000;        // newtons per metre
-  float damper = 4000;         // newton seconds per metre
-  float targetPosition = 0.5f; // 0 = full extension, 1 = full compression
+  float spring = 35000;         // newtons per metre
+  float damper = 4000;          // newton seconds per metre
+  float targetPosition = 0.5f;  // 0 = full extension, 1 = full compression
 };
 
 // Tyre friction coefficient by slip: rises from 0 to the extremum, eases to the asymptote,
@@ -52,7 +52,7 @@ struct WheelHit {
   float forwardSlip = 0;
   // Sideways slip ratio v_side / (|v_forward| + 1 m/s): 0.4 is about a 22 degree slide.
   float sidewaysSlip = 0;
-  float forwardForce = 0;   // tyre force along forwardDir, newtons (ours; not all engines report it)
+  float forwardForce = 0;  // tyre force along forwardDir, newtons (ours; not all engines report it)
   float sidewaysForce = 0;  // tyre force along sidewaysDir, newtons
   Collider* collider = nullptr;
 };
@@ -68,9 +68,9 @@ class WheelCollider : public Collider {
   WheelCollider();
   ~WheelCollider() override;
 
-  Vector3 center{0};              // object-local top of the suspension
-  float radius = 0.3f;            // world units
-  float mass = 1000;              // kilograms; spin inertia is a disc's, mass x radius^2 / 2
+  Vector3 center{0};                // object-local top of the suspension
+  float radius = 0.3f;              // world units
+  float mass = 1000;                // kilograms; spin inertia is a disc's, mass x radius^2 / 2
   float suspensionDistance = 0.2f;  // travel, world units
   JointSpring suspensionSpring;
   WheelFrictionCurve forwardFriction;
@@ -84,9 +84,9 @@ class WheelCollider : public Collider {
   float steerAngle = 0;   // degrees about the object's up, positive turns right
 
   // Outputs of the latest substep.
-  float rpm() const;          // revolutions per minute, positive rolling forward
+  float rpm() const;  // revolutions per minute, positive rolling forward
   bool isGrounded() const;
-  float sprungMass() const;   // kilograms of the body this wheel carries at rest
+  float sprungMass() const;  // kilograms of the body this wheel carries at rest
   // False (leaving `hit` unchanged) while airborne.
   bool GetGroundHit(WheelHit& hit) const;
   // Centre and orientation of the wheel (steer and spin included), world, from the physics pose.

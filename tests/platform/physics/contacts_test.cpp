@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "physics_fixture.h"
+#include "platform/core/debug_draw.h"
+#include "platform/core/log.h"
+#include "platform/loop/time.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/mesh_collider.h"
-#include "platform/core/log.h"
-#include "platform/loop/time.h"
 #include "platform/scene/layers.h"
 #include "platform/scene/scene_file.h"
 
@@ -345,6 +346,32 @@ TEST_F(ContactsTest, SceneFileBuildsEveryColliderType) {
       R"({"objects": [{"name": "X", "components": [{"type": "SphereCollider", "radious": 1}]}]})",
       "typo-scene", error));
   EXPECT_NE(error.find("radious"), std::string::npos) << error;
+}
+
+// Looks at the debug shapes during the frame (they last one frame).
+class DebugProbe : public Component {
+  MB_COMPONENT(DebugProbe)
+ public:
+  bool sawBox = false;
+  void LateUpdate() override {
+    sawBox = false;
+    for (const DebugShape& d : DebugDraw::Shapes()) {
+      sawBox |= d.kind == DebugShape::Kind::WireBox &&
+                glm::length(d.a - Vector3(3, 0, 0)) < 1e-5f &&
+                glm::length(d.b - Vector3(1, 2, 3)) < 1e-4f;
+    }
+  }
+};
+
+TEST_F(ContactsTest, DebugViewDrawsShapesOnlyWhenOn) {
+  StaticBox({3, 0, 0}, {1, 2, 3});
+  auto* probe = GameObject::Create("Probe")->AddComponent<DebugProbe>();
+  Steps(2);
+  EXPECT_FALSE(probe->sawBox);
+  DebugDraw::SetEnabled(true);
+  Steps(1);
+  DebugDraw::SetEnabled(false);
+  EXPECT_TRUE(probe->sawBox);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // a fresh world, hashes the same.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -61,7 +61,8 @@ class DeterminismTest : public test::PhysicsTest {
     bar->AddComponent<Spinner>();
     std::vector<RigidBody*> bodies;
     for (int i = 0; i < 6; ++i) {
-      bodies.push_back(DynamicBox({float(i % 2) - 0.5f, 0.45f + float(i / 2) * 0.9f, 7}, {0.9f, 0.9f, 0.9f}, 20));
+      bodies.push_back(DynamicBox({float(i % 2) - 0.5f, 0.45f + float(i / 2) * 0.9f, 7},
+                                  {0.9f, 0.9f, 0.9f}, 20));
     }
     GameObject* bike = GameObject::Create("Bike");
     bike->transform().setPosition({0, 0.4f, 0});

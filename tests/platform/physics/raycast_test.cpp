@@ -84,7 +84,9 @@ TEST_F(RaycastTest, LayerMasksAndTheDefaultSet) {
     RaycastHit hit;
     bool any = Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, c.mask);
     EXPECT_EQ(any, c.expected != nullptr);
-    if (any && c.expected) EXPECT_EQ(&hit.collider->gameObject(), c.expected);
+    if (any && c.expected) {
+      EXPECT_EQ(&hit.collider->gameObject(), c.expected);
+    }
   }
   auto all = Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100, Physics::AllLayers);
   ASSERT_EQ(all.size(), 3u);
@@ -99,7 +101,8 @@ TEST_F(RaycastTest, TriggersOnlyWhenAsked) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
   EXPECT_EQ(&hit.collider->gameObject(), wall);
-  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::DefaultRaycastLayers, true));
+  ASSERT_TRUE(
+      Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::DefaultRaycastLayers, true));
   EXPECT_EQ(&hit.collider->gameObject(), zone);
 }
 

@@ -74,7 +74,7 @@ TEST_F(RigidBodyTest, ForceModesActForOneStep) {
     Steps(1);
     rb->AddForce(c.amount, c.mode);
     EXPECT_EQ(rb->velocity(), Vector3(0));  // acts in the next step, not at once
-    Tick(1, 0.01f);                          // a frame without a step
+    Tick(1, 0.01f);                         // a frame without a step
     EXPECT_EQ(rb->velocity(), Vector3(0));
     Tick(1, 0.01f);  // the step
     Vector3 v = rb->velocity();
@@ -212,9 +212,9 @@ TEST_F(RigidBodyTest, SettingTheCentreOfMassKeepsPoseAndPointVelocities) {
   Vector3 tipVelocity = rb->GetPointVelocity(tip);
   Vector3 pos = rb->position();
   rb->setCenterOfMass({0, -0.4f, 0.2f});
-  EXPECT_NEAR(glm::length(rb->worldCenterOfMass() -
-                          (pos + rb->rotation() * Vector3(0, -0.4f, 0.2f))),
-              0, 1e-5f);
+  EXPECT_NEAR(
+      glm::length(rb->worldCenterOfMass() - (pos + rb->rotation() * Vector3(0, -0.4f, 0.2f))), 0,
+      1e-5f);
   Tick(1, 0.0f);  // no step: nothing applied yet
   Steps(1);       // applied at the start of this step
   // The object kept moving as before: the same point has the same velocity a step later.

@@ -2,6 +2,8 @@
 // rotation locked on two in-line wheels 0.7 m either side of its centre (150 kg sprung on
 // each), the game's wheel (radius 0.3, 1000 kg, travel 0.2, spring 35000, damper 4000, target
 // 0.5), on flat ground at y = 0; g = 9.81.
+#include "platform/physics/wheel_collider.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "physics_fixture.h"
-#include "platform/physics/wheel_collider.h"
 #include "platform/scene/layers.h"
 
 namespace mb {
@@ -48,8 +49,8 @@ Rig MakeRig(bool oneWheel = false, const Quaternion& tilt = Quaternion(1, 0, 0, 
   rig.body->setAngularDrag(0);
   auto constraints = RigidbodyConstraints::FreezeRotation;
   if (oneWheel) {
-    constraints = constraints | RigidbodyConstraints::FreezePositionX |
-                  RigidbodyConstraints::FreezePositionZ;
+    constraints =
+        constraints | RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionZ;
   }
   rig.body->setConstraints(constraints);
   if (oneWheel) {
@@ -136,8 +137,14 @@ Slide RunSlide(Rig& rig) {
     Advance(1);
     float v = rig.body->velocity().x;
     s.lowestSpeed = std::min(s.lowestSpeed, v);
-    if (v1 < 0 && i == 3) { v1 = v; t1 = i * 0.02f; }
-    if (v2 < 0 && i == 20) { v2 = v; t2 = i * 0.02f; }
+    if (v1 < 0 && i == 3) {
+      v1 = v;
+      t1 = i * 0.02f;
+    }
+    if (v2 < 0 && i == 20) {
+      v2 = v;
+      t2 = i * 0.02f;
+    }
   }
   s.deceleration = (v1 - v2) / (t2 - t1);
   s.distance = rig.body->position().x - start;
@@ -267,7 +274,9 @@ TEST_F(WheelTest, AirborneBrakeStopsWithoutReversing) {
       float w = Omega(*rig.rear);
       ASSERT_GE(w, 0) << "step " << i;
       if (stopped < 0 && w == 0) stopped = (i - 1) * 0.02f + last / (brake / kInertia);
-      if (stopped >= 0) ASSERT_EQ(rig.rear->rpm(), 0.0f);  // exactly, and stays
+      if (stopped >= 0) {
+        ASSERT_EQ(rig.rear->rpm(), 0.0f);  // exactly, and stays
+      }
       last = w;
     }
     EXPECT_NEAR(stopped, expected, 0.02f);
@@ -296,7 +305,9 @@ TEST_F(WheelTest, LockedBrakesStopWithoutReversing) {
         ASSERT_GE(w->rpm(), 0) << "step " << i;
         WheelHit hit;
         ASSERT_TRUE(w->GetGroundHit(hit));
-        if (vx > 0.5f) EXPECT_EQ(hit.forwardSlip, 1) << "step " << i;  // locked
+        if (vx > 0.5f) {
+          EXPECT_EQ(hit.forwardSlip, 1) << "step " << i;  // locked
+        }
       }
       if (vx < 0.05f) stoppedOnce = true;
       if (stoppedOnce) {
@@ -323,8 +334,8 @@ TEST_F(WheelTest, CoastingWheelsRollWithTheGround) {
     Rig rig = MakeRig();
     rig.rear->motorTorque = c.torque;
     // Cut the torque a little early: the driven wheel's extra spin still pushes afterwards.
-    for (int i = 0; i < 1000 && std::fabs(rig.body->velocity().z) < 0.97f * std::fabs(c.targetSpeed);
-         ++i) {
+    for (int i = 0;
+         i < 1000 && std::fabs(rig.body->velocity().z) < 0.97f * std::fabs(c.targetSpeed); ++i) {
       Steps(1);
     }
     rig.rear->motorTorque = 0;
@@ -368,7 +379,8 @@ TEST_F(WheelTest, SlipAngleAndSteeringSign) {
   Rig rig = MakeRig();
   Steps(50);
   // Moving 10 degrees to the right of where the wheels point: pushed back left.
-  rig.body->setVelocity(Vector3(std::sin(10 * math::kDeg2Rad), 0, std::cos(10 * math::kDeg2Rad)) * 10.0f);
+  rig.body->setVelocity(Vector3(std::sin(10 * math::kDeg2Rad), 0, std::cos(10 * math::kDeg2Rad)) *
+                        10.0f);
   Steps(1);
   WheelHit hit;
   ASSERT_TRUE(rig.front->GetGroundHit(hit));
@@ -395,9 +407,10 @@ TEST(WheelFrictionCurveTest, ShapeAndCheckValues) {
   struct Case {
     const WheelFrictionCurve* curve;
     float slip, value;
-  } cases[] = {{&fwd, 0, 0},       {&fwd, 0.2f, 0.75f}, {&fwd, 0.4f, 1},     {&fwd, 0.6f, 0.75f},
-               {&fwd, 0.8f, 0.5f}, {&fwd, 3, 0.5f},     {&fwd, -0.2f, 0.75f}, {&side, 0.1f, 0.75f},
-               {&side, 0.2f, 1},   {&side, 0.35f, 0.875f}, {&side, 0.5f, 0.75f}, {&side, 2, 0.75f}};
+  } cases[] = {{&fwd, 0, 0},           {&fwd, 0.2f, 0.75f},  {&fwd, 0.4f, 1},
+               {&fwd, 0.6f, 0.75f},    {&fwd, 0.8f, 0.5f},   {&fwd, 3, 0.5f},
+               {&fwd, -0.2f, 0.75f},   {&side, 0.1f, 0.75f}, {&side, 0.2f, 1},
+               {&side, 0.35f, 0.875f}, {&side, 0.5f, 0.75f}, {&side, 2, 0.75f}};
   for (const Case& c : cases) {
     EXPECT_NEAR(c.curve->Evaluate(c.slip), c.value, 1e-6f) << "slip " << c.slip;
   }
@@ -481,7 +494,8 @@ TEST_F(WheelTest, SlopeRollsWithWheelInertiaAndHoldsWhenBraked) {
   Slope();
   Quaternion tilt = math::Euler(10, 0, 0);
   Rig rig = MakeRig(false, tilt);
-  float expected = 300 * kG * std::sin(10 * math::kDeg2Rad) / (300 + 2 * kInertia / (kRadius * kRadius));
+  float expected =
+      300 * kG * std::sin(10 * math::kDeg2Rad) / (300 + 2 * kInertia / (kRadius * kRadius));
   EXPECT_NEAR(RunSlope(rig), expected, expected * 0.03f);  // 0.393 m/s^2
 
   Engine::Get().Reset();
@@ -530,6 +544,22 @@ TEST_F(WheelTest, StepSizeConsistency) {
   EXPECT_TRUE(within(game.slide, reference.slide)) << game.slide << " vs " << reference.slide;
   EXPECT_TRUE(within(game.launch, reference.launch)) << game.launch << " vs " << reference.launch;
   EXPECT_TRUE(within(game.slope, reference.slope)) << game.slope << " vs " << reference.slope;
+}
+
+// The crash switch: disabled wheel colliders carry nothing (the body drops onto its own
+// collider); enabled again, they lift it back onto the suspension.
+TEST_F(WheelTest, DisabledWheelsCarryNothing) {
+  Rig rig = MakeRig();
+  Steps(50);
+  for (WheelCollider* w : {rig.front, rig.rear}) w->setEnabled(false);
+  Steps(50);
+  WheelHit hit;
+  EXPECT_FALSE(rig.front->GetGroundHit(hit));
+  EXPECT_NEAR(rig.body->position().y, 0.1f, 0.01f);  // resting on its 0.2 m tall box
+  for (WheelCollider* w : {rig.front, rig.rear}) w->setEnabled(true);
+  Steps(100);
+  EXPECT_TRUE(rig.front->GetGroundHit(hit));
+  EXPECT_NEAR(rig.body->position().y, kRestHeight, 0.002f);
 }
 
 // Wheels touch through rays: no contact callbacks, and the rays pass triggers, walls, the
