@@ -5,7 +5,8 @@
 // joins that body's compound shape. Without one it is static, but it follows its object when
 // the object moves (spinners, hammers, pendulums driven by game code): the move becomes a
 // kinematic sweep over the next step, with the velocity it implies, so it pushes bodies
-// properly. Changes to the public fields take effect at the next physics step.
+// properly (a jump of more than 5 world units or 90 degrees in one step is a placement).
+// Changes to the public fields take effect at the next physics step.
 //
 // Contacts: OnCollisionEnter/Exit reach the components of both objects (and of each side's
 // rigid body object) once per contact start/end of two bodies (or a body and a static

@@ -955,6 +955,33 @@ void PhysicsWorld::ScanChanges() {
   }
 }
 
+// A kinematic move over the coming step: the pose is swept from `from` to `to` in the substeps
+// with the velocity that implies, so contacts on the way are resolved as pushes. A jump too far
+// for one step (a teleport by game code) is a placement instead, with no velocity: sweeping it
+// would fling whatever lies between. False for a placement.
+bool PhysicsWorld::StartSweep(Actor& a, const Pose& from, const Pose& to) {
+  constexpr float kMaxSweepDistance = 5;  // world units per step (250 m/s)
+  constexpr float kMaxSweepDegrees = 90;  // per step (4500 degrees per second)
+  btTransform t0 = BodyTransform(a, from), t1 = BodyTransform(a, to);
+  // Moving: keep it awake so that its box follows and it wakes what it touches.
+  a.body->forceActivationState(ACTIVE_TAG);
+  a.body->setDeactivationTime(0);
+  if ((t1.getOrigin() - t0.getOrigin()).length() > kMaxSweepDistance ||
+      math::Angle(from.rotation, to.rotation) > kMaxSweepDegrees) {
+    a.sweeping = false;
+    PlaceBody(a, to);
+    a.body->setLinearVelocity(btVector3(0, 0, 0));
+    a.body->setAngularVelocity(btVector3(0, 0, 0));
+    return false;
+  }
+  a.sweepFrom = from;
+  a.sweepTo = to;
+  a.sweeping = true;
+  a.body->setLinearVelocity((t1.getOrigin() - t0.getOrigin()) / kStepSeconds);
+  a.body->setAngularVelocity(AngularVelocityBetween(from.rotation, to.rotation, kStepSeconds));
+  return true;
+}
+
 void PhysicsWorld::SyncStatics() {
   std::vector<ColliderProxy*> rebuild;
   for (auto& ap : actors_) {
@@ -977,17 +1004,9 @@ void PhysicsWorld::SyncStatics() {
       }
       if (!(now == p.seenPose)) {
         if (!a.kinematic) SetKinematicFlags(a, true);
-        a.sweepFrom = p.seenPose;
-        a.sweepTo = now;
-        a.sweeping = true;
+        Pose from = p.seenPose;
         p.seenPose = now;
-        btTransform from = BodyTransform(a, a.sweepFrom), to = BodyTransform(a, a.sweepTo);
-        a.body->setLinearVelocity((to.getOrigin() - from.getOrigin()) / kStepSeconds);
-        a.body->setAngularVelocity(
-            AngularVelocityBetween(a.sweepFrom.rotation, a.sweepTo.rotation, kStepSeconds));
-        // Moving: keep it awake so that its box follows and it wakes what it touches.
-        a.body->forceActivationState(ACTIVE_TAG);
-        a.body->setDeactivationTime(0);
+        StartSweep(a, from, now);
       }
     }
     if (wasSweeping && !a.sweeping) {
@@ -1020,16 +1039,8 @@ void PhysicsWorld::SyncBodies() {
     bool wasSweeping = a.sweeping;
     a.sweeping = false;
     auto startSweep = [&](const Pose& target, bool writeBack) {
-      a.sweepFrom = ObjectPose(a);
-      a.sweepTo = target;
-      a.sweeping = true;
       a.writeBack = writeBack;
-      btTransform from = BodyTransform(a, a.sweepFrom), to = BodyTransform(a, a.sweepTo);
-      a.body->setLinearVelocity((to.getOrigin() - from.getOrigin()) / kStepSeconds);
-      a.body->setAngularVelocity(
-          AngularVelocityBetween(a.sweepFrom.rotation, a.sweepTo.rotation, kStepSeconds));
-      a.body->forceActivationState(ACTIVE_TAG);
-      a.body->setDeactivationTime(0);
+      if (!StartSweep(a, ObjectPose(a), target)) a.prev = a.cur = target;
     };
 
     // A transform written by game code (or carried by a moving parent).

@@ -224,6 +224,7 @@ class PhysicsWorld final : public EngineSystem {
   btTransform BodyTransform(const Actor& a, const Pose& objectPose) const;
   btTransform FollowTransform(const Actor& trigger) const;
   void PlaceBody(Actor& a, const Pose& objectPose);
+  bool StartSweep(Actor& a, const Pose& from, const Pose& to);
   bool UpdateRelPoses(Actor& a);
 
   struct Bullet;

@@ -5,7 +5,8 @@
 // the last two steps (Time::interpolationAlpha()), so motion is smooth at any frame rate.
 // A transform written by game code teleports the body at the next step, keeps its velocity and
 // resets the interpolation. A kinematic body whose transform is written (or whose parent
-// moves) sweeps to the new pose over the next step instead, pushing what it meets.
+// moves) sweeps to the new pose over the next step instead, pushing what it meets (a jump of
+// more than 5 world units or 90 degrees in one step is placed there instead).
 //
 // Frame code. Forces, torques, velocity writes and moves act at the next physics step. A
 // force of mode Force or Acceleration acts for that one step (500000 N for a 0.02 s step is an

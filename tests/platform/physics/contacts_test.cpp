@@ -257,6 +257,41 @@ TEST_F(ContactsTest, SpinningStaticColliderSweepsABody) {
   EXPECT_GT(ball->position().y, 0.3f);  // not pushed through the floor
 }
 
+TEST_F(ContactsTest, TeleportedStaticColliderDoesNotFlingWhatItPasses) {
+  Floor();
+  RigidBody* ball = DynamicSphere({0, 0.5f, 0}, 0.5f, 1);
+  GameObject* wall = StaticBox({-20, 1, 0}, {1, 2, 4});
+  Steps(10);
+  wall->transform().setPosition({20, 1, 0});  // through the ball's place, in one frame
+  Steps(30);
+  EXPECT_NEAR(ball->position().x, 0, 1e-3f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({10, 1, 0}, {1, 0, 0}, hit));
+  EXPECT_NEAR(hit.point.x, 19.5f, 0.02f);
+}
+
+// A trigger on a moving body (a pick-up sensor) meets static colliders as the body carries it.
+TEST_F(ContactsTest, TriggerCarriedByABody) {
+  LoadScene(R"({"objects": [
+    {"name": "Post", "position": [0, 0, 6],
+     "components": [{"type": "BoxCollider"}, {"type": "ContactRecorder"}]},
+    {"name": "Cart", "position": [3, 0, 0],
+     "components": [{"type": "RigidBody", "useGravity": false}, {"type": "ContactRecorder"}],
+     "children": [
+       {"name": "Sensor", "position": [-3, 0, 0],
+        "components": [{"type": "SphereCollider", "isTrigger": true, "radius": 1},
+                       {"type": "ContactRecorder"}]}]}]})");
+  GameObject::Find("Cart")->GetComponent<RigidBody>()->setVelocity({0, 0, 6});
+  Run(2.0f);
+  EXPECT_EQ(Count("Post", "TriggerEnter"), 1);
+  EXPECT_EQ(Count("Sensor", "TriggerEnter"), 1);
+  EXPECT_EQ(Count("Cart", "TriggerEnter"), 1);
+  EXPECT_EQ(Count("Post", "TriggerExit"), 1);
+  EXPECT_EQ(Find("Post", "TriggerEnter")->other, "Sensor");
+  // The sensor passed the post 3 units to the side of the body: the body never touched it.
+  EXPECT_EQ(Count("Cart", "CollisionEnter"), 0);
+}
+
 TEST_F(ContactsTest, TriggerCallbackMayDestroyWhatItTouches) {
   LoadScene(R"({"objects": [
     {"name": "Coin", "position": [0, 0, 3],
