@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprite_shapes.h"
@@ -69,6 +70,17 @@ Color Scale(const Color& c, float brightness) {
   return {c.r * brightness, c.g * brightness, c.b * brightness, c.a};
 }
 
+bool AxisAligned(const Matrix4& m) { return m[0][1] == 0 && m[1][0] == 0; }
+
+Rect Inset(const Rect& r, float d) {
+  return {r.x + d, r.y + d, std::max(0.0f, r.width - 2 * d), std::max(0.0f, r.height - 2 * d)};
+}
+
+float CornerRadius(const detail::SpriteLayer& l, const Rect& r) {
+  float half = std::min(r.width, r.height) * 0.5f;
+  return l.radius < 0 ? half : std::min(l.radius, half);
+}
+
 }  // namespace
 
 void Image::Reflect(Reflector& r) {
@@ -117,34 +129,68 @@ void Image::Populate(detail::UIMesh& mesh, const detail::DrawState& state) {
     for (int i = 0; i < pieceCount; ++i) mesh.Add(q, state, pieces[i].cuts, pieces[i].count);
   };
 
+  const bool axisAligned = AxisAligned(state.toScreen);
+  // About a pixel in local units: anti-aliasing reaches this far past an edge.
+  const float pixel = 1.0f / std::max(glm::length(Vector2(state.toScreen[0])), 1e-3f);
+
   if (!sprite) {
     ShapeQuad q;
+    q.kind = axisAligned ? ShapeKind::Solid : ShapeKind::RoundRect;
     q.rect = r;
     q.bottom = q.top = color;
     emit(q);
     return;
   }
 
-  detail::UIAtlas& atlas = detail::UIAtlas::Get();
-  for (const detail::SpriteLayer& layer : sprite.def()->layers) {
-    Rect lr{r.x + layer.box.x * r.width + layer.offset.x - layer.grow,
-            r.y + layer.box.y * r.height + layer.offset.y - layer.grow,
-            layer.box.width * r.width + 2 * layer.grow, layer.box.height * r.height + 2 * layer.grow};
+  const auto& layers = sprite.def()->layers;
+  std::vector<Rect> rects(layers.size());
+  std::vector<Color> colors(layers.size());
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const detail::SpriteLayer& layer = layers[i];
+    rects[i] = {r.x + layer.box.x * r.width + layer.offset.x - layer.grow,
+                r.y + layer.box.y * r.height + layer.offset.y - layer.grow,
+                layer.box.width * r.width + 2 * layer.grow, layer.box.height * r.height + 2 * layer.grow};
     Color c = layer.color;
     if (layer.tint == detail::SpriteLayer::Tint::Full) {
       c = {c.r * color.r, c.g * color.g, c.b * color.b, c.a * color.a};
     } else {
       c.a *= color.a;
     }
+    colors[i] = c;
+  }
+
+  detail::UIAtlas& atlas = detail::UIAtlas::Get();
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const detail::SpriteLayer& layer = layers[i];
+    const Rect& lr = rects[i];
+    const Color& c = colors[i];
     ShapeQuad q;
     if (layer.shape == detail::SpriteLayer::Shape::RoundRect) {
-      q.kind = ShapeKind::RoundRect;
+      const bool plain = layer.radius == 0 && layer.softness == 0 && layer.border == 0;
+      q.kind = plain && axisAligned ? ShapeKind::Solid : ShapeKind::RoundRect;
       q.rect = lr;
       q.p2 = layer.radius < 0 ? 1e9f : layer.radius;
       q.softness = layer.softness;
       q.border = layer.border;
       q.bottom = Scale(c, layer.gradientBottom);
       q.top = Scale(c, layer.gradientTop);
+      // Pixels that cannot show are left out (llvmpipe pays for every one): a rim's inside,
+      // and a shadow's middle where an opaque body above covers it.
+      if (layer.border > 0) {
+        q.hole = Inset(lr, std::max(CornerRadius(layer, lr), layer.border) + 2 * pixel);
+      } else if (layer.softness > 0) {
+        for (size_t j = i + 1; j < layers.size(); ++j) {
+          const detail::SpriteLayer& body = layers[j];
+          if (body.shape != detail::SpriteLayer::Shape::RoundRect || body.softness > 0 ||
+              body.border > 0 || body.tint != detail::SpriteLayer::Tint::Full) {
+            continue;
+          }
+          if (colors[j].a * state.multiply.a >= 0.995f) {
+            q.hole = Inset(rects[j], CornerRadius(body, rects[j]) + 2 * pixel);
+          }
+          break;
+        }
+      }
     } else {
       // Icons keep their proportions: the shape's square is fitted into the layer's box, and
       // the quad reaches over the distance margin around it.
@@ -156,9 +202,18 @@ void Image::Populate(detail::UIMesh& mesh, const detail::DrawState& state) {
       float cell = std::max(w, h) * float(detail::UIAtlas::kIconCell) / inner;
       Vector2 ctr = lr.center();
       q.kind = ShapeKind::Distance;
-      q.rect = {ctr.x - cell * 0.5f, ctr.y - cell * 0.5f, cell, cell};
-      q.uv = atlas.IconUV(layer.icon);
-      if (q.uv.width <= 0) continue;
+      const detail::UIAtlas::IconCell& icon = atlas.Icon(layer.icon);
+      if (icon.uv.width <= 0) continue;
+      // Only the part of the cell with ink in it, and not its empty middle.
+      const Rect full{ctr.x - cell * 0.5f, ctr.y - cell * 0.5f, cell, cell};
+      q.rect = {full.x + icon.ink.x * cell, full.y + icon.ink.y * cell, icon.ink.width * cell,
+                icon.ink.height * cell};
+      q.uv = {icon.uv.x + icon.ink.x * icon.uv.width, icon.uv.y + icon.ink.y * icon.uv.height,
+              icon.ink.width * icon.uv.width, icon.ink.height * icon.uv.height};
+      if (icon.hole.width > 0) {
+        q.hole = {full.x + icon.hole.x * cell, full.y + icon.hole.y * cell, icon.hole.width * cell,
+                  icon.hole.height * cell};
+      }
       q.bottom = q.top = c;
     }
     emit(q);

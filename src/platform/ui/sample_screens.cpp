@@ -231,7 +231,7 @@ GameObject* BuildSampleMenu() {
   // Promoted games: three raw-image slots in rounded frames.
   for (int k = 0; k < 3; ++k) {
     std::string n = "PromoIcon" + std::to_string(k + 1);
-    kids.push_back(At(n, 1, 0, -40 - float(2 - k) * 150, 210, 132, 132,
+    kids.push_back(At(n, 1, 0, -40 - float(2 - k) * 150, 186, 132, 132,
                       Json::array({Img("panel", Json::array({1, 1, 1, 1}), true), Btn()}),
                       Json::array({Stretch(n + "Image", 8, Json::array({{{"type", "RawImage"}}}))})));
   }

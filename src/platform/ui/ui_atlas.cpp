@@ -1,6 +1,7 @@
 #include "platform/ui/ui_atlas.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/core/log.h"
 #include "platform/ui/sprite_shapes.h"
@@ -55,17 +56,51 @@ void UIAtlas::MarkDirty(int y0, int y1) {
   dirtyEnd_ = std::max(dirtyEnd_, std::min(kSize, y1));
 }
 
-Rect UIAtlas::IconUV(int icon) {
+const UIAtlas::IconCell& UIAtlas::Icon(int icon) {
   if (auto it = icons_.find(icon); it != icons_.end()) return it->second;
-  Rect uv;
+  IconCell cell;
   int x = 0, y = 0;
   if (icon >= 0 && icon < int(IconShapes().size()) && Allocate(kIconCell, kIconCell, x, y)) {
     RenderIconField(icon, kIconCell, kIconCell, kIconSpread, Row(y) + x, kSize);
     MarkDirty(y, y + kIconCell);
-    uv = {float(x) / kSize, float(y) / kSize, float(kIconCell) / kSize, float(kIconCell) / kSize};
+    const float s = float(kSize), n = float(kIconCell);
+    cell.uv = {x / s, y / s, n / s, n / s};
+    // Texels above this are within about half the margin of the edge: everything drawn lies
+    // inside them (icons are drawn without blur).
+    constexpr uint8_t kInk = 56;
+    auto at = [&](int cx, int cy) { return Row(y + cy)[x + cx]; };
+    int x0 = kIconCell, y0 = kIconCell, x1 = -1, y1 = -1;
+    for (int cy = 0; cy < kIconCell; ++cy) {
+      for (int cx = 0; cx < kIconCell; ++cx) {
+        if (at(cx, cy) > kInk) {
+          x0 = std::min(x0, cx), y0 = std::min(y0, cy);
+          x1 = std::max(x1, cx), y1 = std::max(y1, cy);
+        }
+      }
+    }
+    if (x1 >= x0) {
+      x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
+      x1 = std::min(kIconCell - 1, x1 + 1), y1 = std::min(kIconCell - 1, y1 + 1);
+      cell.ink = {x0 / n, y0 / n, (x1 - x0 + 1) / n, (y1 - y0 + 1) / n};
+    }
+    // The largest empty square about the centre (rings, dials).
+    const int c = kIconCell / 2;
+    int half = 0;
+    for (int k = 1; k < c; ++k) {
+      bool empty = true;
+      for (int i = -k; i < k && empty; ++i) {
+        empty = at(c + i, c - k) <= kInk && at(c + i, c + k - 1) <= kInk &&
+                at(c - k, c + i) <= kInk && at(c + k - 1, c + i) <= kInk;
+      }
+      if (!empty) break;
+      half = k;
+    }
+    if (half >= 6) {
+      float h = float(half - 1);
+      cell.hole = {(c - h) / n, (c - h) / n, 2 * h / n, 2 * h / n};
+    }
   }
-  icons_[icon] = uv;
-  return uv;
+  return icons_[icon] = cell;
 }
 
 }  // namespace mb::detail

@@ -25,9 +25,17 @@ class UIAtlas {
   uint8_t* Row(int y) { return &pixels_[size_t(y) * kSize]; }
   void MarkDirty(int y0, int y1);
 
-  // The uv rectangle of an icon shape's cell (rendered on first use), v growing with y. An
-  // empty rectangle when the atlas is full.
-  Rect IconUV(int icon);
+  // An icon shape's cell (rendered on first use): its uv rectangle (v growing with y; empty
+  // when the atlas is full), and as fractions of the cell the part with any ink in reach of
+  // anti-aliasing, and a centred part with none (empty when there is no such part), so that
+  // quads can leave out pixels that would draw nothing.
+  struct IconCell {
+    Rect uv;
+    Rect ink{0, 0, 1, 1};
+    Rect hole;
+  };
+  const IconCell& Icon(int icon);
+  Rect IconUV(int icon) { return Icon(icon).uv; }
 
   // Rows changed since the last upload: [dirtyBegin, dirtyEnd).
   int dirtyBegin() const { return dirtyBegin_; }
@@ -50,7 +58,7 @@ class UIAtlas {
   int dirtyBegin_ = kSize, dirtyEnd_ = 0;
   uint32_t generation_ = 1;
   bool warnedFull_ = false;
-  std::unordered_map<int, Rect> icons_;
+  std::unordered_map<int, IconCell> icons_;
 };
 
 }  // namespace mb::detail

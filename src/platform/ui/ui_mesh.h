@@ -21,16 +21,16 @@ enum class ShapeKind : int {
   Texture = 0,    // colour x RGBA texture (raw images)
   Distance = 1,   // colour from a distance field in the UI atlas (glyphs, icons), optional outline
   RoundRect = 2,  // analytic rounded rectangle: no texture at all, batches with anything
+  Solid = 3,      // plain colour (square, sharp, axis-aligned rectangles): the cheapest pixels
 };
 
 struct UIVertex {
   float x, y;           // screen pixels, origin bottom-left
   float u, v;           // atlas/texture uv, or (RoundRect) local units from the shape's centre
   uint8_t rgba[4];      // straight-alpha colour
-  float kind, p0, p1, p2;  // kind; Distance: softness, outline (distance units), unused;
-                           //        RoundRect: half width, half height, corner radius (local)
-  float e0, e1, e2, e3;    // Distance: outline colour; RoundRect: softness, border, 0, 0 (local)
-  float c0, c1, c2, c3;    // clip rectangle in screen pixels: xmin, ymin, xmax, ymax
+  float kind, p0, p1, p2;  // kind, blur, edge, corner radius. Distance: blur and outline width
+                           // in distance units; RoundRect: blur, ring width, radius (local units)
+  float e0, e1, e2, e3;    // Distance: outline colour; RoundRect: half width, half height, 0, 0
 };
 
 // One shape over an axis-aligned local rectangle, every attribute linear across it, so that any
@@ -44,6 +44,9 @@ struct ShapeQuad {
   Color outline{0, 0, 0, 0};    // Distance
   float softness = 0, border = 0;  // RoundRect, local units
   const Texture* texture = nullptr;  // Texture kind
+  // A region (local units) known to draw nothing or to be covered by something opaque: left
+  // out of the shape, so its pixels cost nothing (the inside of a rim, a shadow under a body).
+  Rect hole{0, 0, 0, 0};
 };
 
 // A half-plane n.x * x + n.y * y <= d in local units; shapes are cut to the intersection.
@@ -55,15 +58,16 @@ struct HalfPlane {
 struct DrawState {
   Matrix4 toScreen{1};  // local units -> screen pixels
   Color multiply{1, 1, 1, 1};
-  Rect clip{-1e9f, -1e9f, 2e9f, 2e9f};  // screen pixels
+  Rect clip{-1e9f, -1e9f, 2e9f, 2e9f};  // screen pixels; shapes are cut to it on the CPU
 };
 
 class UIMesh {
  public:
-  // Consecutive shapes drawn with one call: the UI atlas and (for raw images) one texture.
+  // Consecutive shapes drawn with one call and one bound texture: the UI atlas (null) or a raw
+  // image's. Rounded rectangles and plain colours need none and join any batch.
   struct Batch {
-    const Texture* texture = nullptr;  // the raw-image texture, or null
-    bool textureFixed = false;         // false until a raw image picks the texture
+    const Texture* texture = nullptr;  // the raw-image texture, or null for the atlas
+    bool textureFixed = false;         // false while only texture-free shapes are in it
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
   };
@@ -81,6 +85,7 @@ class UIMesh {
 
  private:
   Batch& BatchFor(ShapeKind kind, const Texture* texture);
+  void AddPiece(const ShapeQuad& q, const DrawState& state, const HalfPlane* cuts, int cutCount);
   std::vector<UIVertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<Batch> batches_;

@@ -21,67 +21,54 @@ layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aShape;
 layout(location = 4) in vec4 aExtra;
-layout(location = 5) in vec4 aClip;
 out vec2 vUV;
 out vec4 vColor;
-out vec4 vShape;
-out vec4 vExtra;
-out vec4 vClip;
+flat out vec4 vShape;
+flat out vec4 vExtra;
 void main() {
   vUV = aUV;
   vColor = aColor;
   vShape = aShape;
   vExtra = aExtra;
-  vClip = aClip;
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// Kinds: 0 texture x colour; 1 distance field (edge at 0.5) with an optional outline of
-// vExtra's colour vShape.z inside the margin; 2 rounded rectangle from its exact distance, vUV
-// being the offset from its centre, vShape.yzw its half size and corner radius, vExtra.x a blur
-// and vExtra.y a ring width. Output is premultiplied.
+// One program for every kind, written without branches: llvmpipe runs both sides of a branch,
+// so each pixel pays for one texture read and one distance, whatever the shape. Each shape
+// becomes a "field" f that is positive inside: the atlas's distance field (edge at 0.5) for
+// glyphs and icons, minus the exact distance of a rounded rectangle (vUV = offset from its
+// centre, vExtra.xy its half size, vShape.w its corner radius), or a large constant for plain
+// colours and raw images. vShape.y blurs the edge (drop shadows); vShape.z is a distance
+// field's outline width (outline colour in vExtra) or a rounded rectangle's ring width.
+// Output is premultiplied.
 const char* kFragmentShader = R"(
-uniform sampler2D uAtlas;
-uniform sampler2D uImage;
+uniform sampler2D uTex;
 in vec2 vUV;
 in vec4 vColor;
-in vec4 vShape;
-in vec4 vExtra;
-in vec4 vClip;
+flat in vec4 vShape;  // kind, blur, edge, radius: the same at every corner of a shape
+flat in vec4 vExtra;
 out vec4 fragColor;
 void main() {
-  if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y ||
-      gl_FragCoord.x > vClip.z || gl_FragCoord.y > vClip.w) discard;
-  int kind = int(vShape.x + 0.5);
-  vec4 c;
-  if (kind == 0) {
-    c = texture(uImage, vUV) * vColor;
-    c.rgb *= c.a;
-  } else if (kind == 1) {
-    float d = texture(uAtlas, vUV).r;
-    float aa = max(fwidth(d) * 0.7, 1e-4);
-    float soft = vShape.y;
-    float fillA = smoothstep(0.5 - aa - soft, 0.5 + aa + soft, d) * vColor.a;
-    float olA = 0.0;
-    if (vShape.z > 0.0) {
-      olA = smoothstep(0.5 - vShape.z - aa - soft, 0.5 - vShape.z + aa + soft, d) * vExtra.a;
-    }
-    float a = fillA + olA * (1.0 - fillA);
-    c = vec4(vColor.rgb * fillA + vExtra.rgb * olA * (1.0 - fillA), a);
-  } else {
-    vec2 h = vShape.yz;
-    float r = vShape.w;
-    vec2 q = abs(vUV) - (h - vec2(r));
-    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-    float aa = max(fwidth(dist) * 0.7, 1e-4);
-    float soft = vExtra.x;
-    float a = 1.0 - smoothstep(-aa - soft, aa + soft, dist);
-    if (vExtra.y > 0.0) a *= smoothstep(-aa, aa, dist + vExtra.y);
-    a *= vColor.a;
-    c = vec4(vColor.rgb * a, a);
-  }
-  fragColor = c;
+  float kind = vShape.x;
+  vec4 t = texture(uTex, vUV);
+  vec2 q = abs(vUV) - (vExtra.xy - vec2(vShape.w));
+  float sdf = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.w;
+  float isTex = 1.0 - step(0.5, kind);
+  float isDist = step(0.5, kind) * (1.0 - step(1.5, kind));
+  float isRect = step(1.5, kind) * (1.0 - step(2.5, kind));
+  float f = isDist * (t.r - 0.5) - isRect * sdf + (1.0 - isDist - isRect) * 1.0e4;
+  float aa = max(fwidth(f) * 0.7, 1e-4);
+  float soft = vShape.y;
+  float edge = vShape.z;
+  float fillA = smoothstep(-aa - soft, aa + soft, f);
+  fillA *= 1.0 - isRect * step(1e-6, edge) * smoothstep(edge - aa, edge + aa, f);
+  float olA = isDist * step(1e-6, edge) * vExtra.a *
+              smoothstep(-edge - aa - soft, -edge + aa + soft, f);
+  vec4 base = mix(vColor, t * vColor, isTex);
+  float a = base.a * fillA;
+  float o = olA * (1.0 - a);
+  fragColor = vec4(base.rgb * a + vExtra.rgb * o * isDist, a + o);
 }
 )";
 
@@ -170,8 +157,8 @@ void UIRenderer::DeleteObjects() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
     GLuint buffers[2] = {vbo_, ibo_};
     glDeleteBuffers(2, buffers);
-    GLuint tex[3] = {atlas_, white_, probe_};
-    glDeleteTextures(3, tex);
+    GLuint tex[2] = {atlas_, probe_};
+    glDeleteTextures(2, tex);
     for (auto& [t, c] : textures_) glDeleteTextures(1, &c.handle);
     probe_ = 0;
     probeContext_ = nullptr;
@@ -182,7 +169,7 @@ void UIRenderer::DeleteObjects() {
 
 void UIRenderer::Release() {
   // The objects died with their context; only forget them.
-  program_ = vao_ = vbo_ = ibo_ = atlas_ = white_ = 0;
+  program_ = vao_ = vbo_ = ibo_ = atlas_ = 0;
   uScreen_ = -1;
   atlasGeneration_ = 0;
   textures_.clear();
@@ -230,8 +217,7 @@ bool UIRenderer::EnsureObjects() {
   program_ = p;
   uScreen_ = glGetUniformLocation(p, "uScreen");
   glUseProgram(p);
-  glUniform1i(glGetUniformLocation(p, "uAtlas"), 0);
-  glUniform1i(glGetUniformLocation(p, "uImage"), 1);
+  glUniform1i(glGetUniformLocation(p, "uTex"), 0);
 
   GLuint objs[2];
   glGenVertexArrays(1, &objs[0]);
@@ -253,18 +239,9 @@ bool UIRenderer::EnsureObjects() {
   attrib(2, 4, GL_UNSIGNED_BYTE, true, offsetof(UIVertex, rgba));
   attrib(3, 4, GL_FLOAT, false, offsetof(UIVertex, kind));
   attrib(4, 4, GL_FLOAT, false, offsetof(UIVertex, e0));
-  attrib(5, 4, GL_FLOAT, false, offsetof(UIVertex, c0));
   glBindVertexArray(0);
 
-  GLuint tex[2];
-  glGenTextures(2, tex);
-  atlas_ = tex[0];
-  white_ = tex[1];
-  glBindTexture(GL_TEXTURE_2D, white_);
-  const uint8_t white[4] = {255, 255, 255, 255};
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenTextures(1, &atlas_);
   return true;
 }
 
@@ -290,7 +267,7 @@ void UIRenderer::UploadAtlas() {
 }
 
 uint32_t UIRenderer::TextureFor(const UIMesh& mesh, const Texture* t) {
-  if (!t) return white_;
+  if (!t) return atlas_;
   auto it = textures_.find(t);
   if (it != textures_.end() && it->second.texture.expired()) {
     glDeleteTextures(1, &it->second.handle);
@@ -353,13 +330,10 @@ int UIRenderer::Draw(const UIMesh& mesh, int screenWidth, int screenHeight) {
                mesh.indices().data(), GL_STREAM_DRAW);
 
   int calls = 0;
+  glActiveTexture(GL_TEXTURE0);
   for (const UIMesh::Batch& b : mesh.batches()) {
     if (b.indexCount == 0) continue;
-    GLuint image = TextureFor(mesh, b.texture);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, image);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glBindTexture(GL_TEXTURE_2D, b.texture ? TextureFor(mesh, b.texture) : atlas_);
     glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(size_t(b.firstIndex) * sizeof(uint32_t)));
     ++calls;

@@ -1,6 +1,6 @@
 // Internal: draws the UI's vertex stream with GL (the subset of OpenGL 3.3 core that OpenGL ES
-// 3.0 shares): one shader for every shape kind, the UI atlas on unit 0, the batch's raw-image
-// texture on unit 1, premultiplied alpha over whatever the 3D renderer left in the framebuffer.
+// 3.0 shares): one shader for every shape kind, the batch's texture (the UI atlas or a raw
+// image) on unit 0, premultiplied alpha over whatever the 3D renderer left in the framebuffer.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,7 @@ class UIRenderer {
   uint64_t epoch_ = 0, objectsEpoch_ = 0;  // current context; the one the objects belong to
   void* probeContext_ = nullptr;
   uint32_t probe_ = 0;
-  uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0, white_ = 0;
+  uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
   int uScreen_ = -1;
   uint32_t atlasGeneration_ = 0;
   struct Cached {
