@@ -26,6 +26,7 @@
 #endif
 #if HAVE_MB_UI
 #include "platform/ui/ride_player.h"
+#include "platform/ui/ui_system.h"
 #endif
 #if HAVE_MB_AUDIO
 #include "platform/audio/audio_system.h"
@@ -177,6 +178,9 @@ bool OpenDisplay(const RunOptions& opt) {
 }
 
 void CloseDisplay() {
+#if HAVE_MB_UI
+  ShutdownUIGraphics();
+#endif
 #if HAVE_MB_RENDER
   ShutdownRenderer();
 #endif

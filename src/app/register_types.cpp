@@ -15,6 +15,9 @@
 #ifdef HAVE_MB_PROPS
 #include "props/props_types.h"
 #endif
+#ifdef HAVE_MB_MENUS
+#include "menus/menus_types.h"
+#endif
 #ifdef HAVE_MB_RENDER
 #include "platform/render/renderer.h"
 #endif
@@ -62,6 +65,9 @@ void RegisterAllTypes() {
 #endif
 #ifdef HAVE_MB_PROPS
   RegisterPropsTypes();
+#endif
+#ifdef HAVE_MB_MENUS
+  RegisterMenusTypes();
 #endif
 #ifdef HAVE_MB_BIKE
   RegisterBikeTypes();
