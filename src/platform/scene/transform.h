@@ -84,8 +84,10 @@ class Transform final : public Object {
   void SetAsLastSibling();
   void DetachChildren();
 
-  // Increases every time the world pose of this transform may have changed (its own values or
-  // an ancestor's). Lets physics and renderers notice moves cheaply.
+  // Increases when the world pose of this transform may have changed (its own values or an
+  // ancestor's) since the world pose was last read. Lets physics and renderers notice moves
+  // cheaply: read the pose (position(), rotation() or localToWorldMatrix()) when recording the
+  // count, and any later change shows as a different count.
   uint32_t changeCount() const { return changeCount_; }
 
  private:
