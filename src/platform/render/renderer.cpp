@@ -77,8 +77,9 @@ GLuint Compile(GLenum type, const std::string& source, const char* label) {
   return s;
 }
 
-bool Link(Program& p, const char* vs, const char* fs, const char* label) {
-  const std::string head = Header() + shaders::kCommon;
+bool Link(Program& p, const char* vs, const char* fs, const char* label,
+          const std::string& defines = "") {
+  const std::string head = Header() + defines + shaders::kCommon;
   GLuint v = Compile(GL_VERTEX_SHADER, head + vs, label);
   GLuint f = Compile(GL_FRAGMENT_SHADER, head + fs, label);
   if (!v || !f) return false;
@@ -220,10 +221,13 @@ class GlRenderer final : public EngineSystem {
   void DrawParticles(const Matrix4& view, const Matrix4& viewProj, const Vector3& camPos);
   void DrawDebug(const Matrix4& viewProj);
   void SetMeshInstanceLayout(size_t byteOffset);
-  void SetCommonUniforms(const Vector3& camPos);
-  void SetBatchLights(const Vector3& lo, const Vector3& hi, uint32_t& lastMask);
+  void SetCommonUniforms(Program& p, const Vector3& camPos);
+  // Point lights whose range reaches the box lo...hi, as a bit mask over points_.
+  uint32_t LightsReaching(const Vector3& lo, const Vector3& hi) const;
+  void SetBatchLights(Program& p, uint32_t mask, uint32_t& lastMask);
 
-  Program mesh_, shadow_, sky_, particle_, line_;
+  Program meshVariants_[3][2][2];  // [shading][has texture][point lights]
+  Program shadow_, sky_, particle_, line_;
   GLuint instanceVbo_ = 0, particleVbo_ = 0, quadVbo_ = 0, particleVao_ = 0;
   GLuint lineVbo_ = 0, lineVao_ = 0, emptyVao_ = 0;
   GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
@@ -253,8 +257,20 @@ bool GlRenderer::Init() {
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples_ = std::min(samples_, int(maxSamples));
 
-  if (!Link(mesh_, shaders::kMeshVertex, shaders::kMeshFragment, "mesh") ||
-      !Link(shadow_, shaders::kShadowVertex, shaders::kShadowFragment, "shadow") ||
+  for (int mode = 0; mode < 3; ++mode) {
+    for (int tex = 0; tex < 2; ++tex) {
+      for (int lights = 0; lights < 2; ++lights) {
+        std::string defines = "#define MODE " + std::to_string(mode) + "\n#define HAS_TEXTURE " +
+                              std::to_string(tex) + "\n#define POINT_LIGHTS " +
+                              std::to_string(lights) + "\n";
+        if (!Link(meshVariants_[mode][tex][lights], shaders::kMeshVertex, shaders::kMeshFragment,
+                  "mesh", defines)) {
+          return false;
+        }
+      }
+    }
+  }
+  if (!Link(shadow_, shaders::kShadowVertex, shaders::kShadowFragment, "shadow") ||
       !Link(sky_, shaders::kSkyVertex, shaders::kSkyFragment, "sky") ||
       !Link(particle_, shaders::kParticleVertex, shaders::kParticleFragment, "particle") ||
       !Link(line_, shaders::kLineVertex, shaders::kLineFragment, "line")) {
@@ -341,10 +357,12 @@ void GlRenderer::Shutdown() {
   glDeleteRenderbuffers(2, rbs);
   GLuint texs[] = {shadowTex_, whiteTex_};
   glDeleteTextures(2, texs);
-  for (Program* p : {&mesh_, &shadow_, &sky_, &particle_, &line_}) {
-    glDeleteProgram(p->id);
-    *p = {};
+  for (auto& byMode : meshVariants_) {
+    for (auto& byTex : byMode) {
+      for (Program& p : byTex) glDeleteProgram(p.id);
+    }
   }
+  for (Program* p : {&shadow_, &sky_, &particle_, &line_}) glDeleteProgram(p->id);
   *this = GlRenderer{};
 }
 
@@ -558,9 +576,8 @@ void GlRenderer::ShadowPass(Camera& cam, const Matrix4& camView) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::SetCommonUniforms(const Vector3& camPos) {
+void GlRenderer::SetCommonUniforms(Program& p, const Vector3& camPos) {
   const Environment& env = RenderSettings::current();
-  Program& p = mesh_;
   glUniform3fv(p["u_cameraPos"], 1, glm::value_ptr(camPos));
   Vector3 sunDir(0, 1, 0), sunColor(0);
   float strength = 0;
@@ -593,9 +610,8 @@ void GlRenderer::SetCommonUniforms(const Vector3& camPos) {
   glUniform1i(p["u_shadowMap"], 1);
 }
 
-// Uploads the point lights that reach the box lo...hi (most batches get none, which keeps the
-// fragment shader's light loop short).
-void GlRenderer::SetBatchLights(const Vector3& lo, const Vector3& hi, uint32_t& lastMask) {
+// Uploads the point lights of `mask` (most batches get none and use the variant without lights).
+uint32_t GlRenderer::LightsReaching(const Vector3& lo, const Vector3& hi) const {
   uint32_t mask = 0;
   for (size_t i = 0; i < points_.size(); ++i) {
     Vector3 c = points_[i]->transform().position();
@@ -603,6 +619,10 @@ void GlRenderer::SetBatchLights(const Vector3& lo, const Vector3& hi, uint32_t& 
     float r = points_[i]->range;
     if (glm::dot(nearest - c, nearest - c) < r * r) mask |= 1u << i;
   }
+  return mask;
+}
+
+void GlRenderer::SetBatchLights(Program& p, uint32_t mask, uint32_t& lastMask) {
   if (mask == lastMask) return;
   lastMask = mask;
   float pos[4 * Light::kMaxPointLights] = {}, col[4 * Light::kMaxPointLights] = {};
@@ -616,10 +636,10 @@ void GlRenderer::SetBatchLights(const Vector3& lo, const Vector3& hi, uint32_t& 
     col[n * 4] = lc.x, col[n * 4 + 1] = lc.y, col[n * 4 + 2] = lc.z;
     ++n;
   }
-  glUniform1i(mesh_["u_pointCount"], n);
+  glUniform1i(p["u_pointCount"], n);
   if (n > 0) {
-    glUniform4fv(mesh_["u_pointPos"], n, pos);
-    glUniform4fv(mesh_["u_pointColor"], n, col);
+    glUniform4fv(p["u_pointPos"], n, pos);
+    glUniform4fv(p["u_pointColor"], n, col);
   }
 }
 
@@ -689,9 +709,6 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
                GL_STREAM_DRAW);
 
   // 2. Pass state.
-  glUseProgram(mesh_.id);
-  glUniformMatrix4fv(mesh_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
-  SetCommonUniforms(camPos);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
@@ -705,9 +722,12 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
     glDepthMask(GL_TRUE);
   }
 
-  // 3. One instanced draw per batch, changing only the state that differs.
+  // 3. One instanced draw per batch, changing only the state that differs. Uniforms belong to
+  //    a program: switching programs sets the frame's values on it and forgets the last ones.
+  Program* prog = nullptr;
   Texture* boundTex = reinterpret_cast<Texture*>(1);
-  int lastShading = -1, lastMode = -1, lastReceive = -1, lastVc = -1, lastDouble = -1;
+  GLuint boundName = 0;
+  int lastMode = -1, lastReceive = -1, lastVc = -1, lastDouble = -1;
   uint32_t lastLights = ~0u;
   Vector2 lastTiling(-1);
   for (size_t bi = 0; bi < batches.size(); ++bi) {
@@ -715,18 +735,28 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
     const BatchKey& k = items[batch.begin].key;
     if (k.texture != boundTex) {
       boundTex = k.texture;
-      GLuint tex = k.texture ? EnsureTextureUploaded(*k.texture) : 0;
-      glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex_);
-      glUniform1i(mesh_["u_hasTexture"], tex ? 1 : 0);
+      boundName = k.texture ? EnsureTextureUploaded(*k.texture) : 0;
+      glBindTexture(GL_TEXTURE_2D, boundName ? boundName : whiteTex_);
     }
-    if (k.shading != lastShading) glUniform1i(mesh_["u_mode"], lastShading = k.shading);
-    if (int(k.receive) != lastReceive) glUniform1i(mesh_["u_receiveShadows"], lastReceive = k.receive);
-    if (int(k.vertexColors) != lastVc) glUniform1i(mesh_["u_vertexColors"], lastVc = k.vertexColors);
-    if (k.tiling != lastTiling) glUniform2f(mesh_["u_tiling"], k.tiling.x, k.tiling.y);
+    const uint32_t lights = k.shading == int(Shading::Lit) ? LightsReaching(batch.lo, batch.hi) : 0;
+    Program& want = meshVariants_[std::clamp(k.shading, 0, 2)][boundName ? 1 : 0][lights ? 1 : 0];
+    if (&want != prog) {
+      prog = &want;
+      glUseProgram(prog->id);
+      glUniformMatrix4fv((*prog)["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+      SetCommonUniforms(*prog, camPos);
+      lastReceive = lastVc = lastDouble = -1;
+      lastLights = ~0u;
+      lastTiling = Vector2(-1);
+    }
+    Program& p = *prog;
+    if (int(k.receive) != lastReceive) glUniform1i(p["u_receiveShadows"], lastReceive = k.receive);
+    if (int(k.vertexColors) != lastVc) glUniform1i(p["u_vertexColors"], lastVc = k.vertexColors);
+    if (k.tiling != lastTiling) glUniform2f(p["u_tiling"], k.tiling.x, k.tiling.y);
     lastTiling = k.tiling;
     if (int(k.doubleSided) != lastDouble) {
       lastDouble = k.doubleSided;
-      glUniform1i(mesh_["u_doubleSided"], lastDouble);
+      glUniform1i(p["u_doubleSided"], lastDouble);
       if (k.doubleSided) {
         glDisable(GL_CULL_FACE);
       } else {
@@ -741,7 +771,7 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       }
     }
-    SetBatchLights(batch.lo, batch.hi, lastLights);
+    if (lights) SetBatchLights(p, lights, lastLights);
     Mesh* m = k.mesh;
     UploadMesh(*m);
     glBindVertexArray(m->gpu.vao);

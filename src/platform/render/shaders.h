@@ -1,5 +1,8 @@
 // Internal: GLSL sources of the renderer, written for the subset shared by GLSL 3.30 core and
 // GLSL ES 3.00. They carry no #version line: the renderer prepends one with precision lines.
+// The mesh shader is compiled once per shading mode (MODE 0 lit, 1 unlit, 2 water), texture use
+// (HAS_TEXTURE) and point lights (POINT_LIGHTS): a software rasteriser runs both sides of a
+// branch, so these choices are made when compiling, not per pixel.
 #pragma once
 
 namespace mb::detail::shaders {
@@ -40,7 +43,6 @@ uniform mat4 u_viewProj;
 uniform mat4 u_shadowMatrix;
 uniform float u_normalOffset;  // world units along the normal for shadow lookups
 uniform float u_time;          // seconds
-uniform int u_mode;            // 0 lit, 1 unlit, 2 water
 uniform int u_vertexColors;
 uniform vec2 u_tiling;
 
@@ -60,7 +62,9 @@ float Waves(vec2 p, float t) {
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
   vec4 world = model * vec4(a_position, 1.0);
-  if (u_mode == 2) world.y += Waves(world.xz, u_time);
+#if MODE == 2
+  world.y += Waves(world.xz, u_time);
+#endif
   // Normals through the inverse transpose of a rotation-and-scale matrix: M * (n / scale^2).
   mat3 m = mat3(model);
   vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
@@ -85,9 +89,7 @@ in vec4 v_emission;
 in vec4 v_shadow;
 
 uniform sampler2D u_texture;
-uniform int u_hasTexture;
 uniform highp sampler2DShadow u_shadowMap;
-uniform int u_mode;
 uniform int u_receiveShadows;
 uniform int u_doubleSided;
 uniform float u_time;
@@ -165,7 +167,11 @@ vec3 Water(vec3 n0, vec3 view, float shadow) {
 }
 
 void main() {
-  vec4 tex = u_hasTexture != 0 ? texture(u_texture, v_uv) : vec4(1.0);
+#if HAS_TEXTURE
+  vec4 tex = texture(u_texture, v_uv);
+#else
+  vec4 tex = vec4(1.0);
+#endif
   vec3 albedo = tex.rgb * tex.rgb * v_color.rgb;
   float alpha = tex.a * v_color.a;
   vec3 n = normalize(v_normal);
@@ -175,11 +181,12 @@ void main() {
   vec3 view = toCam / max(dist, 1e-4);
 
   vec3 color;
-  if (u_mode == 1) {
-    color = albedo;
-  } else if (u_mode == 2) {
-    color = Water(n, view, Shadow(vec3(0.0, 1.0, 0.0)));
-  } else {
+#if MODE == 1
+  color = albedo;
+#elif MODE == 2
+  color = Water(n, view, Shadow(vec3(0.0, 1.0, 0.0)));
+#else
+  {
     float ndl = max(dot(n, u_sunDir), 0.0);
     float sh = ndl > 0.0 ? Shadow(n) : 1.0;
     vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
@@ -190,8 +197,11 @@ void main() {
     float x = max(dot(n, h), 0.0);
     float spec = x / (power - power * x + x) * smooth_ * (power + 8.0) / 40.0;
     color = albedo * (ambient + u_sunColor * ndl * sh) + u_sunColor * spec * ndl * sh * 0.25;
+#if POINT_LIGHTS
     color += PointLights(n, albedo);
+#endif
   }
+#endif
   color += v_emission.rgb;
   vec3 display = ToDisplay(color, u_exposure);
   o_color = vec4(ApplyFog(display, u_fogColor, u_fogRange, dist), alpha);
