@@ -15,6 +15,7 @@ AdScreen::AdScreen(AdScreenKind kind, std::string network, std::string unitId,
   const HouseGame& game = NextHouseGame();
   headline_ = game.title;
   tagline_ = game.tagline;
+  package_ = game.package;
   lengthSeconds_ = std::max(0.0f, Settings::GetFloat("AdsRewardedVideoSeconds", 5));
   closeDelaySeconds_ = std::max(0.0f, Settings::GetFloat("AdsInterstitialCloseDelaySeconds", 3));
 }
@@ -31,6 +32,11 @@ bool AdScreen::canClose() const {
 
 bool AdScreen::canSkip() const {
   return outcome_ == AdScreenOutcome::Showing && kind_ == AdScreenKind::RewardedVideo;
+}
+
+float AdScreen::secondsUntilClose() const {
+  if (kind_ != AdScreenKind::Interstitial) return 0;
+  return std::max(0.0f, closeDelaySeconds_ - elapsed_);
 }
 
 void AdScreen::Close() {

@@ -26,12 +26,16 @@ class AdScreen {
   // The studio game the ad promotes (title and tag line to draw).
   const std::string& headline() const { return headline_; }
   const std::string& tagline() const { return tagline_; }
+  // Its store package identifier, for the icon and the install button.
+  const std::string& package() const { return package_; }
 
   float elapsedSeconds() const { return elapsed_; }
   // Rewarded video: seconds left of the countdown; 0 for interstitials.
   float secondsLeft() const;
   // Interstitial: the close button is there once the delay has passed.
   bool canClose() const;
+  // Interstitial: seconds until the close button appears (0 once it is there).
+  float secondsUntilClose() const;
   // Rewarded video: the skip button is there while it runs.
   bool canSkip() const;
   AdScreenOutcome outcome() const { return outcome_; }
@@ -53,6 +57,7 @@ class AdScreen {
   std::string unitId_;
   std::string headline_;
   std::string tagline_;
+  std::string package_;
   float elapsed_ = 0;          // seconds, unscaled
   float lengthSeconds_ = 5;    // rewarded video length
   float closeDelaySeconds_ = 3;

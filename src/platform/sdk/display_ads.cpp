@@ -154,7 +154,9 @@ void RewardedAd::Show() {
 
 BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
     : adUnitId_(std::move(adUnitId)), size_(size), position_(position) {
-  headline_ = NextHouseGame().title;
+  const HouseGame& game = NextHouseGame();
+  headline_ = game.title;
+  package_ = game.package;
   State().banners.push_back(this);
 }
 

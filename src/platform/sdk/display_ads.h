@@ -118,6 +118,7 @@ class BannerView {
   AdSize size() const { return size_; }
   const std::string& adUnitId() const { return adUnitId_; }
   const std::string& headline() const { return headline_; }
+  const std::string& package() const { return package_; }  // the promoted game's identifier
 
   // The banner to draw, if any (the most recently shown visible one).
   static BannerView* Visible();
@@ -127,6 +128,7 @@ class BannerView {
   AdSize size_;
   AdPosition position_;
   std::string headline_;
+  std::string package_;
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   bool loaded_ = false;
   bool shown_ = false;

@@ -7,10 +7,10 @@ namespace mb {
 
 namespace {
 constexpr std::array<HouseGame, 4> kGames{{
-    {"Monster Truck Mayhem", "Crush the toy city in a giant truck!"},
-    {"Harbour Boat Rush", "Race the ferries across the bay."},
-    {"Sky Copter Rescue", "Fly, hover, save the day."},
-    {"Tiny Kart Grand Prix", "Drift through forty crazy tracks."},
+    {"Monster Truck Mayhem", "Crush the toy city in a giant truck!", "com.toycity.monstertruck"},
+    {"Harbour Boat Rush", "Race the ferries across the bay.", "com.toycity.boatrush"},
+    {"Sky Copter Rescue", "Fly, hover, save the day.", "com.toycity.skycopter"},
+    {"Tiny Kart Grand Prix", "Drift through forty crazy tracks.", "com.toycity.kartgp"},
 }};
 size_t& NextIndex() {
   static size_t next = 0;

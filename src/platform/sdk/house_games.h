@@ -6,6 +6,7 @@ namespace mb {
 struct HouseGame {
   const char* title;
   const char* tagline;
+  const char* package;  // its store package identifier (the promotion feed lists it too)
 };
 
 // Round-robin through the list, one per shown ad.
