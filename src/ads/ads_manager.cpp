@@ -1,10 +1,12 @@
 #include "ads/ads_manager.h"
 
+#include "ads/ad_screen_presenter.h"
 #include "ads/promo_icon.h"
 #include "ads/promoted_icons.h"
 #include "ads/screen_link.h"
 #include "game/constants.h"
 #include "game/player_prefs_manager.h"
+#include "menus/toast.h"
 #include "platform/app/application.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -31,9 +33,10 @@ constexpr const char* kToastFailed = "Video Failed to Load";
 constexpr const char* kToastSkipped = "Ads Skipped";
 constexpr const char* kToastDisplayNotLoaded = "Rewarded Video Not Loaded";
 
-// Short notices to the player, at the bottom for three seconds. The menus' Toast draws them
-// once it exists; until then they go to the log, which is where tests read them.
-void ShowToast(const std::string& msg) { mb::Log::Info("Toast: " + msg); }
+// Short notices to the player, at the bottom for three seconds (Toast also logs them).
+void ShowToast(const std::string& msg) {
+  Toast::ShowMessage(msg, Toast::Position::bottom, Toast::Time::threeSecond);
+}
 
 ScreenLink InLevelMenu() { return ScreenLink("SubMenuHandler"); }
 ScreenLink LevelPicker() { return ScreenLink("LevelSelectionListener"); }
@@ -413,6 +416,8 @@ void AdsManager::OnIconClick() { promoted::OpenStorePage(currentGamePackageName)
 
 void RegisterAdsTypes() {
   (void)AdsManager::StaticType();
+  (void)AdScreenPresenter::StaticType();
+  RegisterToastTypes();  // the manager's notices are toasts
   mb::Outcome::AddProvider("ads", [](nlohmann::json& out) {
     nlohmann::json names = nlohmann::json::array();
     int counter = 0;

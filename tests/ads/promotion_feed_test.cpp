@@ -14,6 +14,7 @@
 #include "platform/core/random.h"
 #include "platform/loop/outcome.h"
 #include "platform/render/texture.h"
+#include "platform/ui/raw_image.h"
 #include "screen_stand_ins.h"
 
 namespace ads_test {
@@ -170,12 +171,8 @@ TEST_F(PromotionFeedTest, ShippedDefaultFeedWorksWithoutANetwork) {
 // ---------------------------------------------------------------------------------------------
 // The screens' rules.
 
-// Stand-in raw image: the icon setter puts the texture here.
-class RawImage : public mb::Component {
-  MB_COMPONENT(RawImage)
- public:
-  std::shared_ptr<mb::Texture> texture;
-};
+// The icon setter puts the texture on the button's raw image.
+using mb::RawImage;
 
 bool SetIcon(mb::GameObject& button, const std::shared_ptr<mb::Texture>& image) {
   auto* raw = button.GetComponentInChildren<RawImage>(true);

@@ -1,0 +1,11 @@
+#include "menus/menus_types.h"
+
+#include "ads/ads_manager.h"
+#include "menus/permissions_rationale_dialog.h"
+#include "menus/toast.h"
+
+void RegisterMenusTypes() {
+  RegisterToastTypes();
+  RegisterAdsTypes();  // the screens talk to the advertising manager
+  (void)PermissionsRationaleDialog::StaticType();
+}
