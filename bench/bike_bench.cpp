@@ -3,6 +3,8 @@
 // Prints {"realtime_factor": ...}.
 #include <benchmark/benchmark.h>
 
+#include "bench_report.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +42,6 @@ void Script(float t) {
   mb::Input::InjectKey(KeyCode::S, cycle > 10.0f);
 }
 
-double g_secondsPerRide = 0;
 
 void BM_BikeRide(benchmark::State& state) {
   for (auto _ : state) {
@@ -65,18 +66,6 @@ void BM_BikeRide(benchmark::State& state) {
 }
 BENCHMARK(BM_BikeRide)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.benchmark_name().find("BikeRide") != std::string::npos) {
-        g_secondsPerRide = r.GetAdjustedRealTime() / 1000.0;  // ms per iteration
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,11 +80,12 @@ int main(int argc, char** argv) {
   RegisterBikeTypes();
   mb::InitInput();
   mb::InitUI();
-  Collect reporter;
+  mb::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double secondsPerRide = reporter.NanosPerIteration("BikeRide") * 1e-9;
   benchmark::Shutdown();
   mb::Engine::Get().Reset();
   std::printf("{\"realtime_factor\": %.1f}\n",
-              g_secondsPerRide > 0 ? kRideSeconds / g_secondsPerRide : 0.0);
+              secondsPerRide > 0 ? kRideSeconds / secondsPerRide : 0.0);
   return 0;
 }

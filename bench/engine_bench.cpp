@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_report.h"
 #include "platform/loop/engine.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
@@ -29,8 +30,6 @@ struct PlainImpl final : Plain {
   void Update() override { benchmark::ClobberMemory(); }
 };
 
-double g_tickNs = 0, g_plainNs = 0;
-
 void BM_EngineTick(benchmark::State& state) {
   mb::Engine::Get().Reset();
   for (int i = 0; i < kObjects; ++i) mb::GameObject::Create("O")->AddComponent<EmptyUpdate>();
@@ -51,26 +50,16 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
 
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      double ns = r.GetAdjustedRealTime() * 1000.0 / kObjects;  // µs per iteration -> ns/object
-      if (r.benchmark_name().find("EngineTick") != std::string::npos) g_tickNs = ns;
-      if (r.benchmark_name().find("PlainVirtual") != std::string::npos) g_plainNs = ns;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Collect reporter;
+  mb::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  double tickNs = reporter.NanosPerIteration("EngineTick") / kObjects;
+  double plainNs = reporter.NanosPerIteration("PlainVirtualLoop") / kObjects;
   std::printf("{\"tick_ns_per_object\": %.3f, \"plain_ns_per_call\": %.3f, \"ratio\": %.3f}\n",
-              g_tickNs, g_plainNs, g_plainNs > 0 ? g_tickNs / g_plainNs : 0.0);
+              tickNs, plainNs, plainNs > 0 ? tickNs / plainNs : 0.0);
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <benchmark/benchmark.h>
 
+#include "bench_report.h"
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -131,7 +133,6 @@ WheelCollider* AddWheel(GameObject* bike, float z) {
   return o->AddComponent<WheelCollider>();
 }
 
-double g_wheelNs = 0, g_vehicleNs = 0;
 
 // The ride must still be a ride at the end: upright, on its wheels, at speed, on its circle.
 void Report(benchmark::State& state, RigidBody* rb) {
@@ -187,27 +188,17 @@ void BM_RaycastVehicleBike(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastVehicleBike)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      double ns = r.GetAdjustedRealTime() * 1000.0;  // microseconds per step -> ns
-      if (r.benchmark_name().find("WheelCollider") != std::string::npos) g_wheelNs = ns;
-      if (r.benchmark_name().find("RaycastVehicle") != std::string::npos) g_vehicleNs = ns;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Collect reporter;
+  mb::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  const double wheelNs = reporter.NanosPerIteration("WheelCollider");
+  const double vehicleNs = reporter.NanosPerIteration("RaycastVehicle");
   std::printf("{\"steps_per_second\": %.1f, \"wheel_vs_raycast_vehicle\": %.3f}\n",
-              g_wheelNs > 0 ? 1e9 / g_wheelNs : 0.0,
-              g_vehicleNs > 0 ? g_wheelNs / g_vehicleNs : 0.0);
+              wheelNs > 0 ? 1e9 / wheelNs : 0.0,
+              vehicleNs > 0 ? wheelNs / vehicleNs : 0.0);
   return 0;
 }
