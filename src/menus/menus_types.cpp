@@ -1,6 +1,7 @@
 #include "menus/menus_types.h"
 
 #include "ads/ads_manager.h"
+#include "menus/ads_demo_panel.h"
 #include "menus/permissions_rationale_dialog.h"
 #include "menus/toast.h"
 
@@ -8,4 +9,5 @@ void RegisterMenusTypes() {
   RegisterToastTypes();
   RegisterAdsTypes();  // the screens talk to the advertising manager
   (void)PermissionsRationaleDialog::StaticType();
+  (void)AdsDemoPanel::StaticType();
 }
