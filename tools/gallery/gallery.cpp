@@ -56,12 +56,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   mb::gallery::BuildToyCity();
-  // GalleryView=sea looks over the beach at the water instead of down the street.
+  // GalleryView=sea looks over the beach at the water, GalleryView=sun into the sun, instead of
+  // down the street.
   const std::string view = mb::Settings::Get("GalleryView", "street");
   if (view == "sea") {
     if (mb::GameObject* cam = mb::GameObject::FindWithTag("MainCamera")) {
       cam->transform().setPosition({-20, 5, 62});
       cam->transform().setRotation(mb::math::Euler(12, -40, 0));
+    }
+  } else if (view == "sun") {
+    if (mb::GameObject* cam = mb::GameObject::FindWithTag("MainCamera")) {
+      cam->transform().setPosition({0, 3, 60});
+      cam->transform().setRotation(mb::math::Euler(-22, 145, 0));
     }
   }
 #ifdef MB_GALLERY_WITH_UI

@@ -661,8 +661,8 @@ void GlRenderer::DrawSky(const Matrix4& viewProj, const Vector3& camPos) {
   glUniform3fv(sky_["u_sunDir"], 1, glm::value_ptr(sunDir));
   Vector3 tint = sun_ ? Rgb(sun_->color) : Vector3(0);
   glUniform3fv(sky_["u_sunTint"], 1, glm::value_ptr(tint));
-  glUniform1f(sky_["u_sunCos"], std::cos(env.sunDiscSize * 0.5f * math::kDeg2Rad));
-  glUniform1i(sky_["u_hasSun"], sun_ ? 1 : 0);
+  // Without a sun the disc's threshold is out of reach.
+  glUniform1f(sky_["u_sunCos"], sun_ ? std::cos(env.sunDiscSize * 0.5f * math::kDeg2Rad) : 2.0f);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   stats.drawCalls++;

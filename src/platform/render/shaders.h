@@ -226,45 +226,42 @@ out vec4 o_color;
 void main() { o_color = vec4(1.0); }
 )";
 
-// A full-screen triangle; the view ray of each pixel gives the sky colour.
+// A full-screen triangle; the view ray of each pixel gives the sky colour. The far-plane point
+// is interpolated in homogeneous form (exact) so no pixel multiplies a matrix.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 v_ndc;
+uniform mat4 u_invViewProj;
+out vec4 v_far;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  v_ndc = p;
+  v_far = u_invViewProj * vec4(p, 1.0, 1.0);
   // On the far plane: drawn after the opaque objects, the sky only shades the pixels they left.
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 v_ndc;
-uniform mat4 u_invViewProj;
+in vec4 v_far;
 uniform vec3 u_cameraPos;
 uniform vec3 u_skyTop;      // display colours
 uniform vec3 u_skyHorizon;
 uniform vec3 u_ground;
 uniform vec3 u_sunDir;      // towards the sun
-uniform vec3 u_sunTint;     // display colour of the disc
-uniform float u_sunCos;     // cosine of the disc's angular radius
-uniform int u_hasSun;
+uniform vec3 u_sunTint;     // display colour of the disc (black without a sun)
+uniform float u_sunCos;     // cosine of the disc's angular radius (above 1 without a sun)
 out vec4 o_color;
 void main() {
-  vec4 far = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - u_cameraPos);
+  vec3 dir = normalize(v_far.xyz / v_far.w - u_cameraPos);
   float e = dir.y;
-  vec3 c;
-  if (e >= 0.0) {
-    c = mix(u_skyHorizon, u_skyTop, pow(e, 0.6));
-  } else {
-    c = mix(u_skyHorizon, u_ground, smoothstep(0.0, 0.2, -e));
-  }
-  if (u_hasSun != 0) {
-    float s = dot(dir, u_sunDir);
-    float disc = smoothstep(u_sunCos - 0.00012, u_sunCos + 0.00006, s);
-    float glow = pow(max(s, 0.0), 48.0) * 0.35 + pow(max(s, 0.0), 6.0) * 0.08;
-    c = mix(c + u_sunTint * glow, vec3(1.0, 0.98, 0.9), disc);
-  }
+  // Above the horizon: towards the zenith colour along sqrt(elevation); below it, a short fade
+  // to the ground colour. Both are cheap, so both are computed and mixed (no branch).
+  vec3 up = mix(u_skyHorizon, u_skyTop, sqrt(max(e, 0.0)));
+  vec3 down = mix(u_skyHorizon, u_ground, smoothstep(0.0, 0.2, -e));
+  vec3 c = e >= 0.0 ? up : down;
+  float s = max(dot(dir, u_sunDir), 0.0);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+  float glow = s16 * s16 * s16 * 0.35 + s4 * s2 * 0.08;  // s^48 halo and a wide s^6 haze
+  float disc = smoothstep(u_sunCos - 0.00012, u_sunCos + 0.00006, s);
+  c = mix(c + u_sunTint * glow, vec3(1.0, 0.98, 0.9), disc);
   o_color = vec4(c, 1.0);
 }
 )";
