@@ -22,6 +22,7 @@
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_json.h"
 
 namespace {
 
@@ -52,27 +53,11 @@ const Json kMuted = Json::array({0.38f, 0.43f, 0.52f, 1});  // secondary text on
 const Json kSoft = Json::array({0.8f, 0.85f, 0.93f, 1});    // secondary text on dark
 const Json kGoldText = Json::array({1.0f, 0.82f, 0.3f, 1});
 
-Json V2(float x, float y) { return Json::array({x, y}); }
+using mb::ui::json::At;
+using mb::ui::json::Node;
+using mb::ui::json::Stretch;
+using mb::ui::json::V2;
 
-Json Node(const std::string& name, Json anchorMin, Json anchorMax, Json pivot, Json pos, Json size,
-          Json components = Json::array(), Json children = Json::array()) {
-  Json rt = {{"type", "RectTransform"}, {"anchorMin", anchorMin}, {"anchorMax", anchorMax},
-             {"pivot", pivot},          {"anchoredPosition", pos}, {"sizeDelta", size}};
-  components.insert(components.begin(), rt);
-  Json o = {{"name", name}, {"components", components}};
-  if (!children.empty()) o["children"] = children;
-  return o;
-}
-// Anchored at one point (ax, ay) of the parent, pivot there too.
-Json At(const std::string& name, float ax, float ay, float x, float y, float w, float h,
-        Json components = Json::array(), Json children = Json::array()) {
-  return Node(name, V2(ax, ay), V2(ax, ay), V2(ax, ay), V2(x, y), V2(w, h), components, children);
-}
-Json Stretch(const std::string& name, float inset, Json components = Json::array(),
-             Json children = Json::array()) {
-  return Node(name, V2(0, 0), V2(1, 1), V2(0.5f, 0.5f), V2(0, 0), V2(-2 * inset, -2 * inset),
-              components, children);
-}
 // A band across the parent's width (inset at the sides), `h` high, its top `top` below the
 // parent's top edge.
 Json Band(const std::string& name, float top, float h, float inset, Json components,

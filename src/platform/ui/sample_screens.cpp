@@ -10,6 +10,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene_file.h"
 #include "platform/ui/raw_image.h"
+#include "platform/ui/ui_json.h"
 
 namespace mb::ui {
 
@@ -17,27 +18,11 @@ namespace {
 
 using Json = nlohmann::json;
 
-Json V2(float x, float y) { return Json::array({x, y}); }
+using json::At;
+using json::Node;
+using json::Stretch;
+using json::V2;
 
-// An element: anchors (min = max unless stretched), pivot, position and size in canvas units.
-Json Node(const std::string& name, Json anchorMin, Json anchorMax, Json pivot, Json pos, Json size,
-          Json components = Json::array(), Json children = Json::array()) {
-  Json rt = {{"type", "RectTransform"}, {"anchorMin", anchorMin}, {"anchorMax", anchorMax},
-             {"pivot", pivot},          {"anchoredPosition", pos}, {"sizeDelta", size}};
-  components.insert(components.begin(), rt);
-  Json o = {{"name", name}, {"components", components}};
-  if (!children.empty()) o["children"] = children;
-  return o;
-}
-Json At(const std::string& name, float ax, float ay, float x, float y, float w, float h,
-        Json components = Json::array(), Json children = Json::array()) {
-  return Node(name, V2(ax, ay), V2(ax, ay), V2(ax, ay), V2(x, y), V2(w, h), components, children);
-}
-Json Stretch(const std::string& name, float inset, Json components = Json::array(),
-             Json children = Json::array()) {
-  return Node(name, V2(0, 0), V2(1, 1), V2(0.5f, 0.5f), V2(0, 0), V2(-2 * inset, -2 * inset),
-              components, children);
-}
 Json Img(const std::string& sprite, Json color = Json::array({1, 1, 1, 1}), bool raycast = false) {
   return {{"type", "Image"}, {"sprite", sprite}, {"color", color}, {"raycastTarget", raycast},
           {"preserveAspect", true}};
