@@ -467,6 +467,7 @@ bool PhysicsWorld::BuildShape(ColliderProxy& p) {
   p.meshArray.reset();
   p.meshVertices.clear();
   p.meshIndices.clear();
+  p.hullPlanes.clear();
   p.offset = ToBt(d.center * s);
   p.localCentroid = d.center * s;
   const std::string where = "'" + c.gameObject().name() + "'";
@@ -542,7 +543,11 @@ bool PhysicsWorld::BuildShape(ColliderProxy& p) {
       p.offset = btVector3(0, 0, 0);
       if (hull) {
         auto h = std::make_unique<btConvexHullShape>();
-        for (const Vector3& v : verts) h->addPoint(ToBt(v * s), false);
+        std::vector<btVector3> points;
+        points.reserve(verts.size());
+        for (const Vector3& v : verts) points.push_back(ToBt(v * s));
+        for (const btVector3& v : points) h->addPoint(v, false);
+        p.hullPlanes = HullPlanes(points);
         h->recalcLocalAabb();
         h->setMargin(kHullMargin);
         p.shape = std::move(h);
@@ -565,7 +570,7 @@ bool PhysicsWorld::BuildShape(ColliderProxy& p) {
     case ShapeDesc::Kind::None:
       return false;
   }
-  p.tag = ShapeTag{&c, p.layer};
+  p.tag = ShapeTag{&c, p.layer, &p.hullPlanes};
   p.shape->setUserPointer(&p.tag);
   return true;
 }
@@ -1490,7 +1495,7 @@ std::vector<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vecto
   float length = std::min(maxDistance, kMaxRayLength);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
   AllHits cb(layerMask, queryTriggers);
-  bt_->world.rayTest(from, to, cb);
+  RayTest(bt_->world, from, to, cb);
   std::stable_sort(
       cb.hits.begin(), cb.hits.end(),
       [](const AllHits::Hit& x, const AllHits::Hit& y) { return x.fraction < y.fraction; });

@@ -26,6 +26,7 @@
 #include "platform/loop/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/ray_test.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/scene/object.h"
@@ -64,6 +65,7 @@ struct ShapeDesc {
 struct ShapeTag {
   Collider* collider = nullptr;
   int layer = 0;
+  const std::vector<HullPlane>* hullPlanes = nullptr;  // a convex hull's, for exact rays
 };
 
 struct Actor;
@@ -85,6 +87,7 @@ struct ColliderProxy {
   std::unique_ptr<btTriangleIndexVertexArray> meshArray;
   std::vector<btScalar> meshVertices;
   std::vector<int> meshIndices;
+  std::vector<HullPlane> hullPlanes;
   ShapeTag tag;
   btVector3 offset{0, 0, 0};  // shape origin in the object frame (center x scale)
   float volume = 0;           // world units cubed

@@ -121,7 +121,7 @@ void Cast(const PhysicsWorld& world, btDynamicsWorld& bullet, const Actor& body,
   float length = d + r;
   btVector3 to = w.top - w.up * length;
   WheelRay ray(w.top, to, &body, wc.gameObject().layer(), w.up, world);
-  bullet.rayTest(w.top, to, ray);
+  detail::RayTest(bullet, w.top, to, ray);
   w.castHit = ray.hasHit();
   if (!w.castHit) return;
   w.castExtension = std::clamp(float(ray.m_closestHitFraction) * length - r, 0.0f, d);

@@ -1,8 +1,11 @@
-// Ray casts: what a hit reports for each shape, layer masks and the default set, triggers,
-// rays that start inside a collider, children of bodies, colliders added since the last step.
+// Ray casts: what a hit reports for each shape, exact hits on large stretched shapes, layer
+// masks and the default set, triggers, rays that start inside a collider, children of bodies,
+// colliders added since the last step.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "physics_fixture.h"
 #include "platform/physics/capsule_collider.h"
@@ -58,6 +61,94 @@ TEST_F(RaycastTest, HitReportsPointNormalDistanceAndCollider) {
   EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 5}, 9.1f));  // direction need not be unit
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}));
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}));
+}
+
+// Wheels stand on these rays: on road-sized boxes, spheres, hulls and capsules, at any stretch,
+// every downward ray lands on the surface with its normal.
+TEST_F(RaycastTest, LargeStretchedShapesGiveExactHits) {
+  // A 12 x 340 road by the object's scale; the same by the box's size, tilted and turned; a
+  // 100 m sphere; the road as a hull; a 400 m capsule lying along z.
+  GameObject* road = GameObject::Create("Road");
+  road->transform().setPosition({0, -0.17f, 150});
+  road->transform().setLocalScale({12, 0.4f, 340});
+  road->AddComponent<BoxCollider>();
+  GameObject* tilted = StaticBox({1000, 20, 0}, {12, 0.4f, 340}, math::Euler(4, 30, 0));
+  GameObject* ball = GameObject::Create("Ball");
+  ball->transform().setPosition({2000, 0, 0});
+  ball->AddComponent<SphereCollider>()->radius = 100;
+  GameObject* hull = GameObject::Create("Hull");
+  hull->transform().setPosition({3000, -0.17f, 150});
+  hull->transform().setLocalScale({12, 0.4f, 340});
+  std::vector<Vector3> cube;
+  for (int i = 0; i < 8; ++i) {
+    cube.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
+  }
+  auto* mesh = hull->AddComponent<MeshCollider>();
+  mesh->convex = true;
+  mesh->SetMesh(cube, {});
+  GameObject* pill = GameObject::Create("Pill");
+  pill->transform().setPosition({4000, 0, 0});
+  auto* capsule = pill->AddComponent<CapsuleCollider>();
+  capsule->direction = 2;
+  capsule->radius = 5;
+  capsule->height = 400;
+  Steps(1);
+
+  struct Case {
+    GameObject* object;
+    // The surface point (world) and its normal at u, v in -1 ... 1 across the upper side.
+    void (*surface)(float u, float v, Vector3& point, Vector3& normal);
+  } cases[] = {
+      {road,
+       [](float u, float v, Vector3& p, Vector3& n) {
+         p = {6 * u, 0.03f, 150 + 170 * v};
+         n = math::kUp;
+       }},
+      {tilted,
+       [](float u, float v, Vector3& p, Vector3& n) {
+         Quaternion q = math::Euler(4, 30, 0);
+         p = Vector3(1000, 20, 0) + q * Vector3(6 * u, 0.2f, 170 * v);
+         n = q * math::kUp;
+       }},
+      {ball,
+       [](float u, float v, Vector3& p, Vector3& n) {
+         n = glm::normalize(Vector3(0.8f * u, 1, 0.8f * v));
+         p = Vector3(2000, 0, 0) + 100.0f * n;
+       }},
+      {hull,
+       [](float u, float v, Vector3& p, Vector3& n) {
+         p = {3000 + 6 * u, 0.03f, 150 + 170 * v};
+         n = math::kUp;
+       }},
+      {pill,
+       [](float u, float v, Vector3& p, Vector3& n) {
+         n = {std::sin(u), std::cos(u), 0};  // up to 57 degrees round the axis
+         p = Vector3(4000, 0, 195 * v) + 5.0f * n;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object->name());
+    int missed = 0;
+    float worstPoint = 0, worstNormal = 0;
+    for (int i = 0; i < 200; ++i) {
+      // A scattered grid over the side, 2 % clear of its edges.
+      float u = 0.98f * (2.0f * float((i * 37) % 200) / 199.0f - 1);
+      float v = 0.98f * (2.0f * float(i) / 199.0f - 1);
+      Vector3 at, normal;
+      c.surface(u, v, at, normal);
+      RaycastHit hit;
+      if (!Physics::Raycast(at + Vector3(0, 3, 0), {0, -1, 0}, hit, 10) ||
+          &hit.collider->gameObject() != c.object) {
+        ++missed;
+        continue;
+      }
+      worstPoint = std::max(worstPoint, glm::length(hit.point - at));
+      worstNormal = std::max(worstNormal, glm::length(hit.normal - normal));
+    }
+    EXPECT_EQ(missed, 0);
+    EXPECT_LT(worstPoint, 1e-3f);
+    EXPECT_LT(worstNormal, 1e-4f);
+  }
 }
 
 TEST_F(RaycastTest, LayerMasksAndTheDefaultSet) {

@@ -178,6 +178,16 @@ GameObject* Slope() {
   return o;
 }
 
+// A 12 x 340 road slab whose top is at y = 0 from z = -20 to 320: a unit box stretched by its
+// object's scale, as the game's surfaces are.
+GameObject* LongRoad() {
+  GameObject* o = GameObject::Create("Road");
+  o->transform().setPosition({0, -0.2f, 150});
+  o->transform().setLocalScale({12, 0.4f, 340});
+  o->AddComponent<BoxCollider>();
+  return o;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 // 1. Static sag.
@@ -544,6 +554,29 @@ TEST_F(WheelTest, StepSizeConsistency) {
   EXPECT_TRUE(within(game.slide, reference.slide)) << game.slide << " vs " << reference.slide;
   EXPECT_TRUE(within(game.launch, reference.launch)) << game.launch << " vs " << reference.launch;
   EXPECT_TRUE(within(game.slope, reference.slope)) << game.slope << " vs " << reference.slope;
+}
+
+// Wheels on a road-sized stretched box stand on exact hits all the way along it (the ray test
+// Bullet uses for convex shapes missed or landed centimetres off on such boxes).
+TEST_F(WheelTest, WheelsRideTheLengthOfAStretchedRoad) {
+  Engine::Get().Reset();
+  LongRoad();
+  Rig rig = MakeRig(false, Quaternion(1, 0, 0, 0), {0, 0, -15});
+  for (WheelCollider* w : {rig.front, rig.rear}) w->forwardFriction.stiffness = 0;  // coast
+  Steps(25);
+  rig.body->setVelocity({0, 0, 30});
+  int steps = 0;
+  while (rig.body->position().z < 315 && steps < 1000) {
+    Steps(1);
+    ++steps;
+    for (WheelCollider* w : {rig.front, rig.rear}) {
+      WheelHit hit;
+      ASSERT_TRUE(w->GetGroundHit(hit)) << "z " << rig.body->position().z;
+      ASSERT_NEAR(hit.point.y, 0, 1e-3f) << "z " << rig.body->position().z;
+      ASSERT_NEAR(hit.force, 1471.5f, 30) << "z " << rig.body->position().z;
+    }
+  }
+  EXPECT_NEAR(rig.body->position().y, kRestHeight, 0.002f);
 }
 
 // The crash switch: disabled wheel colliders carry nothing (the body drops onto its own
