@@ -4,8 +4,9 @@
 //               walls (slope over 80 degrees), triggers, the body itself and layers the wheel
 //               ignores are passed through
 //   suspension  compression x = d - extension; load N = max(0, k (x - t d) + c x'), with the
-//               compression speed x' from velocities (not from differences of x, which spike on
-//               kerbs); a bump stop impulse when fully compressed and still closing
+//               compression speed x' from velocities along the ground normal, divided by u . n
+//               (not from differences of x, which spike on kerbs); a bump stop impulse along n
+//               when fully compressed and still closing
 //   frame       f = steered forward projected on the ground, s = n x f (to the right: our
 //               frame is left-handed), contact velocity v_x, v_y
 //   slips       kappa = (w r - v_x) / max(|v_x|, |w r|, 0.5);
@@ -45,6 +46,7 @@ constexpr float kStaticSpeed = 0.3f;                  // below this the tyre hol
 constexpr float kMaxSlopeDegrees = 80.0f;             // steeper hits are walls
 constexpr float kLoadCapFactor = 3.0f;                // friction load cap, in sprung weights
 constexpr float kSleepSpin = 10.0f * math::kDeg2Rad;  // radians per second
+const float kWallCos = std::cos(kMaxSlopeDegrees * math::kDeg2Rad);  // u . n at the wall limit
 
 // Slope of a curve (before stiffness) at slip s >= 0.
 float CurveSlope(const WheelFrictionCurve& c, float s) {
@@ -85,8 +87,7 @@ struct WheelRay final : btCollisionWorld::ClosestRayResultCallback {
     btVector3 n = normalInWorldSpace
                       ? r.m_hitNormalLocal
                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    static const btScalar cosMax = std::cos(kMaxSlopeDegrees * math::kDeg2Rad);
-    if (n.dot(up) < cosMax * n.length()) return m_closestHitFraction;  // a wall: look past it
+    if (n.dot(up) < kWallCos * n.length()) return m_closestHitFraction;  // a wall: look past it
     Collider* c = nullptr;
     if (const Actor* a = PhysicsWorld::ActorOf(r.m_collisionObject)) {
       int child = (a->kind == Actor::Kind::Body && r.m_localShapeInfo &&
@@ -171,23 +172,30 @@ void Apply(Actor& body, WheelState& w, float h, float beta, float gravity) {
                        : btVector3(0, 0, 0);
   };
 
-  // Suspension. The load is a force of the substep's starting state: its compression speed comes
-  // from the body's velocity before this substep's gravity and contacts (otherwise the damper
-  // would hold up c g h of weight at rest and the bike would sit high by c g h / k).
+  // Suspension. The compression speed is the rate at which the ray along -u shortens against
+  // the ground's plane: x' = -((v_B(P) - v_G(P)) . n) / (u . n). Only motion towards the ground
+  // compresses: a body pitched against the road moves along it without reading its speed as
+  // travel, and a level body running onto a ramp compresses at v tan(slope). (Hits steeper than
+  // the wall limit are passed through, so u . n >= cos 80 degrees.)
+  // The load is a force of the substep's starting state: its compression speed comes from the
+  // body's velocity before this substep's gravity and contacts (otherwise the damper would hold
+  // up c g h of weight at rest and the bike would sit high by c g h / k).
   const float extension = w.castExtension;
   const float x = d - extension;
+  const btScalar alongAxis = std::max(u.dot(n), btScalar(kWallCos));
   btVector3 startVelocity = body.startLinear + body.startAngular.cross(P - C);
-  float compressionSpeed = -(startVelocity - groundVelocity()).dot(u);
+  float compressionSpeed = -(startVelocity - groundVelocity()).dot(n) / alongAxis;
   float N = dynamicBody ? std::max(0.0f, wc.suspensionSpring.spring * (x - t * d) +
                                              wc.suspensionSpring.damper * compressionSpeed)
                         : 0.0f;
   btVector3 vc = b.getVelocityInLocalPoint(P - C) - groundVelocity();
-  float xdot = -vc.dot(u);
-  if (dynamicBody && extension <= 0 && xdot > 0) {
-    // Bump stop: fully compressed and still closing; stop the closing speed at once.
+  float closing = -vc.dot(n);  // speed towards the ground along its normal
+  if (dynamicBody && extension <= 0 && closing > 0) {
+    // Bump stop: fully compressed and still closing; the impulse along n that stops the whole
+    // closing speed at once (on a ramp, the share along u would let the wheel sink in).
     btScalar denom = b.computeImpulseDenominator(P, n);
     if (denom > 0) {
-      btVector3 stop = n * (xdot / denom);
+      btVector3 stop = n * (closing / denom);
       b.applyImpulse(stop, P - C);
       if (groundDynamic) {
         ground->applyImpulse(-stop, P - ground->getCenterOfMassPosition());

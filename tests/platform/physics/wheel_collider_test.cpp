@@ -188,6 +188,14 @@ GameObject* LongRoad() {
   return o;
 }
 
+// Length of a grounded wheel's ray from its suspension top to the ground, along its axis.
+float RayLength(const Rig& rig, const WheelCollider& w) {
+  WheelHit hit;
+  if (!w.GetGroundHit(hit)) return -1;
+  Vector3 top = rig.body->position() + rig.body->rotation() * w.transform().localPosition();
+  return glm::dot(top - hit.point, rig.body->rotation() * math::kUp);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 // 1. Static sag.
@@ -577,6 +585,55 @@ TEST_F(WheelTest, WheelsRideTheLengthOfAStretchedRoad) {
     }
   }
   EXPECT_NEAR(rig.body->position().y, kRestHeight, 0.002f);
+}
+
+// A body pitched against the road moves along it, not into it: its speed is no suspension
+// travel, whichever way it pitches.
+TEST_F(WheelTest, PitchedBodyAtSpeedKeepsItsRideHeight) {
+  for (float pitch : {-1.6f, 1.6f}) {  // degrees, nose up and nose down
+    SCOPED_TRACE(pitch);
+    Engine::Get().Reset();
+    LongRoad();
+    Rig rig = MakeRig(false, math::Euler(pitch, 0, 0), {0, 0, -15});
+    for (WheelCollider* w : {rig.front, rig.rear}) w->forwardFriction.stiffness = 0;
+    Run(2.0f, 0.02f);
+    float restHeight = rig.body->position().y;
+    rig.body->setVelocity({0, 0, 41});
+    Run(2.0f, 0.02f);
+    EXPECT_NEAR(rig.body->position().y, restHeight, 0.002f);
+    WheelHit front, rear;
+    ASSERT_TRUE(rig.front->GetGroundHit(front));
+    ASSERT_TRUE(rig.rear->GetGroundHit(rear));
+    EXPECT_NEAR(front.force + rear.force, 300 * kG, 300 * kG * 0.01f);
+  }
+}
+
+// Running level onto a 20 degree ramp at 12 m/s, the suspension closes at v tan(slope) and runs
+// out of travel; the bump stop then takes out the whole closing speed along the ramp's normal,
+// so the wheel never sinks into the ramp.
+TEST_F(WheelTest, BumpStopHoldsTheWheelOutOfARamp) {
+  const Quaternion tilt = math::Euler(-20, 0, 0);  // rises towards +z
+  GameObject* ramp = GameObject::Create("Ramp");
+  // Its top face starts at the floor's surface at z = 5.
+  ramp->transform().SetPositionAndRotation(Vector3(0, 0, 5) - tilt * Vector3(0, 0.5f, -10), tilt);
+  ramp->AddComponent<BoxCollider>()->size = {6, 1, 20};
+  Rig rig = MakeRig();
+  for (WheelCollider* w : {rig.front, rig.rear}) w->forwardFriction.stiffness = 0;  // coast
+  Steps(25);
+  rig.body->setVelocity({0, 0, 12});
+  float shortest = 10;
+  int onRamp = 0;
+  for (int i = 0; i < 150; ++i) {
+    Steps(1);
+    WheelHit hit;
+    if (!rig.front->GetGroundHit(hit) || hit.normal.y > 0.99f) continue;
+    ++onRamp;
+    shortest = std::min(shortest, RayLength(rig, *rig.front));
+  }
+  EXPECT_GT(onRamp, 50);
+  // Fully compressed, the ray is one radius long; a substep's closing (12 tan 20 / 200 = 2.2 cm)
+  // may pass before the stop acts.
+  EXPECT_GT(shortest, kRadius - 0.03f);
 }
 
 // The crash switch: disabled wheel colliders carry nothing (the body drops onto its own
