@@ -1407,7 +1407,15 @@ void PhysicsWorld::AfterPhysicsSteps() {
       p.rotation = math::Lerp(a.prev.rotation, a.cur.rotation, alpha);
     }
     Transform& t = a.rb->transform();
-    if (Pose{t.position(), t.rotation()} == p) continue;
+    Pose now{t.position(), t.rotation()};
+    if (t.changeCount() != a.seenChange) {
+      // Frame code placed the object since physics last wrote it, and no step has taken the
+      // write yet (frames without a step): the placement stands until the next step teleports
+      // the body there. Writing the interpolated pose over it would lose it.
+      if (!(now == a.seenPose)) continue;
+      a.seenChange = t.changeCount();  // written back unchanged: nothing to carry
+    }
+    if (now == p) continue;
     t.SetPositionAndRotation(p.position, p.rotation);
     written.push_back(&a);
   }

@@ -4,7 +4,8 @@
 // After the steps of a frame the object's transform receives the pose interpolated between
 // the last two steps (Time::interpolationAlpha()), so motion is smooth at any frame rate.
 // A transform written by game code teleports the body at the next step, keeps its velocity and
-// resets the interpolation. A kinematic body whose transform is written (or whose parent
+// resets the interpolation; until that step (frames may run none) the written pose stands and
+// is what the transform reads. A kinematic body whose transform is written (or whose parent
 // moves) sweeps to the new pose over the next step instead, pushing what it meets (a jump of
 // more than 5 world units or 90 degrees in one step is placed there instead).
 //

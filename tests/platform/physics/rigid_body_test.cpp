@@ -165,6 +165,57 @@ TEST_F(RigidBodyTest, TransformWriteTeleportsAndResetsInterpolation) {
   EXPECT_NEAR(rb->transform().position().z, 0, 1e-4f);
 }
 
+// Places its object once, from Update, as a level start or a revive does; counts the steps.
+class Placer : public Component {
+  MB_COMPONENT(Placer)
+ public:
+  int atFrame = 0;
+  Vector3 position{0};
+  Quaternion rotation{1, 0, 0, 0};
+  int frames = 0, steps = 0, stepsWhenPlaced = -1;
+  void FixedUpdate() override { ++steps; }
+  void Update() override {
+    if (frames++ != atFrame) return;
+    transform().SetPositionAndRotation(position, rotation);
+    stepsWhenPlaced = steps;
+  }
+};
+
+// At 60 frames per second about one frame in six runs no physics step. A placement made just
+// before such a frame must stand (read back through the transform) until the next step, which
+// then teleports the body there.
+TEST_F(RigidBodyTest, TransformWriteWaitsForTheNextStep) {
+  const Vector3 target(50, 3, 0);
+  const Quaternion upright = math::Euler(0, 90, 0);
+  int framesWithoutStep = 0;
+  for (int frame = 0; frame < 12; ++frame) {  // two cycles of the 60 fps step pattern
+    SCOPED_TRACE("placed in frame " + std::to_string(frame));
+    Engine::Get().Reset();
+    Physics::setGravity(Vector3(0));
+    RigidBody* rb = DynamicSphere({0, 0, 0}, 0.5f, 1);
+    rb->setVelocity({0, 0, 10});
+    rb->setAngularVelocity({0, 2, 0});
+    auto* placer = rb->gameObject().AddComponent<Placer>();
+    placer->atFrame = frame;
+    placer->position = target;
+    placer->rotation = upright;
+    while (placer->stepsWhenPlaced < 0) Tick(1, 1.0f / 60.0f);
+    for (;;) {
+      Tick(1, 1.0f / 60.0f);
+      if (placer->steps != placer->stepsWhenPlaced) break;
+      ++framesWithoutStep;
+      EXPECT_EQ(rb->transform().position(), target);
+      EXPECT_LT(math::Angle(rb->transform().rotation(), upright), 1e-3f);
+    }
+    // The steps since start from there, keeping the velocity.
+    const float moved = 0.2f * float(placer->steps - placer->stepsWhenPlaced);
+    EXPECT_NEAR(rb->position().x, target.x, 1e-4f);
+    EXPECT_NEAR(rb->position().z, moved, 1e-4f);
+    EXPECT_NEAR(rb->velocity().z, 10, 1e-4f);
+  }
+  EXPECT_GT(framesWithoutStep, 0);  // the case that matters came up
+}
+
 TEST_F(RigidBodyTest, RenderedMotionIsSmoothAtAnyFrameRate) {
   Physics::setGravity(Vector3(0));
   RigidBody* rb = DynamicSphere({0, 0, 0}, 0.5f, 1);
