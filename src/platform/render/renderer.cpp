@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -148,21 +149,35 @@ struct LineVertex {
   float color[4];
 };
 
+// Point-light slots of the mesh shader variants: a draw uses the smallest that holds its lights.
+constexpr int kLightSlots[] = {0, 1, 2, 4, 8};
+constexpr int kLightVariants = int(sizeof kLightSlots / sizeof kLightSlots[0]);
+static_assert(kLightSlots[kLightVariants - 1] == Light::kMaxPointLights);
+
+int LightVariant(uint32_t mask) {
+  const int n = std::popcount(mask);
+  int v = 0;
+  while (kLightSlots[v] < n) ++v;
+  return v;
+}
+
 struct BatchKey {
   Mesh* mesh;
   Texture* texture;
   int shading, mode;
   bool receive, vertexColors, doubleSided;
   Vector2 tiling;
+  uint32_t lights;  // point lights reaching the object, a bit mask over the frame's lights
   bool operator==(const BatchKey& o) const {
     return mesh == o.mesh && texture == o.texture && shading == o.shading && mode == o.mode &&
            receive == o.receive && vertexColors == o.vertexColors &&
-           doubleSided == o.doubleSided && tiling == o.tiling;
+           doubleSided == o.doubleSided && tiling == o.tiling && lights == o.lights;
   }
   bool operator<(const BatchKey& o) const {
     if (shading != o.shading) return shading < o.shading;
     if (texture != o.texture) return texture < o.texture;
     if (mesh != o.mesh) return mesh < o.mesh;
+    if (lights != o.lights) return lights < o.lights;
     if (receive != o.receive) return receive < o.receive;
     if (vertexColors != o.vertexColors) return vertexColors < o.vertexColors;
     if (doubleSided != o.doubleSided) return doubleSided < o.doubleSided;
@@ -181,7 +196,6 @@ struct DrawItem {
 // A run of draw items with one key: one instanced draw call.
 struct Batch {
   size_t begin, end;
-  Vector3 lo, hi;  // world box around its instances
   float nearest;   // smallest depth, for drawing opaque batches front to back
 };
 
@@ -226,7 +240,7 @@ class GlRenderer final : public EngineSystem {
   uint32_t LightsReaching(const Vector3& lo, const Vector3& hi) const;
   void SetBatchLights(Program& p, uint32_t mask, uint32_t& lastMask);
 
-  Program meshVariants_[3][2][2];  // [shading][has texture][point lights]
+  Program meshVariants_[3][2][kLightVariants];  // [shading][has texture][light slots]
   Program shadow_, sky_, particle_, line_;
   GLuint instanceVbo_ = 0, particleVbo_ = 0, quadVbo_ = 0, particleVao_ = 0;
   GLuint lineVbo_ = 0, lineVao_ = 0, emptyVao_ = 0;
@@ -259,10 +273,10 @@ bool GlRenderer::Init() {
 
   for (int mode = 0; mode < 3; ++mode) {
     for (int tex = 0; tex < 2; ++tex) {
-      for (int lights = 0; lights < 2; ++lights) {
+      for (int lights = 0; lights < kLightVariants; ++lights) {
         std::string defines = "#define MODE " + std::to_string(mode) + "\n#define HAS_TEXTURE " +
                               std::to_string(tex) + "\n#define POINT_LIGHTS " +
-                              std::to_string(lights) + "\n";
+                              std::to_string(kLightSlots[lights]) + "\n";
         if (!Link(meshVariants_[mode][tex][lights], shaders::kMeshVertex, shaders::kMeshFragment,
                   "mesh", defines)) {
           return false;
@@ -610,7 +624,6 @@ void GlRenderer::SetCommonUniforms(Program& p, const Vector3& camPos) {
   glUniform1i(p["u_shadowMap"], 1);
 }
 
-// Uploads the point lights of `mask` (most batches get none and use the variant without lights).
 uint32_t GlRenderer::LightsReaching(const Vector3& lo, const Vector3& hi) const {
   uint32_t mask = 0;
   for (size_t i = 0; i < points_.size(); ++i) {
@@ -622,10 +635,14 @@ uint32_t GlRenderer::LightsReaching(const Vector3& lo, const Vector3& hi) const 
   return mask;
 }
 
+// Uploads the point lights of `mask` (most draws get none and use the variant without lights).
 void GlRenderer::SetBatchLights(Program& p, uint32_t mask, uint32_t& lastMask) {
   if (mask == lastMask) return;
   lastMask = mask;
   float pos[4 * Light::kMaxPointLights] = {}, col[4 * Light::kMaxPointLights] = {};
+  const int slots = kLightSlots[LightVariant(mask)];
+  // Spare slots: far away, unit range, black; they add exactly nothing.
+  for (int i = 0; i < slots; ++i) pos[i * 4] = 1e6f, pos[i * 4 + 3] = 1;
   int n = 0;
   for (size_t i = 0; i < points_.size(); ++i) {
     if (!(mask & (1u << i))) continue;
@@ -636,10 +653,9 @@ void GlRenderer::SetBatchLights(Program& p, uint32_t mask, uint32_t& lastMask) {
     col[n * 4] = lc.x, col[n * 4 + 1] = lc.y, col[n * 4 + 2] = lc.z;
     ++n;
   }
-  glUniform1i(p["u_pointCount"], n);
-  if (n > 0) {
-    glUniform4fv(p["u_pointPos"], n, pos);
-    glUniform4fv(p["u_pointColor"], n, col);
+  if (slots > 0) {
+    glUniform4fv(p["u_pointPos"], slots, pos);
+    glUniform4fv(p["u_pointColor"], slots, col);
   }
 }
 
@@ -685,12 +701,8 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
   for (size_t i = 0; i < items.size();) {
     size_t j = i + 1;
     while (j < items.size() && items[j].key == items[i].key) ++j;
-    Batch b{i, j, items[i].bounds.min(), items[i].bounds.max(), items[i].depth};
-    for (size_t k = i; k < j; ++k) {
-      b.lo = glm::min(b.lo, items[k].bounds.min());
-      b.hi = glm::max(b.hi, items[k].bounds.max());
-      b.nearest = std::min(b.nearest, items[k].depth);
-    }
+    Batch b{i, j, items[i].depth};
+    for (size_t k = i; k < j; ++k) b.nearest = std::min(b.nearest, items[k].depth);
     batches.push_back(b);
     i = j;
   }
@@ -738,8 +750,9 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
       boundName = k.texture ? EnsureTextureUploaded(*k.texture) : 0;
       glBindTexture(GL_TEXTURE_2D, boundName ? boundName : whiteTex_);
     }
-    const uint32_t lights = k.shading == int(Shading::Lit) ? LightsReaching(batch.lo, batch.hi) : 0;
-    Program& want = meshVariants_[std::clamp(k.shading, 0, 2)][boundName ? 1 : 0][lights ? 1 : 0];
+    const uint32_t lights = k.lights;
+    Program& want =
+        meshVariants_[std::clamp(k.shading, 0, 2)][boundName ? 1 : 0][LightVariant(lights)];
     if (&want != prog) {
       prog = &want;
       glUseProgram(prog->id);
@@ -955,7 +968,8 @@ void GlRenderer::DrawCamera(Camera& cam) {
              r->receiveShadows && mat.shading != Shading::Unlit,
              mat.vertexColors,
              mat.doubleSided,
-             mat.tiling};
+             mat.tiling,
+             mat.shading == Shading::Lit ? LightsReaching(b.min(), b.max()) : 0u};
     std::memcpy(d.inst.model, glm::value_ptr(r->transform().localToWorldMatrix()), 64);
     Vector3 c = Linear(mat.color);
     d.inst.color[0] = c.x, d.inst.color[1] = c.y, d.inst.color[2] = c.z;

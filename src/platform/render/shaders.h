@@ -1,8 +1,8 @@
 // Internal: GLSL sources of the renderer, written for the subset shared by GLSL 3.30 core and
 // GLSL ES 3.00. They carry no #version line: the renderer prepends one with precision lines.
 // The mesh shader is compiled once per shading mode (MODE 0 lit, 1 unlit, 2 water), texture use
-// (HAS_TEXTURE) and point lights (POINT_LIGHTS): a software rasteriser runs both sides of a
-// branch, so these choices are made when compiling, not per pixel.
+// (HAS_TEXTURE) and point-light count (POINT_LIGHTS 0, 1, 2, 4 or 8): a software rasteriser runs
+// both sides of a branch, so these choices are made when compiling, not per pixel.
 #pragma once
 
 namespace mb::detail::shaders {
@@ -104,9 +104,11 @@ uniform vec3 u_ambientGround;
 uniform vec3 u_fogColor;      // display space
 uniform vec2 u_fogRange;
 uniform float u_exposure;
-uniform int u_pointCount;
-uniform vec4 u_pointPos[8];    // xyz, range
-uniform vec4 u_pointColor[8];  // linear rgb times intensity
+#if POINT_LIGHTS
+// Unused slots hold a far light of no colour: a fixed count unrolls, with no per-pixel branch.
+uniform vec4 u_pointPos[POINT_LIGHTS];    // xyz, range
+uniform vec4 u_pointColor[POINT_LIGHTS];  // linear rgb times intensity
+#endif
 
 out vec4 o_color;
 
@@ -128,21 +130,22 @@ float Shadow(vec3 n) {
   return mix(1.0 - u_shadowStrength * (1.0 - lit), 1.0, fade);
 }
 
+#if POINT_LIGHTS
 vec3 PointLights(vec3 n, vec3 albedo) {
   vec3 sum = vec3(0.0);
-  for (int i = 0; i < 8; ++i) {
-    if (i >= u_pointCount) break;
+  for (int i = 0; i < POINT_LIGHTS; ++i) {
     vec3 d = u_pointPos[i].xyz - v_world;
-    float r = u_pointPos[i].w;
+    float invR2 = 1.0 / (u_pointPos[i].w * u_pointPos[i].w);
     float d2 = dot(d, d);
-    if (d2 >= r * r) continue;
-    float k = 1.0 - d2 / (r * r);
-    float atten = k * k / (1.0 + 4.0 * d2 / (r * r));
+    float q = d2 * invR2;
+    float k = max(1.0 - q, 0.0);
+    float atten = k * k / (1.0 + 4.0 * q);
     vec3 l = d * inversesqrt(max(d2, 1e-6));
     sum += u_pointColor[i].rgb * atten * (max(dot(n, l), 0.0) * 0.85 + 0.15);
   }
   return sum * albedo;
 }
+#endif
 
 vec3 Water(vec3 n0, vec3 view, float shadow) {
   // Moving highlights: two scrolling ripple fields perturb the normal.
