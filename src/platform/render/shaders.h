@@ -224,9 +224,9 @@ void main() {
 }
 )";
 
+// Depth only: the shadow map has no colour target.
 inline constexpr const char* kShadowFragment = R"(
-out vec4 o_color;
-void main() { o_color = vec4(1.0); }
+void main() {}
 )";
 
 // A full-screen triangle; the view ray of each pixel gives the sky colour. The far-plane point
@@ -277,16 +277,29 @@ layout(location = 3) in float i_spin;      // radians
 uniform mat4 u_viewProj;
 uniform vec3 u_cameraRight;
 uniform vec3 u_cameraUp;
+uniform int u_additive;
+uniform vec3 u_cameraPos;
+uniform vec3 u_fogColor;
+uniform vec2 u_fogRange;
+uniform float u_exposure;
 out vec2 v_corner;
-out vec4 v_color;
-out vec3 v_world;
+out vec4 v_color;  // display colour with fog applied, alpha
 void main() {
   float c = cos(i_spin), s = sin(i_spin);
   vec2 r = vec2(a_corner.x * c - a_corner.y * s, a_corner.x * s + a_corner.y * c);
   vec3 world = i_posSize.xyz + (u_cameraRight * r.x + u_cameraUp * r.y) * (i_posSize.w * 0.5);
   v_corner = a_corner;
-  v_color = i_color;
-  v_world = world;
+  // A particle has one colour, and fog barely changes across it: both are worked out per corner,
+  // which leaves the many overlapping pixels of smoke only their soft edge to compute.
+  vec3 display = ToDisplay(i_color.rgb, u_exposure);
+  float dist = length(world - u_cameraPos);
+  if (u_additive != 0) {
+    float fogF = u_fogRange.y > u_fogRange.x ?
+        clamp((dist - u_fogRange.x) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0) : 0.0;
+    v_color = vec4(display * (1.0 - fogF), i_color.a);
+  } else {
+    v_color = vec4(ApplyFog(display, u_fogColor, u_fogRange, dist), i_color.a);
+  }
   gl_Position = u_viewProj * vec4(world, 1.0);
 }
 )";
@@ -294,27 +307,15 @@ void main() {
 inline constexpr const char* kParticleFragment = R"(
 in vec2 v_corner;
 in vec4 v_color;
-in vec3 v_world;
 uniform int u_additive;
-uniform vec3 u_cameraPos;
-uniform vec3 u_fogColor;
-uniform vec2 u_fogRange;
-uniform float u_exposure;
 out vec4 o_color;
 void main() {
   float r = length(v_corner);
   float soft = 1.0 - smoothstep(0.15, 1.0, r);
   soft *= soft;
-  vec3 display = ToDisplay(v_color.rgb, u_exposure);
   float a = v_color.a * soft;
-  float dist = length(v_world - u_cameraPos);
-  if (u_additive != 0) {
-    float fogF = u_fogRange.y > u_fogRange.x ?
-        clamp((dist - u_fogRange.x) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0) : 0.0;
-    o_color = vec4(display * a * (1.0 - fogF), 1.0);
-  } else {
-    o_color = vec4(ApplyFog(display, u_fogColor, u_fogRange, dist), a);
-  }
+  // Additive blending is (one, one): the alpha goes into the colour.
+  o_color = u_additive != 0 ? vec4(v_color.rgb * a, 1.0) : vec4(v_color.rgb, a);
 }
 )";
 
