@@ -196,7 +196,11 @@ struct DrawItem {
 // A run of draw items with one key: one instanced draw call.
 struct Batch {
   size_t begin, end;
-  float nearest;   // smallest depth, for drawing opaque batches front to back
+  float nearest;
+  // Flat planes (grass, sea) hide nothing standing on them: they draw after the other opaque
+  // batches, highest first, so the depth test skips every floor pixel already covered.
+  bool floor;
+  float top;  // world height of the highest instance's top, for ordering floors   // smallest depth, for drawing opaque batches front to back
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -701,14 +705,22 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
   for (size_t i = 0; i < items.size();) {
     size_t j = i + 1;
     while (j < items.size() && items[j].key == items[i].key) ++j;
-    Batch b{i, j, items[i].depth};
-    for (size_t k = i; k < j; ++k) b.nearest = std::min(b.nearest, items[k].depth);
+    const Mesh* mesh = items[i].key.mesh;
+    const bool floor = mesh->primitive && mesh->primitive->kind == MeshSpec::Kind::Plane;
+    Batch b{i, j, items[i].depth, floor, items[i].bounds.max().y};
+    for (size_t k = i; k < j; ++k) {
+      b.nearest = std::min(b.nearest, items[k].depth);
+      b.top = std::max(b.top, items[k].bounds.max().y);
+    }
     batches.push_back(b);
     i = j;
   }
   if (!transparent) {
-    std::stable_sort(batches.begin(), batches.end(),
-                     [](const Batch& a, const Batch& b) { return a.nearest < b.nearest; });
+    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
+      if (a.floor != b.floor) return b.floor;
+      if (a.floor) return a.top > b.top;
+      return a.nearest < b.nearest;
+    });
   }
   upload_.clear();
   std::vector<size_t> offsets;
