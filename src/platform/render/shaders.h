@@ -50,8 +50,8 @@ out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
-out vec4 v_emission;
-out vec4 v_shadow;
+flat out vec4 v_emission;  // one per instance: nothing to interpolate
+out vec3 v_shadow;         // shadow map uv and depth (the sun's projection is orthographic)
 
 // A gentle swell (at most 0.06 world units up or down) so shores stay where the level put them.
 float Waves(vec2 p, float t) {
@@ -75,7 +75,7 @@ void main() {
   v_color = vec4(i_color.rgb * vc, i_color.a * a_color.a);
   v_uv = a_uv * u_tiling;
   v_emission = i_emission;
-  v_shadow = u_shadowMatrix * vec4(world.xyz + n * u_normalOffset, 1.0);
+  v_shadow = (u_shadowMatrix * vec4(world.xyz + n * u_normalOffset, 1.0)).xyz;
   gl_Position = u_viewProj * world;
 }
 )";
@@ -85,8 +85,8 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
 in vec2 v_uv;
-in vec4 v_emission;
-in vec4 v_shadow;
+flat in vec4 v_emission;
+in vec3 v_shadow;
 
 uniform sampler2D u_texture;
 uniform highp sampler2DShadow u_shadowMap;
@@ -112,9 +112,10 @@ uniform vec4 u_pointColor[POINT_LIGHTS];  // linear rgb times intensity
 
 out vec4 o_color;
 
-float Shadow(vec3 n) {
+// `dist`: world units from the camera.
+float Shadow(vec3 n, float dist) {
   if (u_receiveShadows == 0 || u_shadowStrength <= 0.0) return 1.0;
-  vec3 p = v_shadow.xyz / v_shadow.w;
+  vec3 p = v_shadow;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   // Four bilinear comparisons on a rotated grid: a soft, cheap penumbra.
   float slope = 1.0 - max(dot(n, u_sunDir), 0.0);
@@ -125,8 +126,7 @@ float Shadow(vec3 n) {
   lit += texture(u_shadowMap, vec3(p.xy + vec2(1.5 * o.x, -0.5 * o.y), ref));
   lit += texture(u_shadowMap, vec3(p.xy + vec2(-0.5 * o.x, -1.5 * o.y), ref));
   lit *= 0.25;
-  float d = length(v_world - u_cameraPos);
-  float fade = clamp((d - u_shadowFade.x) / max(u_shadowFade.y - u_shadowFade.x, 0.001), 0.0, 1.0);
+  float fade = clamp((dist - u_shadowFade.x) / max(u_shadowFade.y - u_shadowFade.x, 0.001), 0.0, 1.0);
   return mix(1.0 - u_shadowStrength * (1.0 - lit), 1.0, fade);
 }
 
@@ -187,11 +187,11 @@ void main() {
 #if MODE == 1
   color = albedo;
 #elif MODE == 2
-  color = Water(n, view, Shadow(vec3(0.0, 1.0, 0.0)));
+  color = Water(n, view, Shadow(vec3(0.0, 1.0, 0.0), dist));
 #else
   {
     float ndl = max(dot(n, u_sunDir), 0.0);
-    float sh = ndl > 0.0 ? Shadow(n) : 1.0;
+    float sh = ndl > 0.0 ? Shadow(n, dist) : 1.0;
     vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
     vec3 h = normalize(u_sunDir + view);
     float smooth_ = v_emission.a;
