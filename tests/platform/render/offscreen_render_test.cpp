@@ -1,5 +1,5 @@
 // Pixels of known scenes drawn offscreen: a lit box, its shadow, fog far away, the left-handed
-// screen orientation, point lights switched by `enabled`, debug shapes only in the debug view,
+// screen orientation, point lights switched by `enabled` and lighting only what they reach at any count, debug shapes only in the debug view,
 // and the default framebuffer left ready for the UI. Colours are checked by relation (brighter,
 // redder, close to the sky), never against golden images.
 #include <gtest/gtest.h>
@@ -140,6 +140,46 @@ TEST_F(OffscreenRenderTest, PointLightsFollowEnabledAndIntensity) {
   l->intensity = 0;
   Tick();
   EXPECT_NEAR(At({-6, 0, -1.5f}).r, off.r, 3);
+}
+
+// Two grey boxes that share a mesh and a material; the lamps crowd around the left one only.
+// Each count lands in a different shader variant (and 3 and 5 leave spare slots), so a lost
+// light, a spare slot that adds light, or a lamp leaking onto the far box all show in pixels.
+TEST_F(OffscreenRenderTest, PointLightsLightOnlyWhatTheyReachWhateverTheirCount) {
+  static constexpr const char* kBoxes = R"({"objects": [
+    {"name": "Near", "position": [-3, 0.5, 0], "components": [
+      {"type": "MeshFilter", "mesh": {"primitive": "box", "size": [1, 1, 1]}},
+      {"type": "MeshRenderer", "material": {"color": [0.5, 0.5, 0.5, 1]}}]},
+    {"name": "Far", "position": [3, 0.5, 0], "components": [
+      {"type": "MeshFilter", "mesh": {"primitive": "box", "size": [1, 1, 1]}},
+      {"type": "MeshRenderer", "material": {"color": [0.5, 0.5, 0.5, 1]}}]},
+    {"name": "Camera", "tag": "MainCamera", "position": [0, 3, -8], "rotation": [15, 0, 0],
+     "components": [{"type": "Camera", "fieldOfView": 60}]}]})";
+  LoadScene(kBoxes);
+  std::vector<Light*> lamps;
+  for (int i = 0; i < 8; ++i) {
+    GameObject* lamp = GameObject::Create("Lamp");
+    lamp->transform().setPosition({-3 + 0.05f * float(i), 0.5f, -1.5f});
+    Light* l = lamp->AddComponent<Light>();
+    l->type = LightType::Point;
+    l->intensity = 0.2f;
+    l->range = 1.6f;
+    lamps.push_back(l);
+  }
+  const Vector3 nearFace(-3, 0.5f, -0.5f), farFace(3, 0.5f, -0.5f);
+  int lastSum = -1;
+  Rgba farNone;
+  for (int count : {0, 1, 2, 3, 5, 8}) {
+    SCOPED_TRACE("lamps: " + std::to_string(count));
+    for (int i = 0; i < 8; ++i) lamps[size_t(i)]->setEnabled(i < count);
+    Tick();
+    EXPECT_EQ(Renderer::stats().pointLights, count);
+    Rgba nearPx = At(nearFace), farPx = At(farFace);
+    EXPECT_GT(nearPx.sum(), lastSum + 6) << "every lamp adds to the box it reaches";
+    lastSum = nearPx.sum();
+    if (count == 0) farNone = farPx;
+    EXPECT_NEAR(farPx.sum(), farNone.sum(), 3) << "no lamp reaches the far box";
+  }
 }
 
 // A skid-mark strip: a dynamic mesh faded by its vertex alpha, rebuilt by game code.
