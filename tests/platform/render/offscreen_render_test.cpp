@@ -1,7 +1,8 @@
 // Pixels of known scenes drawn offscreen: a lit box, its shadow, fog far away, the left-handed
-// screen orientation, point lights switched by `enabled` and lighting only what they reach at any count, debug shapes only in the debug view,
-// and the default framebuffer left ready for the UI. Colours are checked by relation (brighter,
-// redder, close to the sky), never against golden images.
+// screen orientation, point lights switched by `enabled` and lighting only what they reach at
+// any count, debug shapes only in the debug view, and the default framebuffer left ready for the
+// UI. Colours are checked by relation (brighter, redder, close to the sky), never against golden
+// images.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
