@@ -541,9 +541,16 @@ void GlRenderer::ShadowPass(Camera& cam, const Matrix4& camView) {
   shadowMatrix_ = bias * lightViewProj;
   shadowTexelWorld_ = texel;
 
-  // 2. Casters: opaque renderers inside the light's box, batched by mesh only.
+  // 2. Casters: opaque renderers inside the light's box, batched by mesh and culling. A closed
+  //    primitive's faces turned from the sun are always behind its sun-facing ones, so culling
+  //    them leaves the map as it was at half the rasterising; open or double-sided ones keep both.
+  struct Caster {
+    Mesh* mesh;
+    bool cull;
+    Matrix4 model;
+  };
   Frustum box(lightViewProj);
-  std::vector<std::pair<Mesh*, Matrix4>> casters;
+  std::vector<Caster> casters;
   for (MeshRenderer* r : RenderWorld::Get().renderers) {
     if (!r->castShadows || r->material.renderMode != RenderMode::Opaque ||
         r->material.shading == Shading::Water || !r->isActiveAndEnabled()) {
@@ -554,14 +561,16 @@ void GlRenderer::ShadowPass(Camera& cam, const Matrix4& camView) {
     // A flat plane (floors, the sea) shades nothing above it: it never casts.
     if (m->primitive && m->primitive->kind == MeshSpec::Kind::Plane) continue;
     if (!box.Visible(r->worldBounds())) continue;
-    casters.emplace_back(m, r->transform().localToWorldMatrix());
+    const bool cull = m->primitive && !r->material.doubleSided;
+    casters.push_back({m, cull, r->transform().localToWorldMatrix()});
   }
-  std::sort(casters.begin(), casters.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(casters.begin(), casters.end(), [](const Caster& a, const Caster& b) {
+    return a.mesh != b.mesh ? a.mesh < b.mesh : a.cull < b.cull;
+  });
   upload_.clear();
-  for (auto& c : casters) {
+  for (const Caster& c : casters) {
     Instance in{};
-    std::memcpy(in.model, glm::value_ptr(c.second), 64);
+    std::memcpy(in.model, glm::value_ptr(c.model), 64);
     upload_.push_back(in);
   }
 
@@ -572,7 +581,9 @@ void GlRenderer::ShadowPass(Camera& cam, const Matrix4& camView) {
   glDepthFunc(GL_LEQUAL);
   glClear(GL_DEPTH_BUFFER_BIT);
   if (upload_.empty()) return;
-  glDisable(GL_CULL_FACE);
+  // The light's view flips z like the camera's: front faces wind clockwise.
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(shadow_.id);
@@ -582,8 +593,16 @@ void GlRenderer::ShadowPass(Camera& cam, const Matrix4& camView) {
                GL_STREAM_DRAW);
   for (size_t i = 0; i < casters.size();) {
     size_t j = i;
-    while (j < casters.size() && casters[j].first == casters[i].first) ++j;
-    Mesh* m = casters[i].first;
+    while (j < casters.size() && casters[j].mesh == casters[i].mesh &&
+           casters[j].cull == casters[i].cull) {
+      ++j;
+    }
+    Mesh* m = casters[i].mesh;
+    if (casters[i].cull) {
+      glEnable(GL_CULL_FACE);
+    } else {
+      glDisable(GL_CULL_FACE);
+    }
     UploadMesh(*m);
     glBindVertexArray(m->gpu.vao);
     SetMeshInstanceLayout(i * sizeof(Instance));
@@ -594,6 +613,7 @@ void GlRenderer::ShadowPass(Camera& cam, const Matrix4& camView) {
     i = j;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_CULL_FACE);
 }
 
 void GlRenderer::SetCommonUniforms(Program& p, const Vector3& camPos) {
