@@ -80,12 +80,12 @@ bool AudioSystem::OpenDevice(const std::string& deviceName) {
   auto* device = new Device;
   device->device = dev;
   device->context = alcCreateContext(dev, nullptr);
-  const ALCchar* spec = nullptr;
+  const ALCchar* specifier = nullptr;
   if (alcIsExtensionPresent(dev, "ALC_ENUMERATE_ALL_EXT")) {
-    spec = alcGetString(dev, ALC_ALL_DEVICES_SPECIFIER);
+    specifier = alcGetString(dev, ALC_ALL_DEVICES_SPECIFIER);
   }
-  if (!spec) spec = alcGetString(dev, ALC_DEVICE_SPECIFIER);
-  const std::string name = spec ? spec : "?";
+  if (!specifier) specifier = alcGetString(dev, ALC_DEVICE_SPECIFIER);
+  const std::string name = specifier ? specifier : "?";
   if (!Install(device, "'" + name + "'")) return false;
   // OpenAL Soft's null backend (ALSOFT_DRIVERS=null) names itself "No Output".
   if (name == "No Output") {

@@ -11,13 +11,13 @@ void FieldCodec<std::shared_ptr<Mesh>>::Read(const Json& j, std::shared_ptr<Mesh
     return;
   }
   if (!j.is_object()) return ctx.Fail("a mesh description such as {\"primitive\": \"box\"}");
-  MeshSpec spec;
+  MeshSpec shape;
   auto prim = j.find("primitive");
   if (prim == j.end() || !prim->is_string()) {
     ReadContext::Scope s(ctx, "primitive");
     return ctx.Fail("a primitive name (box, sphere, cylinder, cone, capsule, plane, ramp, torus)");
   }
-  if (!PrimitiveFromName(prim->get<std::string>(), spec.kind)) {
+  if (!PrimitiveFromName(prim->get<std::string>(), shape.kind)) {
     ReadContext::Scope s(ctx, "primitive");
     return ctx.Fail("one of box, sphere, cylinder, cone, capsule, plane, ramp, torus");
   }
@@ -42,31 +42,31 @@ void FieldCodec<std::shared_ptr<Mesh>>::Read(const Json& j, std::shared_ptr<Mesh
     if (key == "primitive") {
       continue;
     } else if (key == "size") {
-      FieldCodec<Vector3>::Read(*it, spec.size, ctx);
-      if (!ctx.failed() && (spec.size.x <= 0 || spec.size.y <= 0 || spec.size.z <= 0 ||
-                            spec.size.x > kMax || spec.size.y > kMax || spec.size.z > kMax)) {
+      FieldCodec<Vector3>::Read(*it, shape.size, ctx);
+      if (!ctx.failed() && (shape.size.x <= 0 || shape.size.y <= 0 || shape.size.z <= 0 ||
+                            shape.size.x > kMax || shape.size.y > kMax || shape.size.z > kMax)) {
         ctx.Fail("three sizes above 0");
       }
     } else if (key == "radius") {
-      number(spec.radius, 1e-4f, kMax);
+      number(shape.radius, 1e-4f, kMax);
     } else if (key == "height") {
-      number(spec.height, 1e-4f, kMax);
+      number(shape.height, 1e-4f, kMax);
     } else if (key == "tube") {
-      number(spec.tube, 1e-4f, kMax);
+      number(shape.tube, 1e-4f, kMax);
     } else if (key == "bevel") {
-      number(spec.bevel, 0, kMax);
+      number(shape.bevel, 0, kMax);
     } else if (key == "segments") {
-      count(spec.segments, 3, 256);
+      count(shape.segments, 3, 256);
     } else if (key == "rings") {
-      count(spec.rings, 2, 256);
+      count(shape.rings, 2, 256);
     } else if (key == "subdivisions") {
-      count(spec.subdivisions, 1, 256);
+      count(shape.subdivisions, 1, 256);
     } else {
       ctx.Fail("a mesh key (primitive, size, radius, height, tube, bevel, segments, rings, "
                "subdivisions)");
     }
   }
-  if (!ctx.failed()) out = Primitives::Get(spec);
+  if (!ctx.failed()) out = Primitives::Get(shape);
 }
 
 Json FieldCodec<std::shared_ptr<Mesh>>::Write(const std::shared_ptr<Mesh>& m) {

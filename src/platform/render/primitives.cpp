@@ -328,8 +328,8 @@ std::shared_ptr<Mesh> Primitives::Build(const MeshSpec& in) {
   return mesh;
 }
 
-std::shared_ptr<Mesh> Primitives::Get(const MeshSpec& spec) {
-  const MeshSpec s = Sanitised(spec);
+std::shared_ptr<Mesh> Primitives::Get(const MeshSpec& shape) {
+  const MeshSpec s = Sanitised(shape);
   auto& slot = Cache()[Key(s)];
   if (!slot) slot = Build(s);
   return slot;

@@ -37,9 +37,9 @@ struct MeshSpec {
 class Primitives {
  public:
   // The shared mesh of a shape (built on first use). Sizes are clamped to sane ranges.
-  static std::shared_ptr<Mesh> Get(const MeshSpec& spec);
+  static std::shared_ptr<Mesh> Get(const MeshSpec& shape);
   // A new mesh of the shape (not shared).
-  static std::shared_ptr<Mesh> Build(const MeshSpec& spec);
+  static std::shared_ptr<Mesh> Build(const MeshSpec& shape);
 
   static std::shared_ptr<Mesh> Box(const Vector3& size = {1, 1, 1}, float bevel = 0);
   static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int segments = 24, int rings = 12);

@@ -163,10 +163,10 @@ vec3 Water(vec3 n0, vec3 view, float shadow) {
   vec3 body = mix(turquoise, deep, clamp(1.0 - facing * 1.2, 0.0, 1.0));
   vec3 sky = mix(u_ambientGround, u_ambientSky * 1.6, 0.75);
   vec3 h = normalize(u_sunDir + view);
-  float spec = pow(max(dot(n, h), 0.0), 180.0) * 6.0;
+  float highlight = pow(max(dot(n, h), 0.0), 180.0) * 6.0;
   float glint = pow(max(dot(n, h), 0.0), 1200.0) * 30.0;
   vec3 lit = body * (u_ambientSky * 0.9 + u_sunColor * 0.35 * shadow) + sky * fresnel * 0.6;
-  return (lit + u_sunColor * (spec + glint) * shadow) * v_color.rgb;
+  return (lit + u_sunColor * (highlight + glint) * shadow) * v_color.rgb;
 }
 
 void main() {
@@ -198,8 +198,8 @@ void main() {
     float power = 8.0 + smooth_ * 248.0;
     // Schlick's rational stand-in for pow(x, power): no exp or log per pixel.
     float x = max(dot(n, h), 0.0);
-    float spec = x / (power - power * x + x) * smooth_ * (power + 8.0) / 40.0;
-    color = albedo * (ambient + u_sunColor * ndl * sh) + u_sunColor * spec * ndl * sh * 0.25;
+    float highlight = x / (power - power * x + x) * smooth_ * (power + 8.0) / 40.0;
+    color = albedo * (ambient + u_sunColor * ndl * sh) + u_sunColor * highlight * ndl * sh * 0.25;
 #if POINT_LIGHTS
     color += PointLights(n, albedo);
 #endif

@@ -17,11 +17,11 @@ namespace {
 
 struct PrimitiveCase {
   const char* label;
-  MeshSpec spec;
+  MeshSpec shape;
   Vector3 size;  // expected bounds
 };
 
-MeshSpec Spec(MeshSpec::Kind k) {
+MeshSpec ShapeOf(MeshSpec::Kind k) {
   MeshSpec s;
   s.kind = k;
   return s;
@@ -29,26 +29,26 @@ MeshSpec Spec(MeshSpec::Kind k) {
 
 std::vector<PrimitiveCase> Cases() {
   using K = MeshSpec::Kind;
-  MeshSpec box = Spec(K::Box);
+  MeshSpec box = ShapeOf(K::Box);
   box.size = {2, 1, 4};
   MeshSpec bevelled = box;
   bevelled.bevel = 0.2f;
-  MeshSpec plane = Spec(K::Plane);
+  MeshSpec plane = ShapeOf(K::Plane);
   plane.size = {10, 1, 6};
   plane.subdivisions = 3;
-  MeshSpec ramp = Spec(K::Ramp);
+  MeshSpec ramp = ShapeOf(K::Ramp);
   ramp.size = {2, 1, 3};
-  MeshSpec capsule = Spec(K::Capsule);
+  MeshSpec capsule = ShapeOf(K::Capsule);
   capsule.radius = 0.5f;
   capsule.height = 3;
-  MeshSpec torus = Spec(K::Torus);
+  MeshSpec torus = ShapeOf(K::Torus);
   torus.radius = 1;
   torus.tube = 0.25f;
   return {{"box", box, {2, 1, 4}},
           {"bevelled box", bevelled, {2, 1, 4}},
-          {"sphere", Spec(K::Sphere), {1, 1, 1}},
-          {"cylinder", Spec(K::Cylinder), {1, 1, 1}},
-          {"cone", Spec(K::Cone), {1, 1, 1}},
+          {"sphere", ShapeOf(K::Sphere), {1, 1, 1}},
+          {"cylinder", ShapeOf(K::Cylinder), {1, 1, 1}},
+          {"cone", ShapeOf(K::Cone), {1, 1, 1}},
           {"capsule", capsule, {1, 3, 1}},
           {"plane", plane, {10, 0, 6}},
           {"ramp", ramp, {2, 1, 3}},
@@ -57,7 +57,7 @@ std::vector<PrimitiveCase> Cases() {
 
 TEST(PrimitivesTest, ShapesHaveTheirSizeAndFaceOutwards) {
   for (const PrimitiveCase& c : Cases()) {
-    auto m = Primitives::Build(c.spec);
+    auto m = Primitives::Build(c.shape);
     ASSERT_TRUE(m->IsDrawable()) << c.label;
     Vector3 size = m->bounds().size();
     EXPECT_NEAR(size.x, c.size.x, 0.02f) << c.label;
@@ -73,7 +73,7 @@ TEST(PrimitivesTest, ShapesHaveTheirSizeAndFaceOutwards) {
       // The front (cross(b - a, c - a)) is the side the normals point to...
       EXPECT_GT(glm::dot(face, n[t[i]] + n[t[i + 1]] + n[t[i + 2]]), 0) << c.label << " tri " << i;
       // ...and, for shapes around their centre, away from it.
-      if (c.spec.kind != MeshSpec::Kind::Torus && c.spec.kind != MeshSpec::Kind::Plane) {
+      if (c.shape.kind != MeshSpec::Kind::Torus && c.shape.kind != MeshSpec::Kind::Plane) {
         Vector3 centroid = (v[t[i]] + v[t[i + 1]] + v[t[i + 2]]) / 3.0f;
         EXPECT_GE(glm::dot(face, centroid - m->bounds().center), -1e-6f) << c.label << " tri " << i;
       }
