@@ -22,6 +22,7 @@
 #include "platform/loop/engine.h"
 #include "platform/loop/time.h"
 #include "platform/render/camera.h"
+#include "platform/render/gl_shader.h"
 #include "platform/render/gl_texture.h"
 #include "platform/render/gpu_release.h"
 #include "platform/render/light.h"
@@ -55,32 +56,13 @@ struct Program {
   }
 };
 
-std::string Header() {
-  if (epoxy_is_desktop_gl()) return "#version 330 core\n";
-  return "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-         "precision highp sampler2DShadow;\n";
-}
-
 GLuint Compile(GLenum type, const std::string& source, const char* label) {
-  GLuint s = glCreateShader(type);
-  const char* src = source.c_str();
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::Error(std::string("renderer: shader ") + label + " does not compile: " + log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
+  return gl::CompileShader(type, source, std::string("renderer: shader ") + label);
 }
 
 bool Link(Program& p, const char* vs, const char* fs, const char* label,
           const std::string& defines = "") {
-  const std::string head = Header() + defines + shaders::kCommon;
+  const std::string head = gl::ShaderHeader() + defines + shaders::kCommon;
   GLuint v = Compile(GL_VERTEX_SHADER, head + vs, label);
   GLuint f = Compile(GL_FRAGMENT_SHADER, head + fs, label);
   if (!v || !f) return false;

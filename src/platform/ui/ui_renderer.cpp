@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/render/gl_shader.h"
 #include "platform/render/texture.h"
 #include "platform/ui/ui_atlas.h"
 
@@ -72,27 +73,8 @@ void main() {
 }
 )";
 
-std::string Prefix() {
-  if (epoxy_is_desktop_gl()) return "#version 330 core\n";
-  return "#version 300 es\nprecision highp float;\nprecision mediump int;\n";
-}
-
 GLuint Compile(GLenum type, const char* source) {
-  GLuint s = glCreateShader(type);
-  std::string full = Prefix() + source;
-  const char* src = full.c_str();
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::Error(std::string("UI shader does not compile: ") + log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
+  return gl::CompileShader(type, gl::ShaderHeader() + source, "UI shader");
 }
 
 // GL state the UI pass changes, put back afterwards so the 3D renderer finds what it left.
