@@ -57,16 +57,6 @@ class AdsTest : public mb::test::EngineTest {
     return o->GetComponent<AdsManager>();
   }
 
-  // Ticks (with real time passing, for network replies) until `done` or `seconds` ran out.
-  static bool TickUntil(const std::function<bool()>& done, double seconds = 5) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      Tick();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
 };
 
 }  // namespace ads_test

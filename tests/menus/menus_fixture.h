@@ -72,16 +72,6 @@ class MenusTest : public mb::test::EngineTest {
     mb::Input::InjectTouch(0, mb::TouchPhase::Ended, p);
     Tick();
   }
-  // Ticks (real time passing too, for file and network replies) until `done` or time-out.
-  static bool TickUntil(const std::function<bool()>& done, double seconds = 5) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      Tick();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
 };
 
 }  // namespace menus_test

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/core/random.h"
 #include "platform/loop/engine.h"
@@ -34,6 +37,17 @@ class EngineTest : public ::testing::Test {
   static void Run(float seconds, float frameSeconds = 1.0f / 60.0f) {
     int frames = int(seconds / frameSeconds + 0.5f);
     Tick(frames, frameSeconds);
+  }
+  // Ticks, with real time passing too (for file and network replies), until `done` holds or
+  // `seconds` of real time ran out; false on the time-out.
+  static bool TickUntil(const std::function<bool()>& done, double seconds = 5) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      Tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
   // Loads a scene document into the current scene; fails the test on an error.
   static void LoadScene(const std::string& json) {
