@@ -204,8 +204,8 @@ void AdsManager::ShowDisplayInterstitial() {
 // ---------------------------------------------------------------------------------------------
 // Rewarded videos
 
-void AdsManager::ShowRewardedVideo(std::string demandedRewared) {
-  DemandedReward = std::move(demandedRewared);
+// The video SDK's rewarded ad if ready, else the display SDK's, else the toast.
+void AdsManager::ShowRewardedFallingBack(const char* toastWhenNone) {
   if (auto* video = VideoRewarded ? VideoRewarded->AsShowAd() : nullptr) {
     mb::Ref<AdsManager> self(this);
     video->Show([self](mb::ShowResult r) {
@@ -214,22 +214,16 @@ void AdsManager::ShowRewardedVideo(std::string demandedRewared) {
   } else if (DisplayRewarded && DisplayRewarded->IsLoaded()) {
     DisplayRewarded->Show();
   } else {
-    ShowToast(kToastNotLoaded);
+    ShowToast(toastWhenNone);
   }
 }
 
-void AdsManager::ShowVideoRewarded() {
-  if (auto* video = VideoRewarded ? VideoRewarded->AsShowAd() : nullptr) {
-    mb::Ref<AdsManager> self(this);
-    video->Show([self](mb::ShowResult r) {
-      if (AdsManager* m = self.get()) m->HandleRewardedVideoResult(r);
-    });
-  } else if (DisplayRewarded && DisplayRewarded->IsLoaded()) {
-    DisplayRewarded->Show();
-  } else {
-    ShowToast(kToastNotAvailable);
-  }
+void AdsManager::ShowRewardedVideo(std::string demandedRewared) {
+  DemandedReward = std::move(demandedRewared);
+  ShowRewardedFallingBack(kToastNotLoaded);
 }
+
+void AdsManager::ShowVideoRewarded() { ShowRewardedFallingBack(kToastNotAvailable); }
 
 void AdsManager::ShowDisplayRewarded() {
   if (DisplayRewarded && DisplayRewarded->IsLoaded()) {

@@ -138,6 +138,7 @@ class AdsManager : public mb::Component {
   // Video-ad completion and the display-ad rewarded events (the latter may come on the SDK's
   // thread: only HandleUserEarnedReward acts, by posting to the main loop).
   void HandleRewardedVideoResult(mb::ShowResult result);
+  void ShowRewardedFallingBack(const char* toastWhenNone);
   void HandleRewardedAdLoaded(mb::RewardedAd* sender, const mb::AdEventArgs& args);
   void HandleRewardedAdFailedToLoad(mb::RewardedAd* sender, const mb::AdEventArgs& args);
   void HandleRewardedAdOpening(mb::RewardedAd* sender, const mb::AdEventArgs& args);
