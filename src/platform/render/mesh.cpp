@@ -25,29 +25,29 @@ void Mesh::Clear() {
   uv_.clear();
   triangles_.clear();
   bounds_ = {};
-  Changed();
+  Reshaped();
 }
 
 void Mesh::SetVertices(std::vector<Vector3> p) {
   vertices_ = std::move(p);
   RecalculateBounds();
-  Changed();
+  Reshaped();
 }
 void Mesh::SetNormals(std::vector<Vector3> n) {
   normals_ = std::move(n);
-  Changed();
+  Reshaped();
 }
 void Mesh::SetTangents(std::vector<Vector4> t) {
   tangents_ = std::move(t);
-  Changed();
+  Reshaped();
 }
 void Mesh::SetColors(std::vector<Color> c) {
   colors_ = std::move(c);
-  Changed();
+  Reshaped();
 }
 void Mesh::SetUV(std::vector<Vector2> uv) {
   uv_ = std::move(uv);
-  Changed();
+  Reshaped();
 }
 
 void Mesh::SetTriangles(std::vector<uint32_t> indices) {
@@ -65,7 +65,7 @@ void Mesh::SetTriangles(std::vector<uint32_t> indices) {
     }
   }
   triangles_ = std::move(indices);
-  Changed();
+  Reshaped();
 }
 
 void Mesh::RecalculateBounds() {

@@ -68,8 +68,13 @@ class Mesh {
   uint32_t version() const { return version_; }
   // A hint: meshes changed often use a streaming buffer.
   bool dynamic = false;
-  // The shape a procedural primitive was built from (null for other meshes).
+  // The shape a procedural primitive was built from (null for other meshes, and once the
+  // mesh's arrays are set again: it is no longer that shape).
   std::shared_ptr<const MeshSpec> primitive;
+  // Renderer use: the same primitive with about half the segments, drawn when the mesh is small
+  // on screen (built on first use; see mesh_lod.h).
+  std::shared_ptr<Mesh> lodCoarser;
+  bool lodBuilt = false;
 
   // Renderer use: GL objects (0 until uploaded).
   struct Gpu {
@@ -82,6 +87,12 @@ class Mesh {
 
  private:
   void Changed() { ++version_; }
+  void Reshaped() {
+    primitive.reset();
+    lodCoarser.reset();
+    lodBuilt = false;
+    Changed();
+  }
   std::vector<Vector3> vertices_;
   std::vector<Vector3> normals_;
   std::vector<Vector4> tangents_;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -27,6 +30,7 @@
 #include "platform/render/gpu_release.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_lod.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/primitives.h"
@@ -89,6 +93,13 @@ Vector3 Linear(const Color& c) {
 }
 Vector3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
+// The largest stretch of a model matrix: a unit in the mesh is at most this long in the world.
+float MaxScale(const Matrix4& model) {
+  return std::sqrt(std::max({glm::dot(Vector3(model[0]), Vector3(model[0])),
+                             glm::dot(Vector3(model[1]), Vector3(model[1])),
+                             glm::dot(Vector3(model[2]), Vector3(model[2]))}));
+}
+
 // Frustum planes (a, b, c, d with the normal pointing inside) from a view-projection matrix.
 struct Frustum {
   Vector4 planes[6];
@@ -135,6 +146,10 @@ struct LineVertex {
 constexpr int kLightSlots[] = {0, 1, 2, 4, 8};
 constexpr int kLightVariants = int(sizeof kLightSlots / sizeof kLightSlots[0]);
 static_assert(kLightSlots[kLightVariants - 1] == Light::kMaxPointLights);
+
+// A software rasteriser starts drawing only what has been flushed to it: flushing every few
+// batches lets its threads draw while the main thread submits the rest of the frame.
+constexpr size_t kFlushEvery = 16;
 
 int LightVariant(uint32_t mask) {
   const int n = std::popcount(mask);
@@ -196,6 +211,7 @@ class GlRenderer final : public EngineSystem {
 
   RenderStats stats;
   bool ready = false;
+  AntiAliasing antiAliasing() const { return aa_; }
   bool profile = false;
   // Adds the time since the last mark to `slot` (after glFinish) when profiling.
   void Mark(float* slot) {
@@ -222,18 +238,30 @@ class GlRenderer final : public EngineSystem {
   void DrawDebug(const Matrix4& viewProj);
   void SetMeshInstanceLayout(size_t byteOffset);
   void SetCommonUniforms(Program& p, const Vector3& camPos);
+  // The level of `m` to draw with `model` when its nearest point is `depth` world units in front
+  // of the camera (levels of detail off, or no depth yet: `m`).
+  Mesh* CameraLevel(Mesh* m, const Matrix4& model, float depth) const;
   // Point lights whose range reaches the box lo...hi, as a bit mask over points_.
   uint32_t LightsReaching(const Vector3& lo, const Vector3& hi) const;
   void SetBatchLights(Program& p, uint32_t mask, uint32_t& lastMask);
 
   Program meshVariants_[3][2][kLightVariants];  // [shading][has texture][light slots]
-  Program shadow_, sky_, particle_, line_;
+  Program shadow_, sky_, particle_, line_, fxaa_;
   GLuint instanceVbo_ = 0, particleVbo_ = 0, quadVbo_ = 0, particleVao_ = 0;
   GLuint lineVbo_ = 0, lineVao_ = 0, emptyVao_ = 0;
-  GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+  // The 3D frame's target: multisampled renderbuffers, or (FXAA, no anti-aliasing) a colour
+  // texture that the resolve pass reads.
+  GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0, sceneTex_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   GLuint whiteTex_ = 0;
   int targetW_ = 0, targetH_ = 0, samples_ = 4, shadowSize_ = 1024;
+  AntiAliasing aa_ = AntiAliasing::Msaa;
+  // A software rasteriser (Mesa llvmpipe) draws on the CPU: it gets FXAA instead of MSAA by
+  // default and is handed work in pieces (see kFlushEvery).
+  bool software_ = false;
+  bool lod_ = true;  // the "MeshLod" setting
+  // Screen pixels per world unit at one unit in front of the current camera (for levels of detail).
+  float lodPixels_ = 0;
   uint32_t contextId_ = 0;
   size_t instanceCapacity_ = 0, particleCapacity_ = 0, lineCapacity_ = 0;
 
@@ -251,11 +279,25 @@ bool GlRenderer::Init() {
   if (ready) return true;
   static uint32_t contexts = 0;
   contextId_ = ++contexts;
+  const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  software_ = IsSoftwareRenderer(rendererName ? rendererName : "");
   samples_ = std::clamp(Settings::GetInt("MSAA", 4), 0, 16);
   shadowSize_ = std::clamp(Settings::GetInt("ShadowMapSize", 1024), 256, 8192);
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples_ = std::min(samples_, int(maxSamples));
+  lod_ = Settings::GetBool("MeshLod", true);
+  aa_ = ChooseAntiAliasing(Settings::Get("AntiAliasing", "auto"), software_, samples_);
+  Log::Info(std::string("renderer: ") + (rendererName ? rendererName : "unknown GL") + ", " +
+            AntiAliasingName(aa_) +
+            (aa_ == AntiAliasing::Msaa ? " x" + std::to_string(samples_) : std::string()));
+#ifdef __GLIBC__
+  // The GL driver allocates and frees large blocks every frame (a software rasteriser's vertex
+  // buffers and bins); glibc otherwise hands them back to the kernel and pays page faults to
+  // get them again, a third of a software frame's submission time.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
 
   for (int mode = 0; mode < 3; ++mode) {
     for (int tex = 0; tex < 2; ++tex) {
@@ -273,7 +315,8 @@ bool GlRenderer::Init() {
   if (!Link(shadow_, shaders::kShadowVertex, shaders::kShadowFragment, "shadow") ||
       !Link(sky_, shaders::kSkyVertex, shaders::kSkyFragment, "sky") ||
       !Link(particle_, shaders::kParticleVertex, shaders::kParticleFragment, "particle") ||
-      !Link(line_, shaders::kLineVertex, shaders::kLineFragment, "line")) {
+      !Link(line_, shaders::kLineVertex, shaders::kLineFragment, "line") ||
+      !Link(fxaa_, shaders::kFxaaVertex, shaders::kFxaaFragment, "fxaa")) {
     return false;
   }
   glGenBuffers(1, &instanceVbo_);
@@ -353,18 +396,18 @@ void GlRenderer::Shutdown() {
   glDeleteBuffers(4, buffers);
   GLuint arrays[] = {particleVao_, lineVao_, emptyVao_};
   glDeleteVertexArrays(3, arrays);
-  GLuint fbos[] = {msaaFbo_, shadowFbo_};
+  GLuint fbos[] = {sceneFbo_, shadowFbo_};
   glDeleteFramebuffers(2, fbos);
-  GLuint rbs[] = {msaaColor_, msaaDepth_};
+  GLuint rbs[] = {sceneColor_, sceneDepth_};
   glDeleteRenderbuffers(2, rbs);
-  GLuint texs[] = {shadowTex_, whiteTex_};
-  glDeleteTextures(2, texs);
+  GLuint texs[] = {shadowTex_, whiteTex_, sceneTex_};
+  glDeleteTextures(3, texs);
   for (auto& byMode : meshVariants_) {
     for (auto& byTex : byMode) {
       for (Program& p : byTex) glDeleteProgram(p.id);
     }
   }
-  for (Program* p : {&shadow_, &sky_, &particle_, &line_}) glDeleteProgram(p->id);
+  for (Program* p : {&shadow_, &sky_, &particle_, &line_, &fxaa_}) glDeleteProgram(p->id);
   *this = GlRenderer{};
 }
 
@@ -378,27 +421,43 @@ void GlRenderer::FlushReleases() {
 }
 
 void GlRenderer::EnsureTargets(int w, int h) {
-  if (w == targetW_ && h == targetH_ && msaaFbo_) return;
-  if (msaaFbo_) {
-    glDeleteFramebuffers(1, &msaaFbo_);
-    GLuint rbs[] = {msaaColor_, msaaDepth_};
+  if (w == targetW_ && h == targetH_ && sceneFbo_) return;
+  if (sceneFbo_) {
+    glDeleteFramebuffers(1, &sceneFbo_);
+    GLuint rbs[] = {sceneColor_, sceneDepth_};
     glDeleteRenderbuffers(2, rbs);
+    glDeleteTextures(1, &sceneTex_);
+    sceneColor_ = sceneTex_ = 0;
   }
   targetW_ = w;
   targetH_ = h;
-  glGenFramebuffers(1, &msaaFbo_);
-  glGenRenderbuffers(1, &msaaColor_);
-  glGenRenderbuffers(1, &msaaDepth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
-  glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+  glGenFramebuffers(1, &sceneFbo_);
+  glGenRenderbuffers(1, &sceneDepth_);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  const int samples = aa_ == AntiAliasing::Msaa ? samples_ : 0;
+  if (aa_ == AntiAliasing::Msaa) {
+    glGenRenderbuffers(1, &sceneColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+  } else {
+    // Bilinear filtering: FXAA reads between pixels to average neighbours in one lookup.
+    glGenTextures(1, &sceneTex_);
+    glBindTexture(GL_TEXTURE_2D, sceneTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTex_, 0);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                            msaaDepth_);
+                            sceneDepth_);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    Log::Error("renderer: the multisampled framebuffer is incomplete");
+    Log::Error("renderer: the scene framebuffer is incomplete");
   }
 }
 
@@ -544,7 +603,10 @@ void GlRenderer::ShadowPass(Camera& cam, const Matrix4& camView) {
     if (m->primitive && m->primitive->kind == MeshSpec::Kind::Plane) continue;
     if (!box.Visible(r->worldBounds())) continue;
     const bool cull = m->primitive && !r->material.doubleSided;
-    casters.push_back({m, cull, r->transform().localToWorldMatrix()});
+    const Matrix4 model = r->transform().localToWorldMatrix();
+    // The soft filter blurs over about two texels: facets smaller than that never show.
+    if (lod_ && m->primitive) m = detail::LodMesh(*m, MaxScale(model) / (2 * texel));
+    casters.push_back({m, cull, model});
   }
   std::sort(casters.begin(), casters.end(), [](const Caster& a, const Caster& b) {
     return a.mesh != b.mesh ? a.mesh < b.mesh : a.cull < b.cull;
@@ -596,6 +658,11 @@ void GlRenderer::ShadowPass(Camera& cam, const Matrix4& camView) {
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_CULL_FACE);
+}
+
+Mesh* GlRenderer::CameraLevel(Mesh* m, const Matrix4& model, float depth) const {
+  if (!lod_ || !m->primitive || lodPixels_ <= 0 || depth <= 0.05f) return m;
+  return detail::LodMesh(*m, lodPixels_ * MaxScale(model) / depth);
 }
 
 void GlRenderer::SetCommonUniforms(Program& p, const Vector3& camPos) {
@@ -807,6 +874,7 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
     SetMeshInstanceLayout(offsets[bi] * sizeof(Instance));
     const int count = int(batch.end - batch.begin);
     glDrawElementsInstanced(GL_TRIANGLES, m->gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
+    if (software_ && bi % kFlushEvery == kFlushEvery - 1) glFlush();
     stats.drawCalls++;
     stats.instances += count;
     stats.triangles += m->gpu.indexCount / 3 * count;
@@ -957,8 +1025,13 @@ void GlRenderer::DrawCamera(Camera& cam) {
   const Matrix4 view = cam.worldToCameraMatrix();
   const Matrix4 viewProj = cam.projectionMatrix() * view;
   ChooseLights(camPos);
+  const float tanHalfFov = std::tan(math::Clamp(cam.fieldOfView, 1, 179) * 0.5f * math::kDeg2Rad);
+  lodPixels_ = 0.5f * cam.pixelRect().w / tanHalfFov;
   Mark(nullptr);
   ShadowPass(cam, view);
+  // The shadow map is a piece of work of its own: a software rasteriser draws it while the
+  // camera's batches are submitted.
+  if (software_) glFlush();
   Mark(&stats.shadowMs);
 
   // Visible renderers, split into opaque and transparent.
@@ -976,6 +1049,9 @@ void GlRenderer::DrawCamera(Camera& cam) {
       continue;
     }
     const Material& mat = r->material;
+    const Matrix4 model = r->transform().localToWorldMatrix();
+    const float depth = glm::dot(b.center - camPos, camFwd) - glm::length(b.extents);
+    m = CameraLevel(m, model, depth);
     DrawItem d;
     d.key = {m,
              mat.texture.get(),
@@ -986,7 +1062,7 @@ void GlRenderer::DrawCamera(Camera& cam) {
              mat.doubleSided,
              mat.tiling,
              mat.shading == Shading::Lit ? LightsReaching(b.min(), b.max()) : 0u};
-    std::memcpy(d.inst.model, glm::value_ptr(r->transform().localToWorldMatrix()), 64);
+    std::memcpy(d.inst.model, glm::value_ptr(model), 64);
     Vector3 c = Linear(mat.color);
     d.inst.color[0] = c.x, d.inst.color[1] = c.y, d.inst.color[2] = c.z;
     d.inst.color[3] = mat.color.a;
@@ -994,12 +1070,12 @@ void GlRenderer::DrawCamera(Camera& cam) {
     d.inst.emission[0] = e.x, d.inst.emission[1] = e.y, d.inst.emission[2] = e.z;
     d.inst.emission[3] = math::Clamp01(mat.smoothness);
     d.bounds = b;
-    d.depth = glm::dot(b.center - camPos, camFwd) - glm::length(b.extents);
+    d.depth = depth;
     (mat.renderMode == RenderMode::Opaque ? opaque_ : transparent_).push_back(d);
   }
 
   // Into the multisampled target, inside the camera's viewport.
-  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   Vector4 pr = cam.pixelRect();
   glViewport(GLint(pr.x), GLint(pr.y), GLsizei(pr.z), GLsizei(pr.w));
   glEnable(GL_SCISSOR_TEST);
@@ -1050,7 +1126,7 @@ void GlRenderer::Frame() {
   }
   std::stable_sort(cams.begin(), cams.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   glViewport(0, 0, w, h);
   if (cams.empty() || cams.front()->clearFlags == CameraClear::Depth ||
       cams.front()->clearFlags == CameraClear::Nothing) {
@@ -1061,9 +1137,25 @@ void GlRenderer::Frame() {
 
   // Resolve into the default framebuffer and leave GL at its defaults for the UI.
   Mark(nullptr);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (aa_ == AntiAliasing::Fxaa) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(fxaa_.id);
+    glUniform1i(fxaa_["u_scene"], 0);
+    glUniform2f(fxaa_["u_texel"], 1.0f / float(w), 1.0f / float(h));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneTex_);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    stats.drawCalls++;
+  } else {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, w, h);
   glDisable(GL_DEPTH_TEST);
@@ -1152,6 +1244,41 @@ void RegisterRenderTypes() {
   ParticleSystem::StaticType();
   RenderEnvironment::StaticType();
 }
+
+AntiAliasing ChooseAntiAliasing(const std::string& setting, bool softwareRenderer,
+                                int msaaSamples) {
+  AntiAliasing mode = softwareRenderer ? AntiAliasing::Fxaa : AntiAliasing::Msaa;
+  if (setting == "msaa") {
+    mode = AntiAliasing::Msaa;
+  } else if (setting == "fxaa") {
+    mode = AntiAliasing::Fxaa;
+  } else if (setting == "off") {
+    mode = AntiAliasing::Off;
+  } else if (setting != "auto") {
+    Log::Warn("renderer: AntiAliasing \"" + setting +
+                 "\" is not auto, msaa, fxaa or off; using auto");
+  }
+  if (mode == AntiAliasing::Msaa && msaaSamples < 2) mode = AntiAliasing::Fxaa;
+  return mode;
+}
+
+const char* AntiAliasingName(AntiAliasing mode) {
+  switch (mode) {
+    case AntiAliasing::Msaa: return "msaa";
+    case AntiAliasing::Fxaa: return "fxaa";
+    case AntiAliasing::Off: return "off";
+  }
+  return "off";
+}
+
+bool IsSoftwareRenderer(const std::string& glRenderer) {
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (glRenderer.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
+AntiAliasing Renderer::antiAliasing() { return R().antiAliasing(); }
 
 bool Renderer::active() { return Registered() && R().ready; }
 void Renderer::SetDebugView(bool on) { DebugDraw::SetEnabled(on); }

@@ -11,12 +11,15 @@
 // its defaults (no depth test, blending or culling, program and vertex array 0), ready for the
 // UI toolkit to draw on top.
 //
-// Settings: "MSAA" (samples, default 4), "ShadowMapSize" (texels, default 1024: with the soft
-// filter it reads well over the default 60 world units and keeps the shadow pass cheap), and
-// "RenderProfile" (times each phase; slows the frame).
+// Settings: "AntiAliasing" ("auto", "msaa", "fxaa" or "off"; auto is MSAA on a GPU and FXAA on
+// a software rasteriser, where multisampling costs as much as the rest of the frame), "MSAA"
+// (samples, default 4), "ShadowMapSize" (texels, default 1024: with the soft filter it reads
+// well over the default 60 world units and keeps the shadow pass cheap), and "RenderProfile"
+// (times each phase; slows the frame). They are read when the renderer starts.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace mb {
 
@@ -33,6 +36,16 @@ struct RenderStats {
   float shadowMs = 0, opaqueMs = 0, skyMs = 0, transparentMs = 0, particleMs = 0, resolveMs = 0;
 };
 
+enum class AntiAliasing { Msaa, Fxaa, Off };
+
+// The mode the "AntiAliasing" setting asks for on this GL: MSAA needs at least 2 samples (FXAA
+// takes its place otherwise); an unknown value is logged and read as "auto".
+AntiAliasing ChooseAntiAliasing(const std::string& setting, bool softwareRenderer,
+                                int msaaSamples);
+const char* AntiAliasingName(AntiAliasing mode);  // "msaa", "fxaa", "off"
+// True for GL_RENDERER strings of Mesa's CPU rasterisers (llvmpipe, softpipe, swrast).
+bool IsSoftwareRenderer(const std::string& glRenderer);
+
 // Registers the renderer with the engine (idempotent). False without a current GL context.
 bool InitRenderer();
 // Frees GL objects and unregisters (before the window closes).
@@ -48,6 +61,7 @@ class Renderer {
   static void SetDebugView(bool on);
   static bool debugView();
   static const RenderStats& stats();  // of the last frame drawn
+  static AntiAliasing antiAliasing();  // the running renderer's mode
   // Draws a frame now (tools and tests that do not tick the engine).
   static void RenderFrame();
 };

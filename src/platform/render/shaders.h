@@ -336,4 +336,48 @@ out vec4 o_color;
 void main() { o_color = v_color; }
 )";
 
+// Fast approximate anti-aliasing of the finished 3D frame (display colours), drawn as a
+// full-screen triangle into the default framebuffer. Four bilinear lookups half a pixel off the
+// centre average the 3x3 neighbourhood; their luma differences give the direction along an
+// edge, and the pixel is blended with samples along it. A blend that strays outside the
+// neighbourhood's luma range (a thin feature, not an edge) falls back to the shorter blend, and
+// flat areas keep their pixel exactly.
+inline constexpr const char* kFxaaVertex = R"(
+out vec2 v_uv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_uv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kFxaaFragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_scene;
+uniform vec2 u_texel;  // 1 / frame size
+out vec4 o_color;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec3 At(vec2 uv) { return textureLod(u_scene, uv, 0.0).rgb; }
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec3 centre = texelFetch(u_scene, p, 0).rgb;
+  float lM = Luma(centre);
+  float lN = Luma(texelFetch(u_scene, p + ivec2(0, 1), 0).rgb);
+  float lS = Luma(texelFetch(u_scene, p + ivec2(0, -1), 0).rgb);
+  float lE = Luma(texelFetch(u_scene, p + ivec2(1, 0), 0).rgb);
+  float lW = Luma(texelFetch(u_scene, p + ivec2(-1, 0), 0).rgb);
+  float lMin = min(lM, min(min(lN, lS), min(lE, lW)));
+  float lMax = max(lM, max(max(lN, lS), max(lE, lW)));
+  vec2 dir = vec2(lN - lS, lW - lE);
+  float reduce = max((lN + lS + lE + lW) * 0.03125, 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
+  vec3 a = 0.5 * (At(v_uv - dir * (1.0 / 6.0)) + At(v_uv + dir * (1.0 / 6.0)));
+  vec3 b = a * 0.5 + 0.25 * (At(v_uv - dir * 0.5) + At(v_uv + dir * 0.5));
+  float lB = Luma(b);
+  vec3 c = (lB < lMin || lB > lMax) ? a : b;
+  o_color = vec4((lMax - lMin) < max(1.0 / 32.0, lMax * 0.125) ? centre : c, 1.0);
+}
+)";
+
 }  // namespace mb::detail::shaders

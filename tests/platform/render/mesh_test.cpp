@@ -1,5 +1,5 @@
-// Procedural primitives (winding, normals, sizes, sharing), dynamic mesh edits, and meshes and
-// materials in scene files.
+// Procedural primitives (winding, normals, sizes, sharing, coarser levels of detail), dynamic
+// mesh edits, meshes and materials in scene files, and the choice of anti-aliasing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include "engine_fixture.h"
 #include "platform/core/log.h"
 #include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_lod.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
 #include "platform/render/renderer.h"
@@ -89,6 +90,73 @@ TEST(PrimitivesTest, SameShapeIsSharedSoItBatches) {
   EXPECT_NE(a.get(), c.get());
   ASSERT_TRUE(a->primitive);
   EXPECT_EQ(a->primitive->kind, MeshSpec::Kind::Box);
+}
+
+// Far away a round primitive is drawn with fewer segments, but never so few that its outline
+// moves by more than the allowed pixels; shapes without segments and meshes edited after they
+// were built keep their own triangles.
+TEST(PrimitivesTest, RoundShapesDrawCoarserOnlyWhereTheFacetsStayBelowAPixel) {
+  using K = MeshSpec::Kind;
+  for (K kind : {K::Sphere, K::Cylinder, K::Cone, K::Capsule, K::Torus}) {
+    MeshSpec shape = ShapeOf(kind);
+    shape.radius = 1;
+    shape.height = 3;
+    shape.tube = 0.25f;
+    SCOPED_TRACE(PrimitiveName(kind));
+    auto mesh = Primitives::Get(shape);
+    // Up close: the authored mesh.
+    EXPECT_EQ(detail::LodMesh(*mesh, 500), mesh.get());
+    // Smaller and smaller on screen: fewer triangles, each level within the error bound.
+    size_t lastTriangles = mesh->triangles().size();
+    for (float pixelsPerUnit : {60.0f, 20.0f, 4.0f, 0.5f}) {
+      Mesh* level = detail::LodMesh(*mesh, pixelsPerUnit);
+      ASSERT_TRUE(level->primitive);
+      EXPECT_EQ(level->primitive->kind, kind);
+      EXPECT_LE(level->triangles().size(), lastTriangles);
+      lastTriangles = level->triangles().size();
+      if (level != mesh.get()) {
+        EXPECT_LE(detail::FacetError(*level->primitive) * pixelsPerUnit, detail::kLodMaxErrorPixels);
+      }
+    }
+    EXPECT_LT(lastTriangles, mesh->triangles().size() / 3) << "a speck of a shape is cheap";
+    // The coarsest level keeps a recognisable shape.
+    Mesh* coarsest = detail::LodMesh(*mesh, 0.001f);
+    EXPECT_GE(coarsest->primitive->segments, 6);
+    EXPECT_EQ(detail::LodMesh(*mesh, 0.001f), coarsest) << "levels are built once";
+  }
+  auto box = Primitives::Box({1, 1, 1});
+  EXPECT_EQ(detail::LodMesh(*box, 0.01f), box.get());
+  auto own = Primitives::Build(ShapeOf(K::Sphere));
+  own->SetVertices(own->vertices());
+  EXPECT_FALSE(own->primitive) << "an edited mesh is no longer the shape it was built from";
+  EXPECT_EQ(detail::LodMesh(*own, 0.01f), own.get());
+}
+
+TEST(RendererOptionsTest, AntiAliasingFollowsTheSettingAndTheRasteriser) {
+  struct Case {
+    const char* setting;
+    bool software;
+    int samples;
+    AntiAliasing expected;
+  };
+  const Case cases[] = {
+      {"auto", false, 4, AntiAliasing::Msaa},  {"auto", true, 4, AntiAliasing::Fxaa},
+      {"msaa", true, 4, AntiAliasing::Msaa},   {"msaa", false, 0, AntiAliasing::Fxaa},
+      {"auto", false, 1, AntiAliasing::Fxaa},  {"fxaa", false, 4, AntiAliasing::Fxaa},
+      {"off", true, 4, AntiAliasing::Off},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + (c.software ? " software" : " gpu"));
+    EXPECT_EQ(ChooseAntiAliasing(c.setting, c.software, c.samples), c.expected);
+  }
+  LogCapture log;
+  EXPECT_EQ(ChooseAntiAliasing("smooth", true, 4), AntiAliasing::Fxaa);
+  EXPECT_TRUE(log.Contains("AntiAliasing \"smooth\"")) << "a typo is reported, not ignored";
+
+  EXPECT_TRUE(IsSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+  EXPECT_TRUE(IsSoftwareRenderer("softpipe"));
+  EXPECT_FALSE(IsSoftwareRenderer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
+  EXPECT_FALSE(IsSoftwareRenderer("AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)"));
 }
 
 TEST(MeshTest, DynamicEditsBumpTheVersionAndBadTrianglesAreRefused) {

@@ -2,14 +2,19 @@
 // screen orientation, point lights switched by `enabled` and lighting only what they reach at
 // any count, debug shapes only in the debug view, and the default framebuffer left ready for the
 // UI. Colours are checked by relation (brighter, redder, close to the sky), never against golden
-// images.
+// images. Anti-aliasing in each mode softens a slanted edge, and only when it is on.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "engine_fixture.h"
 #include "platform/app/window.h"
 #include "platform/core/debug_draw.h"
+#include "platform/core/settings.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_filter.h"
@@ -106,6 +111,46 @@ TEST_F(OffscreenRenderTest, LitBoxShadowUnderItAndFogFarAway) {
   const RenderStats& s = Renderer::stats();
   EXPECT_GT(s.shadowDrawCalls, 0);
   EXPECT_EQ(s.instances, 3);
+}
+
+// A black unlit box turned 20 degrees on a white background: without anti-aliasing every pixel
+// is one or the other; with it, pixels along the slanted edges take grey steps between.
+TEST_F(OffscreenRenderTest, AntiAliasingSoftensSlantedEdgesOnlyWhenOn) {
+  static constexpr const char* kEdge = R"({"objects": [
+    {"name": "Box", "position": [0, 0, 0], "rotation": [0, 0, 20], "components": [
+      {"type": "MeshFilter", "mesh": {"primitive": "box", "size": [2, 2, 0.2]}},
+      {"type": "MeshRenderer", "material": {"color": [0, 0, 0, 1], "shading": "unlit"}}]},
+    {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -5], "components": [
+      {"type": "Camera", "fieldOfView": 60, "clearFlags": "solidColor",
+       "backgroundColor": [1, 1, 1, 1]}]}]})";
+  auto greySteps = [] {
+    std::vector<uint8_t> px(320 * 240 * 4);
+    glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    int grey = 0;
+    for (size_t i = 0; i < px.size(); i += 4) grey += px[i] > 20 && px[i] < 235;
+    return grey;
+  };
+  std::map<std::string, int> steps;
+  for (const char* mode : {"off", "fxaa", "msaa"}) {
+    ShutdownRenderer();
+    Settings::Set("AntiAliasing", mode);
+    ASSERT_TRUE(InitRenderer());
+    LoadScene(kEdge);
+    Tick();
+    steps[mode] = greySteps();
+    if (std::string(mode) == "msaa") {
+      EXPECT_NE(Renderer::antiAliasing(), AntiAliasing::Off) << "msaa, or fxaa without samples";
+    } else {
+      EXPECT_STREQ(AntiAliasingName(Renderer::antiAliasing()), mode);
+    }
+  }
+  ShutdownRenderer();
+  Settings::Set("AntiAliasing", "auto");
+  ASSERT_TRUE(InitRenderer());
+  EXPECT_EQ(steps["off"], 0) << "a hard edge has no grey";
+  // The box's outline is about 4 x 100 pixels long: softened, a good part of it turns grey.
+  EXPECT_GT(steps["fxaa"], 150);
+  EXPECT_GT(steps["msaa"], 150);
 }
 
 TEST_F(OffscreenRenderTest, PlusXIsOnTheRightOfTheScreen) {
