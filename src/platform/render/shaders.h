@@ -337,9 +337,9 @@ void main() { o_color = v_color; }
 )";
 
 // Fast approximate anti-aliasing of the finished 3D frame (display colours), drawn as a
-// full-screen triangle into the default framebuffer. Four bilinear lookups half a pixel off the
-// centre average the 3x3 neighbourhood; their luma differences give the direction along an
-// edge, and the pixel is blended with samples along it. A blend that strays outside the
+// full-screen triangle into the default framebuffer. The luma of the four direct neighbours
+// (unfiltered reads, the cheapest kind on a software rasteriser) gives the direction along an
+// edge, and the pixel is blended with filtered samples along it. A blend that strays outside the
 // neighbourhood's luma range (a thin feature, not an edge) falls back to the shorter blend, and
 // flat areas keep their pixel exactly.
 inline constexpr const char* kFxaaVertex = R"(
