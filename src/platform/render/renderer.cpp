@@ -94,6 +94,11 @@ Vector3 Linear(const Color& c) {
 Vector3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
 // The largest stretch of a model matrix: a unit in the mesh is at most this long in the world.
+// World units from `p` to the nearest point of the box (0 inside it).
+float NearestDistance(const Bounds& b, const Vector3& p) {
+  return glm::length(glm::max(glm::abs(p - b.center) - b.extents, Vector3(0)));
+}
+
 float MaxScale(const Matrix4& model) {
   return std::sqrt(std::max({glm::dot(Vector3(model[0]), Vector3(model[0])),
                              glm::dot(Vector3(model[1]), Vector3(model[1])),
@@ -245,7 +250,8 @@ class GlRenderer final : public EngineSystem {
   uint32_t LightsReaching(const Vector3& lo, const Vector3& hi) const;
   void SetBatchLights(Program& p, uint32_t mask, uint32_t& lastMask);
 
-  Program meshVariants_[3][2][kLightVariants];  // [shading][has texture][light slots]
+  // [shading][has texture][light slots][receives shadows]
+  Program meshVariants_[3][2][kLightVariants][2];
   Program shadow_, sky_, particle_, line_, fxaa_;
   GLuint instanceVbo_ = 0, particleVbo_ = 0, quadVbo_ = 0, particleVao_ = 0;
   GLuint lineVbo_ = 0, lineVao_ = 0, emptyVao_ = 0;
@@ -302,12 +308,15 @@ bool GlRenderer::Init() {
   for (int mode = 0; mode < 3; ++mode) {
     for (int tex = 0; tex < 2; ++tex) {
       for (int lights = 0; lights < kLightVariants; ++lights) {
-        std::string defines = "#define MODE " + std::to_string(mode) + "\n#define HAS_TEXTURE " +
-                              std::to_string(tex) + "\n#define POINT_LIGHTS " +
-                              std::to_string(kLightSlots[lights]) + "\n";
-        if (!Link(meshVariants_[mode][tex][lights], shaders::kMeshVertex, shaders::kMeshFragment,
-                  "mesh", defines)) {
-          return false;
+        for (int shadows = 0; shadows < 2; ++shadows) {
+          std::string defines = "#define MODE " + std::to_string(mode) +
+                                "\n#define HAS_TEXTURE " + std::to_string(tex) +
+                                "\n#define POINT_LIGHTS " + std::to_string(kLightSlots[lights]) +
+                                "\n#define SHADOWS " + std::to_string(shadows) + "\n";
+          if (!Link(meshVariants_[mode][tex][lights][shadows], shaders::kMeshVertex,
+                    shaders::kMeshFragment, "mesh", defines)) {
+            return false;
+          }
         }
       }
     }
@@ -404,7 +413,9 @@ void GlRenderer::Shutdown() {
   glDeleteTextures(3, texs);
   for (auto& byMode : meshVariants_) {
     for (auto& byTex : byMode) {
-      for (Program& p : byTex) glDeleteProgram(p.id);
+      for (auto& byLights : byTex) {
+        for (Program& p : byLights) glDeleteProgram(p.id);
+      }
     }
   }
   for (Program* p : {&shadow_, &sky_, &particle_, &line_, &fxaa_}) glDeleteProgram(p->id);
@@ -822,7 +833,7 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
   Program* prog = nullptr;
   Texture* boundTex = reinterpret_cast<Texture*>(1);
   GLuint boundName = 0;
-  int lastMode = -1, lastReceive = -1, lastVc = -1, lastDouble = -1;
+  int lastMode = -1, lastVc = -1, lastDouble = -1;
   uint32_t lastLights = ~0u;
   Vector2 lastTiling(-1);
   for (size_t bi = 0; bi < batches.size(); ++bi) {
@@ -835,18 +846,18 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
     }
     const uint32_t lights = k.lights;
     Program& want =
-        meshVariants_[std::clamp(k.shading, 0, 2)][boundName ? 1 : 0][LightVariant(lights)];
+        meshVariants_[std::clamp(k.shading, 0, 2)][boundName ? 1 : 0][LightVariant(lights)]
+                     [k.receive ? 1 : 0];
     if (&want != prog) {
       prog = &want;
       glUseProgram(prog->id);
       glUniformMatrix4fv((*prog)["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
       SetCommonUniforms(*prog, camPos);
-      lastReceive = lastVc = lastDouble = -1;
+      lastVc = lastDouble = -1;
       lastLights = ~0u;
       lastTiling = Vector2(-1);
     }
     Program& p = *prog;
-    if (int(k.receive) != lastReceive) glUniform1i(p["u_receiveShadows"], lastReceive = k.receive);
     if (int(k.vertexColors) != lastVc) glUniform1i(p["u_vertexColors"], lastVc = k.vertexColors);
     if (k.tiling != lastTiling) glUniform2f(p["u_tiling"], k.tiling.x, k.tiling.y);
     lastTiling = k.tiling;
@@ -1021,6 +1032,7 @@ void GlRenderer::DrawDebug(const Matrix4& viewProj) {
 }
 
 void GlRenderer::DrawCamera(Camera& cam) {
+  const Environment& env = RenderSettings::current();
   const Vector3 camPos = cam.transform().position();
   const Matrix4 view = cam.worldToCameraMatrix();
   const Matrix4 viewProj = cam.projectionMatrix() * view;
@@ -1057,7 +1069,9 @@ void GlRenderer::DrawCamera(Camera& cam) {
              mat.texture.get(),
              int(mat.shading),
              int(mat.renderMode),
-             r->receiveShadows && mat.shading != Shading::Unlit,
+             // Shadows fade out by the shadow distance: nothing beyond it looks them up.
+             r->receiveShadows && mat.shading != Shading::Unlit && shadowsOn_ &&
+                 NearestDistance(b, camPos) < env.shadowDistance,
              mat.vertexColors,
              mat.doubleSided,
              mat.tiling,

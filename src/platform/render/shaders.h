@@ -1,8 +1,9 @@
 // Internal: GLSL sources of the renderer, written for the subset shared by GLSL 3.30 core and
 // GLSL ES 3.00. They carry no #version line: the renderer prepends one with precision lines.
 // The mesh shader is compiled once per shading mode (MODE 0 lit, 1 unlit, 2 water), texture use
-// (HAS_TEXTURE) and point-light count (POINT_LIGHTS 0, 1, 2, 4 or 8): a software rasteriser runs
-// both sides of a branch, so these choices are made when compiling, not per pixel.
+// (HAS_TEXTURE), point-light count (POINT_LIGHTS 0, 1, 2, 4 or 8) and shadow lookups (SHADOWS 0
+// or 1): a software rasteriser runs both sides of a branch, so these choices are made when
+// compiling, not per pixel.
 #pragma once
 
 namespace mb::detail::shaders {
@@ -90,7 +91,6 @@ in vec3 v_shadow;
 
 uniform sampler2D u_texture;
 uniform highp sampler2DShadow u_shadowMap;
-uniform int u_receiveShadows;
 uniform int u_doubleSided;
 uniform float u_time;
 uniform vec3 u_cameraPos;
@@ -114,7 +114,8 @@ out vec4 o_color;
 
 // `dist`: world units from the camera.
 float Shadow(vec3 n, float dist) {
-  if (u_receiveShadows == 0 || u_shadowStrength <= 0.0) return 1.0;
+#if SHADOWS
+  if (u_shadowStrength <= 0.0) return 1.0;
   vec3 p = v_shadow;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   // Four bilinear comparisons on a rotated grid: a soft, cheap penumbra.
@@ -128,6 +129,9 @@ float Shadow(vec3 n, float dist) {
   lit *= 0.25;
   float fade = clamp((dist - u_shadowFade.x) / max(u_shadowFade.y - u_shadowFade.x, 0.001), 0.0, 1.0);
   return mix(1.0 - u_shadowStrength * (1.0 - lit), 1.0, fade);
+#else
+  return 1.0;
+#endif
 }
 
 #if POINT_LIGHTS
