@@ -364,12 +364,14 @@ float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 vec3 At(vec2 uv) { return textureLod(u_scene, uv, 0.0).rgb; }
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
+  // Reads past the frame's edge are undefined: the border pixels repeat.
+  ivec2 hi = min(p + 1, textureSize(u_scene, 0) - 1), lo = max(p - 1, ivec2(0));
   vec3 centre = texelFetch(u_scene, p, 0).rgb;
   float lM = Luma(centre);
-  float lN = Luma(texelFetch(u_scene, p + ivec2(0, 1), 0).rgb);
-  float lS = Luma(texelFetch(u_scene, p + ivec2(0, -1), 0).rgb);
-  float lE = Luma(texelFetch(u_scene, p + ivec2(1, 0), 0).rgb);
-  float lW = Luma(texelFetch(u_scene, p + ivec2(-1, 0), 0).rgb);
+  float lN = Luma(texelFetch(u_scene, ivec2(p.x, hi.y), 0).rgb);
+  float lS = Luma(texelFetch(u_scene, ivec2(p.x, lo.y), 0).rgb);
+  float lE = Luma(texelFetch(u_scene, ivec2(hi.x, p.y), 0).rgb);
+  float lW = Luma(texelFetch(u_scene, ivec2(lo.x, p.y), 0).rgb);
   float lMin = min(lM, min(min(lN, lS), min(lE, lW)));
   float lMax = max(lM, max(max(lN, lS), max(lE, lW)));
   vec2 dir = vec2(lN - lS, lW - lE);
