@@ -780,8 +780,13 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
     std::stable_sort(items.begin(), items.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
   } else {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+    // Within a batch, instances draw nearest first too: the depth test then skips the hidden
+    // parts of the farther copies.
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+      if (a.key < b.key) return true;
+      if (b.key < a.key) return false;
+      return a.depth < b.depth;
+    });
   }
   std::vector<Batch> batches;
   for (size_t i = 0; i < items.size();) {
