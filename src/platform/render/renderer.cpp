@@ -452,7 +452,7 @@ void GlRenderer::EnsureTargets(int w, int h) {
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
   } else {
-    // Bilinear filtering: FXAA reads between pixels to average neighbours in one lookup.
+    // Bilinear filtering: FXAA's blends along an edge read between pixels.
     glGenTextures(1, &sceneTex_);
     glBindTexture(GL_TEXTURE_2D, sceneTex_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -1093,7 +1093,7 @@ void GlRenderer::DrawCamera(Camera& cam) {
     (mat.renderMode == RenderMode::Opaque ? opaque_ : transparent_).push_back(d);
   }
 
-  // Into the multisampled target, inside the camera's viewport.
+  // Into the scene target, inside the camera's viewport.
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   Vector4 pr = cam.pixelRect();
   glViewport(GLint(pr.x), GLint(pr.y), GLsizei(pr.z), GLsizei(pr.w));

@@ -1,6 +1,6 @@
 // The 3D renderer: draws every enabled Camera's view of the scene (MeshRenderers, lights with
 // soft sun shadows, sky, fog, particles, and debug shapes in the debug view) each frame, in the
-// engine's Render phase, with multisampling and gamma-correct output.
+// engine's Render phase, anti-aliased (MSAA or FXAA) and with gamma-correct output.
 //
 // Start-up: open the window (platform/app/window.h) first, then call InitRenderer() once. Without
 // a GL context InitRenderer() returns false and registers nothing: the render components still
