@@ -3,13 +3,12 @@
 // Prints {"realtime_factor": ...}.
 #include <benchmark/benchmark.h>
 
-#include "bench_report.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "bench_report.h"
 #include "bike/bike_types.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
@@ -41,7 +40,6 @@ void Script(float t) {
   mb::Input::InjectKey(KeyCode::Space, cycle > 8.5f && cycle < 9.3f);
   mb::Input::InjectKey(KeyCode::S, cycle > 10.0f);
 }
-
 
 void BM_BikeRide(benchmark::State& state) {
   for (auto _ : state) {

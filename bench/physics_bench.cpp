@@ -7,13 +7,12 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <benchmark/benchmark.h>
 
-#include "bench_report.h"
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "bench_report.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/time.h"
 #include "platform/physics/box_collider.h"
@@ -133,7 +132,6 @@ WheelCollider* AddWheel(GameObject* bike, float z) {
   return o->AddComponent<WheelCollider>();
 }
 
-
 // The ride must still be a ride at the end: upright, on its wheels, at speed, on its circle.
 void Report(benchmark::State& state, RigidBody* rb) {
   state.counters["speed_mps"] = glm::length(rb->velocity());
@@ -198,7 +196,6 @@ int main(int argc, char** argv) {
   const double wheelNs = reporter.NanosPerIteration("WheelCollider");
   const double vehicleNs = reporter.NanosPerIteration("RaycastVehicle");
   std::printf("{\"steps_per_second\": %.1f, \"wheel_vs_raycast_vehicle\": %.3f}\n",
-              wheelNs > 0 ? 1e9 / wheelNs : 0.0,
-              vehicleNs > 0 ? wheelNs / vehicleNs : 0.0);
+              wheelNs > 0 ? 1e9 / wheelNs : 0.0, vehicleNs > 0 ? wheelNs / vehicleNs : 0.0);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Frame time of a level-sized scene (the gallery's toy city: about 300 objects, soft sun shadows,
 // 8 point lights, dust, smoke and boost flames) at 1280x720 offscreen, and the UI draw calls of a
-// HUD and of a full menu when the UI toolkit is built (the HUD is drawn over every timed frame). Ends with one JSON line:
+// HUD and of a full menu when the UI toolkit is built (the HUD is drawn over every timed frame).
+// Ends with one JSON line:
 //   {"frame_ms_median": ..., "ui_draw_calls_hud": ..., "ui_draw_calls_menu": ...}
 // Each measured frame is a whole engine tick followed by glFinish, so the GPU work (llvmpipe
 // renders on the CPU) is inside the time.
@@ -102,12 +103,14 @@ int main(int argc, char** argv) {
   mb::Engine::Get().Tick(1.0f / 60);
   mb::Engine::Get().Tick(1.0f / 60);
   const int menuCalls = mb::ui::DrawCallsLastFrame();
-  std::printf("{\"frame_ms_median\": %.3f, \"ui_draw_calls_hud\": %d, \"ui_draw_calls_menu\": %d}\n",
-              median, hudCalls, menuCalls);
+  std::printf(
+      "{\"frame_ms_median\": %.3f, \"ui_draw_calls_hud\": %d, \"ui_draw_calls_menu\": %d}\n",
+      median, hudCalls, menuCalls);
 #else
   // Without the UI toolkit in the build there are no UI figures.
-  std::printf("{\"frame_ms_median\": %.3f, \"ui_draw_calls_hud\": null, \"ui_draw_calls_menu\": null}\n",
-              median);
+  std::printf(
+      "{\"frame_ms_median\": %.3f, \"ui_draw_calls_hud\": null, \"ui_draw_calls_menu\": null}\n",
+      median);
 #endif
   mb::ShutdownRenderer();
   mb::Window::Close();

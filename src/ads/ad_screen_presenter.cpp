@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "ads/ads_manager.h"
 #include "ads/promoted_icons.h"
@@ -32,15 +31,15 @@ using Json = nlohmann::json;
 // Look (art direction): dark navy backdrops, white cards, green primary buttons, gold for the
 // reward; sizes in canvas units at the 1080-pixel short side.
 
-constexpr float kBannerWidth = 960;    // the standard 320 x 50 banner at three canvas units
-constexpr float kBannerHeight = 150;   // per banner point
+constexpr float kBannerWidth = 960;   // the standard 320 x 50 banner at three canvas units
+constexpr float kBannerHeight = 150;  // per banner point
 constexpr float kSafeMargin = 32;
-constexpr float kCardWidth = 860;      // the interstitial's card
+constexpr float kCardWidth = 860;  // the interstitial's card
 constexpr float kCardHeight = 1000;
-constexpr float kVideoWidth = 1000;    // the rewarded video with the game under it
+constexpr float kVideoWidth = 1000;  // the rewarded video with the game under it
 constexpr float kVideoHeight = 1040;
-constexpr float kFitMargin = 40;       // kept around them when the screen is short
-constexpr float kCloseButton = 124;    // touch target of the close and skip buttons
+constexpr float kFitMargin = 40;         // kept around them when the screen is short
+constexpr float kCloseButton = 124;      // touch target of the close and skip buttons
 constexpr float kPulsePerSecond = 1.6f;  // install buttons breathe to draw the eye
 constexpr float kPulseScale = 0.035f;
 constexpr float kVideoLoopSeconds = 2.4f;  // one pass of the road marks across the "video"
@@ -72,8 +71,8 @@ Json Img(const std::string& sprite, Json color = kWhite, bool raycast = false) {
 }
 Json Label(const std::string& text, float size, Json color = kWhite,
            const std::string& align = "MiddleCenter", bool shadow = true) {
-  Json j = {{"type", "Text"},     {"text", text},   {"fontSize", size}, {"alignment", align},
-            {"color", color},     {"raycastTarget", false}};
+  Json j = {{"type", "Text"},     {"text", text},   {"fontSize", size},
+            {"alignment", align}, {"color", color}, {"raycastTarget", false}};
   if (shadow) {
     j["shadowOffset"] = V2(0, -3);
     j["shadowColor"] = Json::array({0, 0, 0, 0.5f});
@@ -97,17 +96,17 @@ Json Raw() { return {{"type", "RawImage"}, {"raycastTarget", false}}; }
 // the icon is there.
 Json GamePicture(const std::string& name, float ax, float ay, float x, float y, float size) {
   return At(name, ax, ay, x, y, size, size, Json::array(),
-            Json::array({Stretch("Fallback", 0, Json::array({Img("button_blue")}),
-                                 Json::array({Stretch("Symbol", size * 0.2f,
-                                                      Json::array({Img("bike")}))})),
-                         Stretch("Icon", 0, Json::array({Raw()}))}));
+            Json::array(
+                {Stretch("Fallback", 0, Json::array({Img("button_blue")}),
+                         Json::array({Stretch("Symbol", size * 0.2f, Json::array({Img("bike")}))})),
+                 Stretch("Icon", 0, Json::array({Raw()}))}));
 }
 
 Json Stars(const std::string& name, float ax, float ay, float x, float y, float starSize) {
   Json stars = Json::array();
   for (int i = 0; i < 5; ++i) {
-    stars.push_back(At("Star" + std::to_string(i), 0, 0.5f, float(i) * (starSize + 6), 0,
-                       starSize, starSize, Json::array({Img("star_gold")})));
+    stars.push_back(At("Star" + std::to_string(i), 0, 0.5f, float(i) * (starSize + 6), 0, starSize,
+                       starSize, Json::array({Img("star_gold")})));
   }
   return At(name, ax, ay, x, y, 5 * starSize + 24, starSize, Json::array(), stars);
 }
@@ -122,22 +121,24 @@ Json InstallButton(const std::string& name, float ax, float ay, float x, float y
 
 Json AdBadge(const std::string& name, float ax, float ay, float x, float y, float w, float h,
              float textSize) {
-  return At(name, ax, ay, x, y, w, h,
-            Json::array({Img("pill", Json::array({1, 1, 1, 0.9f}))}),
-            Json::array({Stretch("Label", 0, Json::array({Label("Ad", textSize, kInk,
-                                                                "MiddleCenter", false)}))}));
+  return At(name, ax, ay, x, y, w, h, Json::array({Img("pill", Json::array({1, 1, 1, 0.9f}))}),
+            Json::array({Stretch(
+                "Label", 0, Json::array({Label("Ad", textSize, kInk, "MiddleCenter", false)}))}));
 }
 
 // The interstitial: backdrop, glow, card, badge, close countdown and close button.
 Json InterstitialTree() {
   const float heroH = 470;
   Json card = Json::array({
-      Band("Hero", 18, heroH, 18, Json::array({Img("panel_header", Json::array({0.18f, 0.53f, 0.93f, 1}))}),
+      Band("Hero", 18, heroH, 18,
+           Json::array({Img("panel_header", Json::array({0.18f, 0.53f, 0.93f, 1}))}),
            Json::array({At("Shine", 0.5f, 0.5f, 0, 0, 420, 420,
                            Json::array({Img("circle", Json::array({1, 1, 1, 0.16f}))})),
                         GamePicture("Picture", 0.5f, 0.5f, 0, 0, 330)})),
-      Band("Title", heroH + 46, 96, 48, Json::array({FitLabel("", 76, 44, kInk, "MiddleCenter", false)})),
-      Band("Tagline", heroH + 146, 60, 48, Json::array({FitLabel("", 40, 28, kMuted, "MiddleCenter", false)})),
+      Band("Title", heroH + 46, 96, 48,
+           Json::array({FitLabel("", 76, 44, kInk, "MiddleCenter", false)})),
+      Band("Tagline", heroH + 146, 60, 48,
+           Json::array({FitLabel("", 40, 28, kMuted, "MiddleCenter", false)})),
       Node("Rating", V2(0.5f, 1), V2(0.5f, 1), V2(0.5f, 1), V2(0, -(heroH + 222)), V2(520, 56),
            Json::array(),
            Json::array({Stars("Stars", 0, 0.5f, 0, 0, 50),
@@ -148,15 +149,18 @@ Json InterstitialTree() {
   return Stretch(
       "Interstitial", 0, Json::array({Group()}),
       Json::array({
-          Stretch("Backdrop", 0, Json::array({Img("", Json::array({0.04f, 0.06f, 0.12f, 1}), true)})),
+          Stretch("Backdrop", 0,
+                  Json::array({Img("", Json::array({0.04f, 0.06f, 0.12f, 1}), true)})),
           At("Card", 0.5f, 0.5f, 0, 0, kCardWidth, kCardHeight, Json::array({Img("panel")}), card),
           AdBadge("AdBadge", 0, 1, kSafeMargin, -kSafeMargin - 30, 100, 60, 36),
           At("CloseWait", 1, 1, -kSafeMargin, -kSafeMargin, kCloseButton, kCloseButton,
              Json::array({Img("circle", Json::array({0, 0, 0, 0.45f}))}),
-             Json::array({Stretch("Ring", 6, Json::array({Img("ring", Json::array({1, 1, 1, 0.35f}))})),
-                          Stretch("Seconds", 0, Json::array({Label("3", 52)}))})),
+             Json::array(
+                 {Stretch("Ring", 6, Json::array({Img("ring", Json::array({1, 1, 1, 0.35f}))})),
+                  Stretch("Seconds", 0, Json::array({Label("3", 52)}))})),
           At("AdCloseButton", 1, 1, -kSafeMargin, -kSafeMargin, kCloseButton, kCloseButton,
-             Json::array({Img("circle_button", Json::array({0.16f, 0.19f, 0.27f, 0.92f}), true), Btn()}),
+             Json::array(
+                 {Img("circle_button", Json::array({0.16f, 0.19f, 0.27f, 0.92f}), true), Btn()}),
              Json::array({Stretch("Icon", 36, Json::array({Img("close")}))})),
       }));
 }
@@ -174,22 +178,30 @@ Json VideoTree() {
       Band("Sky", 0, screenH * 0.62f, 0, Json::array({Img("", Json::array({1, 1, 1, 0.08f}))})),
       Node("Road", V2(0, 0), V2(1, 0), V2(0.5f, 0), V2(0, 24), V2(0, 150),
            Json::array({Img("", Json::array({0.2f, 0.24f, 0.32f, 1}))}), marks),
-      At("Sun", 1, 1, -120, -70, 110, 110, Json::array({Img("circle", Json::array({1, 0.93f, 0.6f, 0.9f}))})),
+      At("Sun", 1, 1, -120, -70, 110, 110,
+         Json::array({Img("circle", Json::array({1, 0.93f, 0.6f, 0.9f}))})),
       GamePicture("Picture", 0.5f, 0.5f, 0, 40, 280),
       Node("Progress", V2(0, 0), V2(1, 0), V2(0.5f, 0), V2(0, 0), V2(0, 14),
            Json::array({Img("", Json::array({0, 0, 0, 0.5f}))}),
-           Json::array({Stretch("Fill", 0, Json::array({{{"type", "Image"}, {"color", Json::array({1.0f, 0.76f, 0.18f, 1})},
-                                                           {"raycastTarget", false}, {"imageType", "Filled"},
-                                                           {"fillMethod", "Horizontal"}, {"fillAmount", 0}}}))})),
+           Json::array({Stretch("Fill", 0,
+                                Json::array({{{"type", "Image"},
+                                              {"color", Json::array({1.0f, 0.76f, 0.18f, 1})},
+                                              {"raycastTarget", false},
+                                              {"imageType", "Filled"},
+                                              {"fillMethod", "Horizontal"},
+                                              {"fillAmount", 0}}}))})),
   });
   Json group = Json::array({
-      Band("Screen", 0, screenH, 0, Json::array({Img("", Json::array({0.18f, 0.53f, 0.93f, 1})), {{"type", "RectMask2D"}}}),
+      Band("Screen", 0, screenH, 0,
+           Json::array({Img("", Json::array({0.18f, 0.53f, 0.93f, 1})), {{"type", "RectMask2D"}}}),
            screen),
       Node("RewardHint", V2(0.5f, 1), V2(0.5f, 1), V2(0.5f, 1), V2(0, -(screenH + 34)), V2(760, 60),
            Json::array(),
-           Json::array({At("Gift", 0, 0.5f, 0, 0, 60, 60, Json::array({Img("gift", Json::array({1.0f, 0.76f, 0.18f, 1}))})),
+           Json::array({At("Gift", 0, 0.5f, 0, 0, 60, 60,
+                           Json::array({Img("gift", Json::array({1.0f, 0.76f, 0.18f, 1}))})),
                         Node("Text", V2(0, 0), V2(1, 1), V2(0, 0.5f), V2(80, 0), V2(-80, 0),
-                             Json::array({FitLabel("Watch to the end to get your reward", 38, 26, kGoldText, "MiddleLeft")}))})),
+                             Json::array({FitLabel("Watch to the end to get your reward", 38, 26,
+                                                   kGoldText, "MiddleLeft")}))})),
       Band("Title", screenH + 120, 90, 40, Json::array({FitLabel("", 72, 44, kWhite)})),
       Band("Tagline", screenH + 212, 56, 40, Json::array({FitLabel("", 38, 26, kSoft)})),
       InstallButton("Install", 0.5f, 0, 0, 20, 560, 128, 50),
@@ -197,18 +209,21 @@ Json VideoTree() {
   return Stretch(
       "Video", 0, Json::array({Group()}),
       Json::array({
-          Stretch("Backdrop", 0, Json::array({Img("", Json::array({0.01f, 0.02f, 0.05f, 1}), true)})),
+          Stretch("Backdrop", 0,
+                  Json::array({Img("", Json::array({0.01f, 0.02f, 0.05f, 1}), true)})),
           At("Group", 0.5f, 0.5f, 0, 0, kVideoWidth, kVideoHeight, Json::array(), group),
           At("Countdown", 1, 1, -kSafeMargin, -kSafeMargin, 360, 104,
              Json::array({Img("pill", Json::array({1, 1, 1, 0.12f}))}),
-             Json::array({At("Clock", 0, 0.5f, 24, 0, 60, 60, Json::array({Img("clock", kGoldText)})),
-                          Node("Text", V2(0, 0), V2(1, 1), V2(0, 0.5f), V2(98, 0), V2(-122, -50),
-                               Json::array({FitLabel("Reward in 5", 38, 24, kWhite, "MiddleLeft")}))})),
+             Json::array(
+                 {At("Clock", 0, 0.5f, 24, 0, 60, 60, Json::array({Img("clock", kGoldText)})),
+                  Node("Text", V2(0, 0), V2(1, 1), V2(0, 0.5f), V2(98, 0), V2(-122, -50),
+                       Json::array({FitLabel("Reward in 5", 38, 24, kWhite, "MiddleLeft")}))})),
           At("AdSkipButton", 0, 1, kSafeMargin, -kSafeMargin, 250, kCloseButton - 20,
              Json::array({Img("pill_button", Json::array({0.3f, 0.33f, 0.4f, 0.9f}), true), Btn()}),
-             Json::array({Node("Label", V2(0, 0), V2(1, 1), V2(0, 0.5f), V2(34, 0), V2(-100, 0),
-                               Json::array({Label("Skip", 44, kWhite, "MiddleLeft")})),
-                          At("Chevron", 1, 0.5f, -26, 0, 52, 52, Json::array({Img("chevron_right")}))})),
+             Json::array(
+                 {Node("Label", V2(0, 0), V2(1, 1), V2(0, 0.5f), V2(34, 0), V2(-100, 0),
+                       Json::array({Label("Skip", 44, kWhite, "MiddleLeft")})),
+                  At("Chevron", 1, 0.5f, -26, 0, 52, 52, Json::array({Img("chevron_right")}))})),
       }));
 }
 
@@ -218,15 +233,18 @@ Json BannerTree() {
       GamePicture("Picture", 0, 0.5f, 16, 0, pic),
       Node("Title", V2(0, 0.5f), V2(1, 0.5f), V2(0, 0), V2(pic + 40, -2), V2(-(pic + 40) - 270, 56),
            Json::array({FitLabel("", 42, 28, kInk, "LowerLeft", false)})),
-      Node("Caption", V2(0, 0.5f), V2(1, 0.5f), V2(0, 1), V2(pic + 40, -8), V2(-(pic + 40) - 270, 44),
+      Node("Caption", V2(0, 0.5f), V2(1, 0.5f), V2(0, 1), V2(pic + 40, -8),
+           V2(-(pic + 40) - 270, 44),
            Json::array({FitLabel("Free  -  Toy City Games", 30, 22, kMuted, "UpperLeft", false)})),
-      At("BannerInstall", 1, 0.5f, -20, 0, 230, 96, Json::array({Img("button_green", kWhite, true), Btn()}),
+      At("BannerInstall", 1, 0.5f, -20, 0, 230, 96,
+         Json::array({Img("button_green", kWhite, true), Btn()}),
          Json::array({Stretch("Label", 0, Json::array({Label("INSTALL", 36)}))})),
       AdBadge("AdBadge", 0, 1, 6, -6, 54, 32, 22),
   });
   // A plain strip, as banners are: square corners, a soft shadow below it.
   body.insert(body.begin(), Stretch("Shadow", 0, Json::array({Img("shadow")})));
-  body.insert(body.begin() + 1, Stretch("Face", 0, Json::array({Img("", Json::array({0.97f, 0.98f, 1, 1}))})));
+  body.insert(body.begin() + 1,
+              Stretch("Face", 0, Json::array({Img("", Json::array({0.97f, 0.98f, 1, 1}))})));
   return At("Banner", 0.5f, 1, 0, 0, kBannerWidth, kBannerHeight,
             Json::array({Img("", Json::array({0, 0, 0, 0}), true), Btn()}), body);
 }
@@ -374,7 +392,7 @@ void AdScreenPresenter::ShowAd(const mb::AdScreen& screen) {
   const mb::Color night{0.04f, 0.06f, 0.12f, 1};
   const float tint = video ? 0.08f : 0.16f;
   const mb::Color backdrop{night.r + (hero.r - night.r) * tint, night.g + (hero.g - night.g) * tint,
-                          night.b + (hero.b - night.b) * tint, 1};
+                           night.b + (hero.b - night.b) * tint, 1};
   SetColor(Part(video ? "Video/Backdrop" : "Interstitial/Backdrop"), backdrop);
   SetColor(Part(video ? "Video/Group/Screen" : "Interstitial/Card/Hero"), hero);
 }
@@ -446,7 +464,9 @@ void AdScreenPresenter::UpdateVideo(const mb::AdScreen& screen, float shownSecon
     mb::GameObject* mark = Part("Video/Group/Screen/Road/Mark" + std::to_string(i));
     auto* rt = mark ? mark->GetComponent<mb::RectTransform>() : nullptr;
     if (!rt) continue;
-    float x = std::fmod(float(i) * spacing - phase * (width + 240) + 2 * (width + 240), width + 240) - 120;
+    float x =
+        std::fmod(float(i) * spacing - phase * (width + 240) + 2 * (width + 240), width + 240) -
+        120;
     rt->setAnchoredPosition({x, 67});
   }
   if (mb::GameObject* pic = Part("Video/Group/Screen/Picture")) {

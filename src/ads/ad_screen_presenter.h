@@ -36,14 +36,14 @@ class AdScreenPresenter : public mb::Component {
  public:
   static void Reflect(mb::Reflector& r);
 
-  int sortingOrder = 32000;     // above the toasts (31000) and every screen of the game
-  float fadeInSeconds = 0.2f;   // unscaled seconds for a full-screen ad to appear
+  int sortingOrder = 32000;    // above the toasts (31000) and every screen of the game
+  float fadeInSeconds = 0.2f;  // unscaled seconds for a full-screen ad to appear
 
   // The player's buttons.
   void CloseAd();
   void SkipAd();
-  void InstallAd();     // the full-screen ad's game
-  void OpenBanner();    // the banner's game
+  void InstallAd();   // the full-screen ad's game
+  void OpenBanner();  // the banner's game
 
   // The canvas drawn (tests, tools); null before Awake.
   mb::GameObject* canvasObject() const { return canvas_.get(); }

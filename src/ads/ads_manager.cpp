@@ -161,12 +161,20 @@ void AdsManager::LoadDisplayRewardedAd() {
   // while OnDestroy has not cleared the handlers.
   AdsManager* self = this;
   auto& ad = *DisplayRewarded;
-  ad.OnAdLoaded([self](mb::RewardedAd* s, const mb::AdEventArgs& a) { self->HandleRewardedAdLoaded(s, a); });
-  ad.OnAdFailedToLoad([self](mb::RewardedAd* s, const mb::AdEventArgs& a) { self->HandleRewardedAdFailedToLoad(s, a); });
-  ad.OnAdOpening([self](mb::RewardedAd* s, const mb::AdEventArgs& a) { self->HandleRewardedAdOpening(s, a); });
-  ad.OnAdFailedToShow([self](mb::RewardedAd* s, const mb::AdEventArgs& a) { self->HandleRewardedAdFailedToShow(s, a); });
-  ad.OnUserEarnedReward([self](mb::RewardedAd* s, const mb::AdEventArgs& a) { self->HandleUserEarnedReward(s, a); });
-  ad.OnAdClosed([self](mb::RewardedAd* s, const mb::AdEventArgs& a) { self->HandleRewardedAdClosed(s, a); });
+  ad.OnAdLoaded(
+      [self](mb::RewardedAd* s, const mb::AdEventArgs& a) { self->HandleRewardedAdLoaded(s, a); });
+  ad.OnAdFailedToLoad([self](mb::RewardedAd* s, const mb::AdEventArgs& a) {
+    self->HandleRewardedAdFailedToLoad(s, a);
+  });
+  ad.OnAdOpening(
+      [self](mb::RewardedAd* s, const mb::AdEventArgs& a) { self->HandleRewardedAdOpening(s, a); });
+  ad.OnAdFailedToShow([self](mb::RewardedAd* s, const mb::AdEventArgs& a) {
+    self->HandleRewardedAdFailedToShow(s, a);
+  });
+  ad.OnUserEarnedReward(
+      [self](mb::RewardedAd* s, const mb::AdEventArgs& a) { self->HandleUserEarnedReward(s, a); });
+  ad.OnAdClosed(
+      [self](mb::RewardedAd* s, const mb::AdEventArgs& a) { self->HandleRewardedAdClosed(s, a); });
   ad.LoadAd(mb::AdRequest::Builder().Build());
 }
 
@@ -355,7 +363,8 @@ mb::Routine AdsManager::GetRequest(std::string uri) {
   const std::string ownPackage = mb::Application::identifier();
   for (PromotedGameDetails& item : items) {
     if (!promoted::IsValidPackageName(item.PackageName)) {
-      mb::Log::Warn("promotion feed: dropped a record whose package name is not a package identifier");
+      mb::Log::Warn(
+          "promotion feed: dropped a record whose package name is not a package identifier");
       continue;
     }
     if (item.PackageName == ownPackage) continue;  // never promote this game to itself

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/render/texture.h"
 
@@ -93,8 +92,8 @@ std::shared_ptr<mb::Texture> PaintIcon(const std::string& description, const std
     Rgba c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
            top.b + (bottom.b - top.b) * t, 1};
     for (int x = 0; x < size; ++x) {
-      float d = RoundedRectDistance(float(x) + 0.5f, float(y) + 0.5f, s / 2, s / 2, s / 2, s / 2,
-                                    radius);
+      float d =
+          RoundedRectDistance(float(x) + 0.5f, float(y) + 0.5f, s / 2, s / 2, s / 2, s / 2, radius);
       Blend(px, (size_t(y) * size_t(size) + size_t(x)) * 4, c, Coverage(d));
     }
   }
@@ -117,7 +116,9 @@ std::shared_ptr<mb::Texture> PaintIcon(const std::string& description, const std
     } else if (sh.contains("ring")) {
       if (!Numbers(sh["ring"], 4, v)) return fail(at + "/ring: expected [x, y, r, width]");
       float cx = v[0] * s, cy = v[1] * s, r = v[2] * s, w = v[3] * s;
-      distance = [=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - w / 2; };
+      distance = [=](float x, float y) {
+        return std::fabs(std::hypot(x - cx, y - cy) - r) - w / 2;
+      };
     } else if (sh.contains("rect")) {
       if (!Numbers(sh["rect"], 4, v)) return fail(at + "/rect: expected [x, y, w, h]");
       float hx = v[2] * s / 2, hy = v[3] * s / 2, cx = v[0] * s + hx, cy = v[1] * s + hy;

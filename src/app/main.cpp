@@ -3,9 +3,8 @@
 // or in a window. Headless and offscreen runs end with one JSON line describing the outcome.
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/register_types.h"
 #include "app/run_options.h"
@@ -248,8 +247,7 @@ int main(int argc, char** argv) {
   }
   if (!opt.dataDir.empty()) Paths::SetDataDir(opt.dataDir);
   if (!Paths::MakeDirs(Paths::DataDir())) {
-    std::fprintf(stderr, "motorbike: cannot create the data folder %s\n",
-                 Paths::DataDir().c_str());
+    std::fprintf(stderr, "motorbike: cannot create the data folder %s\n", Paths::DataDir().c_str());
     return 1;
   }
   Random::InitState(opt.seed);

@@ -10,4 +10,4 @@ void InitSystems();
 // Starts the renderers (3D, then UI) once a GL context is current. False with `error` set when
 // one cannot start.
 bool InitRenderers(std::string& error);
-}
+}  // namespace mb

@@ -12,18 +12,18 @@ namespace mb {
 struct RunOptions {
   enum class Mode { Window, Offscreen, Headless };
   Mode mode = Mode::Window;
-  std::string sceneFile;       // a scene file instead of the menu scene
-  std::optional<int> level;    // start in the level scene at this zero-based level
-  bool bonus = false;          // start a bonus level
-  std::string ride;            // timed input events (JSON)
+  std::string sceneFile;     // a scene file instead of the menu scene
+  std::optional<int> level;  // start in the level scene at this zero-based level
+  bool bonus = false;        // start a bonus level
+  std::string ride;          // timed input events (JSON)
   uint64_t seed = 0;
-  std::string dataDir;         // where the progress store lives
-  std::string settingsFile;    // user settings over assets/settings.json
+  std::string dataDir;                                    // where the progress store lives
+  std::string settingsFile;                               // user settings over assets/settings.json
   std::vector<std::pair<std::string, std::string>> sets;  // --set NAME=VALUE
-  std::string screenshot;      // PNG written at `at` seconds
-  float at = -1;               // seconds of run time
-  float maxSeconds = -1;       // seconds of run time; headless runs default to 30
-  std::string exportSounds;    // write every sound as WAV into this folder, then exit
+  std::string screenshot;                                 // PNG written at `at` seconds
+  float at = -1;                                          // seconds of run time
+  float maxSeconds = -1;     // seconds of run time; headless runs default to 30
+  std::string exportSounds;  // write every sound as WAV into this folder, then exit
   bool debugDraw = false;
   int width = 1280, height = 720;  // pixels
   bool fullscreen = false;

@@ -18,9 +18,9 @@
 // One named sound of AudioList.
 struct AudioItem {
   static void Reflect(mb::Reflector& r);
-  std::string name;                    // the sound id, matched exactly
-  float volume = 1;                    // 0 ... 1
-  float MinTimeBetweenCall = 0;        // seconds of game time between positional plays
+  std::string name;              // the sound id, matched exactly
+  float volume = 1;              // 0 ... 1
+  float MinTimeBetweenCall = 0;  // seconds of game time between positional plays
   bool loop = false;
   std::vector<mb::AudioClipPtr> clip;  // alternatives, one chosen at random per play
   float lastTimePlayed = 0;            // game time of the last positional play (seconds)

@@ -19,9 +19,9 @@ using namespace mb;
 
 namespace {
 
-constexpr float kRightingForce = 500000;      // newtons for one step: an impulse of 10000 N·s
-constexpr float kRightingCooldown = 2;        // seconds
-constexpr float kFixedViewTurnRate = 5;       // share of the way per second
+constexpr float kRightingForce = 500000;  // newtons for one step: an impulse of 10000 N·s
+constexpr float kRightingCooldown = 2;    // seconds
+constexpr float kFixedViewTurnRate = 5;   // share of the way per second
 constexpr float kShiftImageSpeed = 20;
 // Landing shake: only after a real jump, growing with the landing speed.
 constexpr float kShakeMinAirSeconds = 0.25f;
@@ -148,8 +148,8 @@ void BikeCamera::ShowBikeUI() {
   if (Text* t = BikeUI.speedText.get()) t->text = bike::SpeedText(bike->speed);
   if (Image* img = ShiftImage.get()) img->setEnabled(bike->speed > kShiftImageSpeed);
   if (Text* t = BikeUI.GearText.get()) {
-    bike::GearReadout g = bike::GearDisplay(bike->bikeSetting.automaticGear, gearst,
-                                            bike->NeutralGear, bike->speed);
+    bike::GearReadout g =
+        bike::GearDisplay(bike->bikeSetting.automaticGear, gearst, bike->NeutralGear, bike->speed);
     t->text = g.text;
     t->color = g.color;
   }
@@ -229,8 +229,8 @@ void BikeCamera::LateUpdate() {
     Vector3 look = (BikerMan ? BikerMan->position() : t->position()) - self.position();
     self.setRotation(math::LookRotation(look, math::kUp));
   } else if (Switch == 0 || Switch > int(cameraSwitchView.size())) {
-    float yaw = math::SmoothDampAngle(self.eulerAngles().y, t->eulerAngles().y, yVelocity,
-                                      smooth, dt);
+    float yaw =
+        math::SmoothDampAngle(self.eulerAngles().y, t->eulerAngles().y, yVelocity, smooth, dt);
     Quaternion rot = math::Euler(Angle, yaw, 0);
     Vector3 back = rot * Vector3(0, 0, -1);
     Vector3 pivot = t->position() + Vector3(0, height, 0);

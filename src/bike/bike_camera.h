@@ -45,10 +45,10 @@ class BikeCamera : public mb::Component {
   mb::Ref<mb::Transform> BikerMan;  // the rider, watched after a crash
   // The camera in use, set before its first frame.
   static inline mb::Ref<BikeCamera> instance;
-  float smooth = 0.3f;    // seconds, yaw smoothing
-  float distance = 5;     // world units from the pivot
-  float height = 1;       // world units of the pivot above the bike's origin
-  float Angle = 20;       // degrees of pitch of the chase view (positive looks down)
+  float smooth = 0.3f;  // seconds, yaw smoothing
+  float distance = 5;   // world units from the pivot
+  float height = 1;     // world units of the pivot above the bike's origin
+  float Angle = 20;     // degrees of pitch of the chase view (positive looks down)
   std::vector<mb::Ref<mb::Transform>> cameraSwitchView;
   BikeUIClass BikeUI;
   uint32_t lineOfSightMask = 0;  // layers that block the line of sight (bit per layer)

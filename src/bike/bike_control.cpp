@@ -1,7 +1,6 @@
 #include "bike/bike_control.h"
 
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 #include "bike/drivetrain.h"
@@ -267,8 +266,8 @@ void BikeControl::ShiftUp() {
 
 void BikeControl::ShiftDown() {
   float now = Time::timeSinceLevelLoad();
-  if (bike::ShiftDown({currentGear, NeutralGear, shiftDelay, shiftTime},
-                      bikeSetting.automaticGear, now)) {
+  if (bike::ShiftDown({currentGear, NeutralGear, shiftDelay, shiftTime}, bikeSetting.automaticGear,
+                      now)) {
     if (AudioSource* s = bikeSounds.switchGear.get()) s->Play();
   }
 }
@@ -376,9 +375,14 @@ void BikeControl::FixedUpdate() {
   if (bikeSetting.automaticGear) {
     switch (bike::AutomaticGearChange(currentGear, accel, speed, motorRPM, brake,
                                       bikeSetting.shiftUpRPM, bikeSetting.shiftDownRPM)) {
-      case bike::GearChange::Up: ShiftUp(); break;
-      case bike::GearChange::Down: ShiftDown(); break;
-      case bike::GearChange::None: break;
+      case bike::GearChange::Up:
+        ShiftUp();
+        break;
+      case bike::GearChange::Down:
+        ShiftDown();
+        break;
+      case bike::GearChange::None:
+        break;
     }
   }
 
@@ -396,10 +400,11 @@ void BikeControl::FixedUpdate() {
 
   // 9. Engine speed and drive torque.
   if (driveCount >= 2) driveSum /= float(driveCount);
-  const float ratio = bikeSetting.gears.empty()
-                          ? 0
-                          : bikeSetting.gears[size_t(std::clamp(
-                                currentGear, 0, int(bikeSetting.gears.size()) - 1))];
+  const float ratio =
+      bikeSetting.gears.empty()
+          ? 0
+          : bikeSetting
+                .gears[size_t(std::clamp(currentGear, 0, int(bikeSetting.gears.size()) - 1))];
   motorRPM = bike::EngineSpeed(motorRPM, driveSum, ratio);
   const float torque =
       bike::DriveTorque(curTorque, ratio, efficiencyTable, efficiencyTableStep, motorRPM);
@@ -434,9 +439,9 @@ void BikeControl::FixedUpdate() {
   float idleVol = idle ? idle->volume() : 0, lowVol = low ? low->volume() : 0,
         highVol = high ? high->volume() : 0;
   float lowPitch = low ? low->pitch() : 1, highPitch = high ? high->pitch() : 1;
-  bike::EngineSoundStep({Pitch, PitchDelay, shiftTime, idleVol, lowVol, highVol, lowPitch,
-                         highPitch},
-                        motorRPM, bikeSetting.idleRPM, bikeSetting.shiftUpRPM, currentGear, accel);
+  bike::EngineSoundStep(
+      {Pitch, PitchDelay, shiftTime, idleVol, lowVol, highVol, lowPitch, highPitch}, motorRPM,
+      bikeSetting.idleRPM, bikeSetting.shiftUpRPM, currentGear, accel);
   if (idle) idle->setVolume(idleVol);
   if (low) {
     low->setVolume(lowVol);
@@ -456,8 +461,8 @@ void BikeControl::WheelPass(int index, float& driveSum, int& driveCount) {
 
   // Drive-wheel speed sample.
   if (w.drive) {
-    driveSum += bike::DriveSample(NeutralGear, brake, currentGear, accel, bikeSetting.idleRPM,
-                                  col->rpm());
+    driveSum +=
+        bike::DriveSample(NeutralGear, brake, currentGear, accel, bikeSetting.idleRPM, col->rpm());
     ++driveCount;
   }
 
@@ -545,9 +550,9 @@ void BikeControl::WheelContact(int index, float dt) {
     GroundEffects(index, hit.collider, hit.sidewaysSlip, dt);
     // The physics pose, not the interpolated transform: the contact is from this step.
     Quaternion bodyRot = rb->rotation();
-    Vector3 wheelPos = w.wheel ? rb->position() + bodyRot * transform().InverseTransformPoint(
-                                                                w.wheel->position())
-                               : hit.point;
+    Vector3 wheelPos =
+        w.wheel ? rb->position() + bodyRot * transform().InverseTransformPoint(w.wheel->position())
+                : hit.point;
     float above = glm::dot(wheelPos - hit.point, bodyRot * math::kUp);
     y = bike::GroundedAxleHeight(p.y, above, col->radius, w.startPos.y, travel);
     rb->setAngularDrag(crash ? 0 : kGroundAngularDrag);
@@ -559,8 +564,7 @@ void BikeControl::WheelContact(int index, float dt) {
   if (axle) axle->setLocalPosition({p.x, y, p.z});
 }
 
-void BikeControl::GroundEffects(int index, const Collider* touched, float sidewaysSlip,
-                                float dt) {
+void BikeControl::GroundEffects(int index, const Collider* touched, float sidewaysSlip, float dt) {
   GameObject* prefab = bikeParticles.brakeParticlePrefab.get();
   if (!prefab) return;
   const WheelComponent& w = wheels[size_t(index)];
@@ -585,9 +589,14 @@ void BikeControl::GroundEffects(int index, const Collider* touched, float sidewa
     dust = g.grounded;
     switch (bike::ChooseSurfaceClip(brake, sidewaysSlip, speed, src->clip() == g.groundSound,
                                     src->isPlaying())) {
-      case bike::SurfaceClip::Brake: src->setClip(g.brakeSound); break;
-      case bike::SurfaceClip::Ground: src->setClip(g.groundSound); break;
-      case bike::SurfaceClip::Keep: break;
+      case bike::SurfaceClip::Brake:
+        src->setClip(g.brakeSound);
+        break;
+      case bike::SurfaceClip::Ground:
+        src->setClip(g.groundSound);
+        break;
+      case bike::SurfaceClip::Keep:
+        break;
     }
     if (ps) ps->startColor = g.brakeColor;
   }
@@ -607,6 +616,7 @@ void BikeControl::GroundEffects(int index, const Collider* touched, float sidewa
       if (ps) ps->emission.enabled = true;
       src->setVolume(bike::SkidVolume(speed));
       break;
-    case bike::GroundEffect::Keep: break;
+    case bike::GroundEffect::Keep:
+      break;
   }
 }

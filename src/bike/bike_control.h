@@ -47,7 +47,7 @@ struct mb::FieldCodec<ControlMode> {
 struct ConnectWheel {
   mb::Ref<mb::Transform> wheelFront;  // visual wheel nodes that spin
   mb::Ref<mb::Transform> wheelBack;
-  mb::Ref<mb::Transform> AxleFront;   // nodes that carry the wheels, moved by the suspension
+  mb::Ref<mb::Transform> AxleFront;  // nodes that carry the wheels, moved by the suspension
   mb::Ref<mb::Transform> AxleBack;
   static void Reflect(mb::Reflector& r);
 };
@@ -91,9 +91,9 @@ struct BikeParticles {
 // One ground surface kind, matched by the scene tag of the collider a wheel touches.
 struct HitGround {
   std::string tag = "street";
-  bool grounded = false;           // throws dust and plays its rolling sound (loose ground)
-  mb::AudioClipPtr brakeSound;     // skid sound on this surface
-  mb::AudioClipPtr groundSound;    // rolling sound on this surface
+  bool grounded = false;             // throws dust and plays its rolling sound (loose ground)
+  mb::AudioClipPtr brakeSound;       // skid sound on this surface
+  mb::AudioClipPtr groundSound;      // rolling sound on this surface
   mb::Color brakeColor{0, 0, 0, 0};  // start colour of the wheel's particles here
   static void Reflect(mb::Reflector& r);
 };
@@ -101,29 +101,29 @@ struct HitGround {
 struct BikeSetting {
   bool showNormalGizmos = false;  // draw the outline in the debug view
   std::vector<HitGround> hitGround;
-  mb::Ref<mb::Transform> bikerMan;  // rider root (camera, rider)
+  mb::Ref<mb::Transform> bikerMan;                       // rider root (camera, rider)
   std::vector<mb::Ref<mb::Transform>> cameraSwitchView;  // fixed camera viewpoints
-  mb::Ref<mb::Transform> MainBody;   // visual body: lean and wheelie
-  mb::Ref<mb::Transform> bikeSteer;  // handlebar and fork, turned with the front wheel
-  float maxWheelie = 40;     // degrees
-  float speedWheelie = 30;   // degrees per second of rise at speed 50 while boosting
-  float slipBrake = 3;       // rear grip divisor reached when braking under throttle
-  float springs = 35000;     // N/m
-  float dampers = 4000;      // N·s/m
-  float bikePower = 120;     // torque base without boost
-  float shiftPower = 150;    // torque base while boosting
-  float brakePower = 8000;   // N·m
+  mb::Ref<mb::Transform> MainBody;                       // visual body: lean and wheelie
+  mb::Ref<mb::Transform> bikeSteer;      // handlebar and fork, turned with the front wheel
+  float maxWheelie = 40;                 // degrees
+  float speedWheelie = 30;               // degrees per second of rise at speed 50 while boosting
+  float slipBrake = 3;                   // rear grip divisor reached when braking under throttle
+  float springs = 35000;                 // N/m
+  float dampers = 4000;                  // N·s/m
+  float bikePower = 120;                 // torque base without boost
+  float shiftPower = 150;                // torque base while boosting
+  float brakePower = 8000;               // N·m
   mb::Vector3 shiftCentre{0, -0.6f, 0};  // centre of mass, bike frame, while riding
-  float maxSteerAngle = 30;  // degrees; also the speed divisor of steering
-  float maxTurn = 1.5f;      // lean factor at speed 100 and above
+  float maxSteerAngle = 30;              // degrees; also the speed divisor of steering
+  float maxTurn = 1.5f;                  // lean factor at speed 100 and above
   float shiftDownRPM = 1500;
   float shiftUpRPM = 4000;
   float idleRPM = 700;
-  float stiffness = 1.0f;    // tyre friction stiffness, both directions
+  float stiffness = 1.0f;  // tyre friction stiffness, both directions
   bool automaticGear = true;
   std::vector<float> gears{-10, 9, 6, 4.5f, 3, 2.5f};  // entry 0 is reverse
-  float LimitBackwardSpeed = 60;   // no drive at or above this speed in gear 0
-  float LimitForwardSpeed = 220;   // no drive at or above this speed in forward gears
+  float LimitBackwardSpeed = 60;                       // no drive at or above this speed in gear 0
+  float LimitForwardSpeed = 220;  // no drive at or above this speed in forward gears
   static void Reflect(mb::Reflector& r);
 };
 
@@ -132,11 +132,11 @@ struct WheelComponent {
   mb::Ref<mb::Transform> wheel;  // visual wheel node (spins)
   mb::Ref<mb::Transform> axle;   // axle node (moves with the suspension)
   mb::Ref<mb::WheelCollider> collider;
-  mb::Vector3 startPos{0};       // axle's local rest position
-  float rotation = 0;            // spin angle, degrees 0 ... 360
-  float maxSteer = 0;            // degrees: maxSteerAngle front, 0 rear
-  bool drive = false;            // rear wheel
-  float pos_y = 0;               // collider node's local height at creation
+  mb::Vector3 startPos{0};  // axle's local rest position
+  float rotation = 0;       // spin angle, degrees 0 ... 360
+  float maxSteer = 0;       // degrees: maxSteerAngle front, 0 rear
+  bool drive = false;       // rear wheel
+  float pos_y = 0;          // collider node's local height at creation
 };
 
 class BikeControl : public mb::Component {
@@ -195,9 +195,9 @@ class BikeControl : public mb::Component {
   float speed = 0;
 
  private:
-  std::vector<float> efficiencyTable{0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 1.0f,
-                                     1.0f, 0.95f, 0.8f,  0.7f, 0.6f,  0.5f, 0.45f, 0.4f,
-                                     0.36f, 0.33f, 0.3f, 0.2f, 0.1f,  0.05f};
+  std::vector<float> efficiencyTable{0.6f,  0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f,  1.0f,
+                                     1.0f,  0.95f, 0.8f, 0.7f,  0.6f, 0.5f,  0.45f, 0.4f,
+                                     0.36f, 0.33f, 0.3f, 0.2f,  0.1f, 0.05f};
   float efficiencyTableStep = 250;  // rpm per table entry
   float shiftDelay = 0;
   float Pitch = 0;

@@ -16,9 +16,9 @@ constexpr float kWantedRPMTarget = 5500;  // per unit of throttle
 constexpr float kBoostReserveMax = 100;
 constexpr float kBoostRearmReserve = 20;
 constexpr float kBoostMinSpeed = 20;
-constexpr float kBoostDrainPerSecond = 10;   // per wheel pass: 20 per second in all
-constexpr float kBoostRefillPerSecond = 5;   // per wheel pass: 10 per second in all
-constexpr float kBoostEmission = 50;         // particles per second at full boost
+constexpr float kBoostDrainPerSecond = 10;  // per wheel pass: 20 per second in all
+constexpr float kBoostRefillPerSecond = 5;  // per wheel pass: 10 per second in all
+constexpr float kBoostEmission = 50;        // particles per second at full boost
 constexpr float kNitroFadeOutPerSecond = 2;
 }  // namespace
 

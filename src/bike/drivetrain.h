@@ -13,10 +13,10 @@ namespace bike {
 
 // Fields of BikeControl the gearbox changes.
 struct GearState {
-  int& currentGear;    // index into gears; 0 is reverse (or neutral with NeutralGear)
-  bool& NeutralGear;   // manual gearbox in neutral
-  float& shiftDelay;   // time since level load before which a change is refused
-  float& shiftTime;    // gear-change sound hold: 1 after an up-shift, 2 after a down-shift
+  int& currentGear;   // index into gears; 0 is reverse (or neutral with NeutralGear)
+  bool& NeutralGear;  // manual gearbox in neutral
+  float& shiftDelay;  // time since level load before which a change is refused
+  float& shiftTime;   // gear-change sound hold: 1 after an up-shift, 2 after a down-shift
 };
 
 // Gear requests. Each returns true when the change was accepted (the caller then plays the
@@ -59,13 +59,13 @@ float DriveTorque(float curTorque, float gearRatio, const std::vector<float>& ta
 
 // The rear wheel's motor command for one step.
 struct MotorCommand {
-  float motorTorque = 0;  // N·m
+  float motorTorque = 0;    // N·m
   bool limitBrake = false;  // over the gear's speed limit: brake torque 2000 instead
 };
 inline constexpr float kOverLimitBrakeTorque = 2000;
 
 struct MotorInput {
-  float wheelRPM = 0;        // the driven collider's signed rpm
+  float wheelRPM = 0;  // the driven collider's signed rpm
   float wantedRPM = 0;
   bool brake = false;
   float accel = 0;
@@ -74,7 +74,7 @@ struct MotorInput {
   int currentGear = 0;
   float limitForwardSpeed = 220;
   float limitBackwardSpeed = 60;
-  float driveTorque = 0;       // T of the step
+  float driveTorque = 0;         // T of the step
   float currentMotorTorque = 0;  // the collider's motor torque from the last step
 };
 MotorCommand MotorTorque(const MotorInput& in);

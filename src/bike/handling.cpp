@@ -93,8 +93,8 @@ float SmoothLean(float MotorRotation, float steer2, float maxTurn, float speed, 
 
 float FlipRotate(float rollDegrees) { return (rollDegrees > 90 && rollDegrees < 270) ? 180 : 0; }
 
-float WheelieStep(float Wheelie, bool shifting, float speed, float speedWheelie,
-                  float maxWheelie, float dt) {
+float WheelieStep(float Wheelie, bool shifting, float speed, float speedWheelie, float maxWheelie,
+                  float dt) {
   // The clamp comes before the rise, so for one frame the value may pass maxWheelie.
   Wheelie = Clamp(Wheelie, 0, maxWheelie);
   if (shifting) {

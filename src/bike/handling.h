@@ -23,10 +23,10 @@ struct ControlState {
 
 // What the keyboard and gamepad give in simple mode.
 struct KeyboardInput {
-  float horizontal = 0;  // named axis "Horizontal"
-  float vertical = 0;    // named axis "Vertical"
-  bool jump = false;     // button "Jump" held: hand brake
-  bool shiftKey = false; // either shift key held: boost
+  float horizontal = 0;   // named axis "Horizontal"
+  float vertical = 0;     // named axis "Vertical"
+  bool jump = false;      // button "Jump" held: hand brake
+  bool shiftKey = false;  // either shift key held: boost
 };
 
 // What the on-screen controls wrote (touch mode).
@@ -36,8 +36,8 @@ struct TouchInput {
   float steerAmount = 0;  // -1 ... +1
 };
 
-inline constexpr float kTouchSteerStep = 0.07f;     // per physics step
-inline constexpr float kKeyboardSteerStep = 0.1f;   // per physics step
+inline constexpr float kTouchSteerStep = 0.07f;    // per physics step
+inline constexpr float kKeyboardSteerStep = 0.1f;  // per physics step
 
 // Input intake of one physics step. `keys` is read only in simple mode.
 void IntakeInput(ControlState s, int controlMode, bool activeControl, bool crash,
@@ -49,10 +49,10 @@ float BrakeLightIntensity(float intensity, float accel, float speed);
 // Braking and grip of one wheel's pass. Returns what to do with the wheel; `slip`, `wantedRPM`
 // and `w_rotate` are BikeControl's fields and `rotation` the wheel's spin angle.
 struct BrakeState {
-  float& slip;       // rear grip divisor
+  float& slip;  // rear grip divisor
   float& wantedRPM;
-  float& w_rotate;   // spin angle recorded in the last unbraked pass, degrees
-  float& rotation;   // this wheel's spin angle, degrees
+  float& w_rotate;     // spin angle recorded in the last unbraked pass, degrees
+  float& rotation;     // this wheel's spin angle, degrees
   float& brakeTorque;  // this wheel collider's brake torque, N·m
 };
 struct BrakeInput {
@@ -81,7 +81,7 @@ float FlipRotate(float rollDegrees);
 // Wheelie angle after one frame: clamped to 0 ... maxWheelie, then rising at
 // speedWheelie x 50 / speed degrees per second while boosting, else falling at
 // speedWheelie x 2.6 degrees per second.
-float WheelieStep(float Wheelie, bool shifting, float speed, float speedWheelie,
-                  float maxWheelie, float dt);
+float WheelieStep(float Wheelie, bool shifting, float speed, float speedWheelie, float maxWheelie,
+                  float dt);
 
 }  // namespace bike

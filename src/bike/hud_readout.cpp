@@ -27,9 +27,7 @@ GearReadout GearDisplay(bool automaticGear, int currentGear, bool neutralGear, f
   return {"R", kRed};
 }
 
-float TachometerAngle(float motorRPM) {
-  return mb::math::Clamp(motorRPM / 20 - 175, -180, 90);
-}
+float TachometerAngle(float motorRPM) { return mb::math::Clamp(motorRPM / 20 - 175, -180, 90); }
 
 float ChaseFieldOfView(float speed) { return mb::math::Clamp(speed / 10 + 60, 60, 90); }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 void SkidmarkMesh::Clear() {
@@ -95,8 +94,8 @@ void BuildSkidmarkMesh(const std::vector<markSection>& sections, int numMarks, S
     mb::Color lastColor{0, 0, 0, last.intensity};
     mb::Color currColor{0, 0, 0, curr.intensity};
     out.colors.insert(out.colors.end(), {lastColor, lastColor, currColor, currColor});
-    out.uv.insert(out.uv.end(), {mb::Vector2(0, 0), mb::Vector2(1, 0), mb::Vector2(0, 1),
-                                 mb::Vector2(1, 1)});
+    out.uv.insert(out.uv.end(),
+                  {mb::Vector2(0, 0), mb::Vector2(1, 0), mb::Vector2(0, 1), mb::Vector2(1, 1)});
     uint32_t v = 4 * k;
     out.triangles.insert(out.triangles.end(), {v, v + 2, v + 1, v + 2, v + 3, v + 1});
     ++k;

@@ -35,8 +35,8 @@ GroundEffect ChooseGroundEffect(bool surfaceDust, float speed, bool brake, float
 
 float SkidVolume(float speed) { return mb::math::Clamp(speed / kSkidFullVolumeSpeed, 0, 1); }
 
-SurfaceClip ChooseSurfaceClip(bool brake, float sidewaysSlip, float speed,
-                              bool carriesGroundClip, bool playing) {
+SurfaceClip ChooseSurfaceClip(bool brake, float sidewaysSlip, float speed, bool carriesGroundClip,
+                              bool playing) {
   if ((brake || std::fabs(sidewaysSlip) > kSkidSoundSlip) && speed > kEffectMinSpeed) {
     return SurfaceClip::Brake;
   }

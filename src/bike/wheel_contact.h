@@ -35,7 +35,7 @@ inline constexpr float kDustVolume = 0.5f;
 // Which of a matched surface's clips the ground-effect source should carry: the skid sound
 // while braking or sliding above speed 1, else the rolling sound once the source is silent.
 enum class SurfaceClip { Brake, Ground, Keep };
-SurfaceClip ChooseSurfaceClip(bool brake, float sidewaysSlip, float speed,
-                              bool carriesGroundClip, bool playing);
+SurfaceClip ChooseSurfaceClip(bool brake, float sidewaysSlip, float speed, bool carriesGroundClip,
+                              bool playing);
 
 }  // namespace bike

@@ -19,10 +19,10 @@
 namespace {
 
 // Placement of the two halves, canvas units (the canvas scales by the shorter side).
-constexpr float kPortraitTop = 210;     // at least: below the banner's 150
+constexpr float kPortraitTop = 210;  // at least: below the banner's 150
 constexpr float kPanelGap = 40;
 constexpr float kLandscapeSideGap = 40;
-constexpr float kLandscapeTop = 330;    // above the centre: tops 210 below the screen's top
+constexpr float kLandscapeTop = 330;  // above the centre: tops 210 below the screen's top
 
 bool SetRawIcon(mb::GameObject& button, const std::shared_ptr<mb::Texture>& image) {
   auto* raw = button.GetComponentInChildren<mb::RawImage>(/*includeInactive=*/true);
@@ -75,20 +75,22 @@ void AdsDemoPanel::LoadAds() {
 
 void AdsDemoPanel::ShowIcons() {
   const promoted::List& list = promoted::Current();
-  promoted::ShowThreeSlots(list, {iconAdsButton1.get(), iconAdsButton2.get(), iconAdsButton3.get()},
-                           {&currentGamePackageName1, &currentGamePackageName2, &currentGamePackageName3},
-                           SetRawIcon);
+  promoted::ShowThreeSlots(
+      list, {iconAdsButton1.get(), iconAdsButton2.get(), iconAdsButton3.get()},
+      {&currentGamePackageName1, &currentGamePackageName2, &currentGamePackageName3}, SetRawIcon);
   promoted::ShowSingleIcon(list, iconAdsButton.get(), currentGamePackageName, SetRawIcon);
   iconsShown_ = list.size();
 }
 
 void AdsDemoPanel::OnIconClick(int i) {
-  promoted::OpenSlot(i, {&currentGamePackageName1, &currentGamePackageName2, &currentGamePackageName3});
+  promoted::OpenSlot(
+      i, {&currentGamePackageName1, &currentGamePackageName2, &currentGamePackageName3});
 }
 
 void AdsDemoPanel::OnSingleIconClick() {
   promoted::OpenStorePage(currentGamePackageName);
-  promoted::ShowSingleIcon(promoted::Current(), iconAdsButton.get(), currentGamePackageName, SetRawIcon);
+  promoted::ShowSingleIcon(promoted::Current(), iconAdsButton.get(), currentGamePackageName,
+                           SetRawIcon);
 }
 
 void AdsDemoPanel::ToggleBanner() {
@@ -174,6 +176,6 @@ void AdsDemoPanel::RefreshStatus() {
                  "  \u00b7  video " + Ready(videoInterstitial) + "\nRewarded:  video " +
                  Ready(videoRewarded) + "  \u00b7  display " + Ready(displayRewarded) +
                  "\nAdsCounter " + std::to_string(m->AdsCounter) + "  \u00b7  unlocked level " +
-                 std::to_string(PlayerPrefsManager::GetUnlockLevels()) + "  \u00b7  promoted games " +
-                 std::to_string(m->downloadedDataList.size());
+                 std::to_string(PlayerPrefsManager::GetUnlockLevels()) +
+                 "  \u00b7  promoted games " + std::to_string(m->downloadedDataList.size());
 }

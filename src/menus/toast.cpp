@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kEdgeOffset = 100;      // canvas units between the screen edge and the panel
+constexpr float kEdgeOffset = 100;         // canvas units between the screen edge and the panel
 constexpr float kHorizontalOffset = 0.5f;  // the placement's own x offset, canvas units
 
 // The panel (root child 0) and its label (panel child 0, child 0) of a toast tree; false with a

@@ -9,9 +9,7 @@ void ButtonAnimation::Reflect(mb::Reflector& r) {
 }
 
 void ButtonAnimation::Start() {
-  mb::tween::ScaleFrom(gameObject(), {{"x", x},
-                                      {"y", y},
-                                      {"time", time},
-                                      {"easetype", "linear"},
-                                      {"looptype", "pingPong"}});
+  mb::tween::ScaleFrom(
+      gameObject(),
+      {{"x", x}, {"y", y}, {"time", time}, {"easetype", "linear"}, {"looptype", "pingPong"}});
 }

@@ -14,10 +14,10 @@ class CameraShake : public mb::Component {
  public:
   static void Reflect(mb::Reflector& r);
 
-  float bigRadius = 3;      // world units
-  float bigSpeed = 0.5f;    // noise units per second
-  float smallRadius = 0.5f; // world units
-  float smallSpeed = 2;     // noise units per second
+  float bigRadius = 3;       // world units
+  float bigSpeed = 0.5f;     // noise units per second
+  float smallRadius = 0.5f;  // world units
+  float smallSpeed = 2;      // noise units per second
 
   void Start() override;
   void Update() override;

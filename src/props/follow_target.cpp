@@ -15,7 +15,8 @@ void FollowTarget::Reflect(mb::Reflector& r) {
 void FollowTarget::Start() {
   mb::GameObject* player = mb::GameObject::FindWithTag("Player");
   target = player ? &player->transform() : nullptr;
-  if (!player) mb::Log::Error("FollowTarget '" + name() + "': no object tagged \"Player\" to follow");
+  if (!player)
+    mb::Log::Error("FollowTarget '" + name() + "': no object tagged \"Player\" to follow");
 }
 
 void FollowTarget::LateUpdate() {

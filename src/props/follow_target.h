@@ -14,9 +14,9 @@ class FollowTarget : public mb::Component {
 
   static constexpr float kMinHeight = 5;  // world units
 
-  mb::Ref<mb::Transform> target;      // found before the first frame: the "Player" object
-  mb::Vector3 offset{0, 7.5f, 0};     // world units from the target
-  mb::Ref<mb::AudioSource> hitSource; // for the scene to use; not played by this component
+  mb::Ref<mb::Transform> target;       // found before the first frame: the "Player" object
+  mb::Vector3 offset{0, 7.5f, 0};      // world units from the target
+  mb::Ref<mb::AudioSource> hitSource;  // for the scene to use; not played by this component
 
   void Start() override;
   void LateUpdate() override;

@@ -29,8 +29,8 @@ void Hammer::JerkMovement() {
   }
   namespace tw = mb::tween;
   sequence_ = tw::NewSequence();
-  sequence_.Append(tw::DOMove(*head, mb::Vector3(float(x), float(y), float(z)), speed)
-                       .SetRelative());
+  sequence_.Append(
+      tw::DOMove(*head, mb::Vector3(float(x), float(y), float(z)), speed).SetRelative());
   const float d = sequence_.Duration();
   // The colour track changes nothing visible; it is there to make the pass last
   // max(d, 2 d timeMultiplier) and so to set the rest between strikes.

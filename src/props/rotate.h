@@ -10,7 +10,7 @@ class Rotate : public mb::Component {
   MB_COMPONENT(Rotate)
  public:
   static void Reflect(mb::Reflector& r);
-  float rotationSpeed = 1;             // seconds per sweep
-  mb::Vector3 rotateDirection{0};      // degrees
+  float rotationSpeed = 1;         // seconds per sweep
+  mb::Vector3 rotateDirection{0};  // degrees
   void Start() override;
 };

@@ -94,7 +94,8 @@ TEST_F(AdScreenPresenterTest, InterstitialShowsItsGameAndClosesOnlyAfterTheDelay
   EXPECT_EQ(TextOf("Interstitial/Card/Title"), "Monster Truck Mayhem");
   EXPECT_TRUE(Shown("Interstitial/Card/Hero/Picture/Icon"));
   EXPECT_FALSE(Shown("Interstitial/Card/Hero/Picture/Fallback"));
-  EXPECT_EQ(Part("Interstitial/Card/Hero/Picture/Icon")->GetComponent<mb::RawImage>()->texture, icon);
+  EXPECT_EQ(Part("Interstitial/Card/Hero/Picture/Icon")->GetComponent<mb::RawImage>()->texture,
+            icon);
 
   // A countdown where the close button will be; tapping there does nothing yet.
   EXPECT_FALSE(Shown("Interstitial/AdCloseButton"));
@@ -159,11 +160,14 @@ TEST_F(AdScreenPresenterTest, RewardedVideoCountsDownAndSkipOrTheEndDecides) {
 
 TEST_F(AdScreenPresenterTest, PressesStopAtAFullScreenAd) {
   // A game button under the ad, in the middle of the screen.
-  LoadScene(R"({"objects": [{"name": "Game", "components": [{"type": "Canvas", "sortingOrder": 100}],
+  LoadScene(
+      R"({"objects": [{"name": "Game", "components": [{"type": "Canvas", "sortingOrder": 100}],
     "children": [{"name": "Play", "components": [{"type": "RectTransform", "sizeDelta": [400, 400]},
       {"type": "Image"}, {"type": "Button"}]}]}]})");
   int clicks = 0;
-  mb::GameObject::Find("Game/Play")->GetComponent<mb::Button>()->onClick.AddListener([&] { ++clicks; });
+  mb::GameObject::Find("Game/Play")->GetComponent<mb::Button>()->onClick.AddListener([&] {
+    ++clicks;
+  });
   const mb::Vector2 middle(540, 960);
   Tap(middle);
   EXPECT_EQ(clicks, 1);
@@ -181,7 +185,8 @@ TEST_F(AdScreenPresenterTest, BannerSitsAtTheTopCentreWithTheStandardSize) {
     int width, height;
     float scale;  // pixels per canvas unit: the shorter side over 1080
   };
-  for (const Case& c : {Case{1080, 1920, 1.0f}, Case{1920, 1080, 1.0f}, Case{720, 1280, 720.0f / 1080}}) {
+  for (const Case& c :
+       {Case{1080, 1920, 1.0f}, Case{1920, 1080, 1.0f}, Case{720, 1280, 720.0f / 1080}}) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     mb::Screen::Set(c.width, c.height);
     manager_->LoadDisplayBannerAd();
@@ -189,7 +194,7 @@ TEST_F(AdScreenPresenterTest, BannerSitsAtTheTopCentreWithTheStandardSize) {
     ASSERT_TRUE(Shown("Banner"));
     EXPECT_EQ(TextOf("Banner/Title"), mb::BannerView::Visible()->headline());
     const mb::Rect r = ScreenRect("Banner");
-    EXPECT_NEAR(r.width, 960 * c.scale, 0.5f);   // 320 x 50 banner points, three units each
+    EXPECT_NEAR(r.width, 960 * c.scale, 0.5f);  // 320 x 50 banner points, three units each
     EXPECT_NEAR(r.height, 150 * c.scale, 0.5f);
     EXPECT_NEAR(r.center().x, c.width * 0.5f, 0.5f);
     EXPECT_NEAR(r.yMax(), float(c.height), 0.5f);

@@ -56,7 +56,6 @@ class AdsTest : public mb::test::EngineTest {
     Tick();
     return o->GetComponent<AdsManager>();
   }
-
 };
 
 }  // namespace ads_test

@@ -126,15 +126,24 @@ TEST_F(AdsManagerTest, RewardedVideoFallbackToastsAndGrants) {
     bool skipped;       // SkipToNextLevel granted
   };
   const Case cases[] = {
-      {"video finished unlocks", "always", "always", false, false, "UnlockNextLevel", "", true, false},
-      {"video skipped", "always", "always", false, true, "UnlockNextLevel", "Ads Skipped", false, false},
-      {"video failed", "always", "always", true, false, "UnlockNextLevel", "Video Failed to Load", false, false},
-      {"display fallback finished", "never", "always", false, false, "UnlockNextLevel", "", true, false},
-      {"display fallback skipped", "never", "always", false, true, "UnlockNextLevel", "", false, false},
-      {"neither ready", "never", "never", false, false, "UnlockNextLevel", "Video Not Loaded", false, false},
-      {"unknown reward id grants nothing", "always", "always", false, false, "unlocknextlevel", "", false, false},
-      {"skip level from the in-level menu", "always", "always", false, false, "SkipToNextLevel", "", false, true},
-      {"skip level through the display ad", "never", "always", false, false, "SkipToNextLevel", "", false, true},
+      {"video finished unlocks", "always", "always", false, false, "UnlockNextLevel", "", true,
+       false},
+      {"video skipped", "always", "always", false, true, "UnlockNextLevel", "Ads Skipped", false,
+       false},
+      {"video failed", "always", "always", true, false, "UnlockNextLevel", "Video Failed to Load",
+       false, false},
+      {"display fallback finished", "never", "always", false, false, "UnlockNextLevel", "", true,
+       false},
+      {"display fallback skipped", "never", "always", false, true, "UnlockNextLevel", "", false,
+       false},
+      {"neither ready", "never", "never", false, false, "UnlockNextLevel", "Video Not Loaded",
+       false, false},
+      {"unknown reward id grants nothing", "always", "always", false, false, "unlocknextlevel", "",
+       false, false},
+      {"skip level from the in-level menu", "always", "always", false, false, "SkipToNextLevel", "",
+       false, true},
+      {"skip level through the display ad", "never", "always", false, false, "SkipToNextLevel", "",
+       false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -29,7 +29,7 @@ class FeedServer {
   void Feed(const std::string& body, int status = 200) { server_.Serve("/feed", body, status); }
   void Icon(const std::string& name, int delayMs = 0, int status = 200) {
     server_.server().Get("/icons/" + name, [this, name, delayMs, status](const httplib::Request&,
-                                                                       httplib::Response& res) {
+                                                                         httplib::Response& res) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         asked_.insert(name);
@@ -112,15 +112,15 @@ TEST_F(PromotionFeedTest, BadFeedsAndRecordsGiveNoPromotedGames) {
                        "[" + Record("com.toycity.a", feed_.IconUrl("a.png")) + "]", 500);
   feed_.server().Serve("/icon404", "[" + Record("com.toycity.gone", feed_.IconUrl("missing.png")) +
                                        "," + Record("com.toycity.a", feed_.IconUrl("a.png")) + "]");
-  feed_.server().Serve(
-      "/badnames", "[" + Record("com.evil/../x", feed_.IconUrl("evil.png")) + "," +
-                       Record("com.evil x", feed_.IconUrl("evil.png")) + "," +
-                       Record("", feed_.IconUrl("evil.png")) + "," +
-                       Record("com.evil\\\"&id=", feed_.IconUrl("evil.png")) + "]");
-  feed_.server().Serve("/locallinks", "[" + Record("com.toycity.local", "icons/monster_truck.json") +
-                                          "," + Record("com.toycity.file", "file:///etc/hostname") +
-                                          "," + Record("com.toycity.ftp", "ftp://127.0.0.1/a.png") +
-                                          "]");
+  feed_.server().Serve("/badnames", "[" + Record("com.evil/../x", feed_.IconUrl("evil.png")) + "," +
+                                        Record("com.evil x", feed_.IconUrl("evil.png")) + "," +
+                                        Record("", feed_.IconUrl("evil.png")) + "," +
+                                        Record("com.evil\\\"&id=", feed_.IconUrl("evil.png")) +
+                                        "]");
+  feed_.server().Serve("/locallinks",
+                       "[" + Record("com.toycity.local", "icons/monster_truck.json") + "," +
+                           Record("com.toycity.file", "file:///etc/hostname") + "," +
+                           Record("com.toycity.ftp", "ftp://127.0.0.1/a.png") + "]");
   const std::string refused =
       "http://127.0.0.1:" + std::to_string(mb::test::ClosedLoopbackPort()) + "/feed";
 
@@ -135,9 +135,11 @@ TEST_F(PromotionFeedTest, BadFeedsAndRecordsGiveNoPromotedGames) {
       {"not a list", feed_.server().Url("/object"), {}},
       {"larger than the limit", feed_.server().Url("/huge"), {}},
       {"connection refused", refused, {}},
-      {"an error status with a list is still read", feed_.server().Url("/error-status-list"),
+      {"an error status with a list is still read",
+       feed_.server().Url("/error-status-list"),
        {"com.toycity.a"}},
-      {"an icon answering 404 leaves its game out", feed_.server().Url("/icon404"),
+      {"an icon answering 404 leaves its game out",
+       feed_.server().Url("/icon404"),
        {"com.toycity.a"}},
       {"invalid package names are dropped", feed_.server().Url("/badnames"), {}},
       {"a web feed cannot reach local files", feed_.server().Url("/locallinks"), {}},
@@ -162,8 +164,9 @@ TEST_F(PromotionFeedTest, ShippedDefaultFeedWorksWithoutANetwork) {
     EXPECT_GE(d.Image->width(), 64);
     // Painted tiles are opaque in the middle.
     const auto& px = d.Image->pixels();
-    size_t mid = (size_t(d.Image->height() / 2) * size_t(d.Image->width()) +
-                  size_t(d.Image->width() / 2)) * 4;
+    size_t mid =
+        (size_t(d.Image->height() / 2) * size_t(d.Image->width()) + size_t(d.Image->width() / 2)) *
+        4;
     EXPECT_EQ(px[mid + 3], 255);
   }
 }

@@ -1,10 +1,11 @@
 // AudioManager and TimeToLive: named sounds, the sound settings, the positional throttle and
 // the music object.
+#include "audio/audio_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "audio/audio_manager.h"
 #include "audio/audio_types.h"
 #include "audio/time_to_live.h"
 #include "engine_fixture.h"
@@ -54,7 +55,8 @@ class AudioManagerTest : public mb::test::EngineTest {
     RegisterGameAudioTypes();
     mb::PrefStore::SetMain(nullptr);  // a fresh store: music and effects on
     ASSERT_TRUE(mb::AudioSystem::Get().OpenLoopback(44100));
-    for (auto& [name, hz] : std::map<std::string, float>{{"ToneA", 441}, {"ToneB", 551}, {"ToneC", 661}}) {
+    for (auto& [name, hz] :
+         std::map<std::string, float>{{"ToneA", 441}, {"ToneB", 551}, {"ToneC", 661}}) {
       AudioClip::Register(Tone(name, hz, 0.5f));
     }
     AudioClip::Register(Tone("LongTone", 330, 2.0f));
@@ -83,9 +85,9 @@ TEST_F(AudioManagerTest, ShippedTemplateProvidesEverySoundIdTheGameAsksFor) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(&m->gameObject(), made);
   EXPECT_EQ(m->sharedSource(), made->GetComponent<AudioSource>());
-  for (const char* id : {"DefaultButtonSfx", "PlayButtonSfx", "CoinCollectedSound", "LevelClearSound",
-                         "LevelClearSfx", "LevelFailSound", "LevelFailedSfx", "PlayerHealthDownSfx",
-                         "PlayerHurt", "Music"}) {
+  for (const char* id : {"DefaultButtonSfx", "PlayButtonSfx", "CoinCollectedSound",
+                         "LevelClearSound", "LevelClearSfx", "LevelFailSound", "LevelFailedSfx",
+                         "PlayerHealthDownSfx", "PlayerHurt", "Music"}) {
     bool found = false;
     for (const AudioItem& item : m->AudioList) {
       if (item.name != id) continue;

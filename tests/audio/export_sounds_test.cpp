@@ -1,7 +1,8 @@
 // --export-sounds: every clip and every sound id of the audio manager as a WAV file.
+#include "audio/export_sounds.h"
+
 #include <gtest/gtest.h>
 
-#include "audio/export_sounds.h"
 #include "engine_fixture.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/audio/wav_file.h"

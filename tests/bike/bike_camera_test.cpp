@@ -1,8 +1,9 @@
 // BikeCamera: chase placement, line of sight, views, crash look-at, stop, HUD read-outs and the
 // value handlers.
+#include "bike/bike_camera.h"
+
 #include <gtest/gtest.h>
 
-#include "bike/bike_camera.h"
 #include "bike_fixture.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
@@ -134,8 +135,7 @@ TEST_F(BikeCameraTest, DashboardReadOuts) {
   Run(4);
   float speed = bike->speed;
   ASSERT_GT(speed, 20);
-  EXPECT_EQ(GameObject::Find("HUD/Speed")->GetComponent<Text>()->text,
-            std::to_string(int(speed)));
+  EXPECT_EQ(GameObject::Find("HUD/Speed")->GetComponent<Text>()->text, std::to_string(int(speed)));
   Text* gear = GameObject::Find("HUD/Gear")->GetComponent<Text>();
   EXPECT_EQ(gear->text, std::to_string(bike->currentGear));
   EXPECT_EQ(gear->color, (Color{0, 1, 0, 1}));

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "bike_fixture.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/light.h"
 #include "platform/render/particle_system.h"
-#include "platform/audio/audio_source.h"
 
 namespace bike_test {
 namespace {
@@ -63,7 +63,8 @@ TEST_F(BikeControlTest, RigBuildsTwoCollidersInTheMidPlane) {
 
 TEST_F(BikeControlTest, ACopyOfABuiltBikeKeepsTwoWheelColliders) {
   BikeControl* bike = Load();
-  GameObject* copy = Instantiate(&bike->gameObject(), Vector3(10, 0.65f, 0), Quaternion(1, 0, 0, 0));
+  GameObject* copy =
+      Instantiate(&bike->gameObject(), Vector3(10, 0.65f, 0), Quaternion(1, 0, 0, 0));
   Tick(1, 0.02f);
   EXPECT_EQ(copy->GetComponentsInChildren<WheelCollider>().size(), 2u);
   EXPECT_EQ(copy->GetComponent<BikeControl>()->wheel(1).collider->transform().parent(),
@@ -90,9 +91,9 @@ TEST_F(BikeControlTest, ControlModeInFiles) {
     const char* value;
     bool ok;
     ControlMode mode;
-  } cases[] = {{"\"touch\"", true, ControlMode::touch}, {"2", true, ControlMode::touch},
+  } cases[] = {{"\"touch\"", true, ControlMode::touch},   {"2", true, ControlMode::touch},
                {"\"simple\"", true, ControlMode::simple}, {"1", true, ControlMode::simple},
-               {"0", false, ControlMode::simple}, {"\"fast\"", false, ControlMode::simple}};
+               {"0", false, ControlMode::simple},         {"\"fast\"", false, ControlMode::simple}};
   for (const Case& c : cases) {
     Engine::Get().Reset();
     std::string error;
@@ -148,8 +149,8 @@ TEST_F(BikeControlTest, CrashSwapsWheelCollidersForTheWheelsOwn) {
   BikeControl* bike = Load();
   Run(0.5f);
   RigidBody* rb = bike->GetComponent<RigidBody>();
-  auto* frontSolid = GameObject::Find("Bike/MainBody/Steer/AxleFront/WheelFront")
-                         ->GetComponent<mb::Collider>();
+  auto* frontSolid =
+      GameObject::Find("Bike/MainBody/Steer/AxleFront/WheelFront")->GetComponent<mb::Collider>();
   EXPECT_EQ(rb->constraints(), RigidbodyConstraints::FreezeRotationZ);
   EXPECT_TRUE(Collider(bike, 0)->enabled());
   EXPECT_FALSE(frontSolid->enabled());

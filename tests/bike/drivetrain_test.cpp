@@ -9,9 +9,9 @@
 namespace bike {
 namespace {
 
-const std::vector<float> kEfficiency{0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 1.0f,
-                                     1.0f, 0.95f, 0.8f,  0.7f, 0.6f,  0.5f, 0.45f, 0.4f,
-                                     0.36f, 0.33f, 0.3f, 0.2f, 0.1f,  0.05f};
+const std::vector<float> kEfficiency{0.6f,  0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f,  1.0f,
+                                     1.0f,  0.95f, 0.8f, 0.7f,  0.6f, 0.5f,  0.45f, 0.4f,
+                                     0.36f, 0.33f, 0.3f, 0.2f,  0.1f, 0.05f};
 constexpr int kGears = 6;  // -10, 9, 6, 4.5, 3, 2.5
 
 struct Gearbox {
@@ -103,8 +103,7 @@ TEST(AutomaticGearbox, RulesAToD) {
       {"none between the thresholds", 3, 1, 50, 3000, false, GearChange::None},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(AutomaticGearChange(c.gear, c.accel, c.speed, c.rpm, c.brake, 4000, 1500),
-              c.expected)
+    EXPECT_EQ(AutomaticGearChange(c.gear, c.accel, c.speed, c.rpm, c.brake, 4000, 1500), c.expected)
         << c.what;
   }
 }
@@ -136,7 +135,7 @@ TEST(EngineSpeed, EfficiencyIndexIsClampedToTheTable) {
   struct Case {
     float rpm;
     int index;
-  } cases[] = {{-5000, 0}, {-1, 0}, {0, 0},      {249, 0},    {250, 1},
+  } cases[] = {{-5000, 0}, {-1, 0},    {0, 0},     {249, 0},   {250, 1},
                {2000, 8},  {5450, 21}, {5500, 21}, {1e9f, 21}, {1e30f, 21}};
   for (const Case& c : cases) {
     EXPECT_EQ(EfficiencyIndex(c.rpm, 250, 22), c.index) << c.rpm;
@@ -169,10 +168,10 @@ TEST(EngineSpeed, LimiterInNeutralAtFullThrottle) {
 }
 
 TEST(EngineSpeed, DriveSamples) {
-  EXPECT_FLOAT_EQ(DriveSample(true, false, 0, 0.5f, 700, 900), 700);   // neutral
-  EXPECT_FLOAT_EQ(DriveSample(false, true, 1, 1, 700, 900), 700);      // hand brake in first
-  EXPECT_FLOAT_EQ(DriveSample(false, true, 2, 1, 700, 900), 900);      // hand brake higher up
-  EXPECT_FLOAT_EQ(DriveSample(false, false, 3, 1, 700, -120), -120);   // the wheel's rpm
+  EXPECT_FLOAT_EQ(DriveSample(true, false, 0, 0.5f, 700, 900), 700);  // neutral
+  EXPECT_FLOAT_EQ(DriveSample(false, true, 1, 1, 700, 900), 700);     // hand brake in first
+  EXPECT_FLOAT_EQ(DriveSample(false, true, 2, 1, 700, 900), 900);     // hand brake higher up
+  EXPECT_FLOAT_EQ(DriveSample(false, false, 3, 1, 700, -120), -120);  // the wheel's rpm
 }
 
 TEST(EngineSpeed, WantedRPMSettlesAtThrottleTimes5500) {
@@ -208,10 +207,16 @@ TEST(MotorTorque, Cases) {
       {"no throttle", with([](MotorInput& i) { i.accel = 0; }), 0, false},
       {"neutral", with([](MotorInput& i) { i.neutralGear = true; }), 0, false},
       {"at the forward limit", with([](MotorInput& i) { i.speed = 220; }), 0, true},
-      {"reverse under its limit", with([](MotorInput& i) { i.currentGear = 0; i.speed = 59; }),
+      {"reverse under its limit", with([](MotorInput& i) {
+         i.currentGear = 0;
+         i.speed = 59;
+       }),
        1080 + 900, false},
-      {"reverse at its limit", with([](MotorInput& i) { i.currentGear = 0; i.speed = 60; }), 0,
-       true},
+      {"reverse at its limit", with([](MotorInput& i) {
+         i.currentGear = 0;
+         i.speed = 60;
+       }),
+       0, true},
   };
   for (const Case& c : cases) {
     MotorCommand out = MotorTorque(c.in);

@@ -128,9 +128,8 @@ TEST(BrakeAndGrip, PowerSlideCutsRearGripTowardsAThird) {
 TEST(Steering, LockFallsWithSpeed) {
   struct Case {
     float steer, maxSteer, speed, angle;
-  } cases[] = {{1, 30, 0, 30},    {1, 30, 30, 30},  {-1, 30, 60, -15},
-               {1, 30, 300, 3},   {1, 30, 5000, 1}, {1, 0, 10, 0},
-               {0.5f, 30, 10, 15}};
+  } cases[] = {{1, 30, 0, 30},   {1, 30, 30, 30}, {-1, 30, 60, -15}, {1, 30, 300, 3},
+               {1, 30, 5000, 1}, {1, 0, 10, 0},   {0.5f, 30, 10, 15}};
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(SteerAngle(c.steer, c.maxSteer, c.speed, 30), c.angle)
         << c.steer << " at " << c.speed;

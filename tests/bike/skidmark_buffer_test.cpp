@@ -117,8 +117,8 @@ TEST(SkidmarkBuffer, InterleavedStripsFollowTheirOwnChains) {
 TEST(SkidmarkBuffer, SlipThresholdAndOpacity) {
   struct Case {
     float slip, intensity;
-  } cases[] = {{0.4f, -1}, {-0.4f, -1}, {0.41f, 0.205f}, {0.5f, 0.25f}, {-0.5f, 0.25f},
-               {2, 1}, {3, 1.5f}};
+  } cases[] = {{0.4f, -1},     {-0.4f, -1}, {0.41f, 0.205f}, {0.5f, 0.25f},
+               {-0.5f, 0.25f}, {2, 1},      {3, 1.5f}};
   for (const Case& c : cases) EXPECT_FLOAT_EQ(SkidIntensity(c.slip, 0.4f), c.intensity) << c.slip;
   // Slip 3 is stored at full opacity.
   Buffer b(4);

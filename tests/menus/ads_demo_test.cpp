@@ -79,7 +79,12 @@ TEST_F(AdsDemoTest, EachButtonDoesWhatItSays) {
   auto toastSays = [](const char* text, bool top) {
     for (ToastView* v : mb::GameObject::FindObjectsOfType<ToastView>()) {
       mb::Transform* label = v->transform().Find("Panel/Content/Label");
-      float y = v->transform().GetChild(0)->gameObject().GetComponent<mb::RectTransform>()->ScreenRect().y;
+      float y = v->transform()
+                    .GetChild(0)
+                    ->gameObject()
+                    .GetComponent<mb::RectTransform>()
+                    ->ScreenRect()
+                    .y;
       if (label && label->gameObject().GetComponent<mb::Text>()->text == text && (y > 960) == top) {
         return true;
       }
@@ -96,7 +101,8 @@ TEST_F(AdsDemoTest, EachButtonDoesWhatItSays) {
       {"VideoRewardedButton", [&] { return adUp(mb::AdScreenKind::RewardedVideo, "video"); }},
       {"DisplayRewardedButton", [&] { return adUp(mb::AdScreenKind::RewardedVideo, "display"); }},
       {"BannerButton", [] { return mb::BannerView::Visible() != nullptr; }},
-      {"DialogButton", [] {
+      {"DialogButton",
+       [] {
          auto* d = mb::GameObject::FindObjectOfType<PermissionsRationaleDialog>();
          return d && d->windowOpen;
        }},

@@ -34,7 +34,11 @@ class ToastTest : public MenusTest {
     return toast->transform().GetChild(0)->gameObject().GetComponent<mb::RectTransform>();
   }
   static std::string TextOf(mb::GameObject* toast) {
-    return toast->transform().Find("Panel/Content/Label")->gameObject().GetComponent<mb::Text>()->text;
+    return toast->transform()
+        .Find("Panel/Content/Label")
+        ->gameObject()
+        .GetComponent<mb::Text>()
+        ->text;
   }
 };
 
@@ -51,7 +55,8 @@ TEST_F(ToastTest, ShowsTheTextAtItsEdgeForItsDisplayTime) {
       {"bottom, two seconds", Toast::Position::bottom, Toast::Time::twoSecond, 2},
       {"top, three seconds", Toast::Position::top, Toast::Time::threeSecond, 3},
       {"an unknown time counts as three seconds", Toast::Position::bottom, Toast::Time(9), 3},
-      {"an unknown position counts as the bottom", Toast::Position(4), Toast::Time::halfSecond, 0.5f},
+      {"an unknown position counts as the bottom", Toast::Position(4), Toast::Time::halfSecond,
+       0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

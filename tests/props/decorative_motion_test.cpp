@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine_fixture.h"
 #include "audio/audio_types.h"
+#include "engine_fixture.h"
 #include "game/constants.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
@@ -72,8 +72,10 @@ TEST_F(DecorativeMotionTest, ButtonAnimationPulsesFromItsStartScaleToItsOwn) {
   struct Sample {
     float at;
     Vector3 scale;
-  } samples[] = {{0.25f, {1.0f, 1.1f, 0.5f}}, {0.5f, {1.2f, 1.2f, 0.5f}},
-                 {0.75f, {1.0f, 1.1f, 0.5f}}, {1.0f, {0.8f, 1.0f, 0.5f}}};
+  } samples[] = {{0.25f, {1.0f, 1.1f, 0.5f}},
+                 {0.5f, {1.2f, 1.2f, 0.5f}},
+                 {0.75f, {1.0f, 1.1f, 0.5f}},
+                 {1.0f, {0.8f, 1.0f, 0.5f}}};
   float now = 0;
   for (const Sample& s : samples) {
     RunFor(s.at - now);
@@ -113,8 +115,7 @@ TEST_F(DecorativeMotionTest, NoiseWandersSmoothlyWithinUnitRangeAndReproducibly)
 std::string ShakeScene(float bigRadius, float smallRadius) {
   return R"({"objects": [{"name": "Camera", "position": [2, 6, -10], "components": [
       {"type": "CameraShake", "bigRadius": )" +
-         std::to_string(bigRadius) + R"(, "smallRadius": )" + std::to_string(smallRadius) +
-         "}]}]}";
+         std::to_string(bigRadius) + R"(, "smallRadius": )" + std::to_string(smallRadius) + "}]}]}";
 }
 
 TEST_F(DecorativeMotionTest, CameraShakeWithZeroRadiiStaysPut) {
@@ -154,7 +155,8 @@ class BikeStandIn : public Component {
 std::string FollowScene(float bikeHeight, const std::string& follower = "") {
   BikeStandIn::StaticType();
   return R"({"objects": [
-      {"name": "Follower", "components": [{"type": "FollowTarget")" + follower + R"(}]},
+      {"name": "Follower", "components": [{"type": "FollowTarget")" +
+         follower + R"(}]},
       {"name": "Bike", "tag": "Player", "position": [3, )" +
          std::to_string(bikeHeight) + R"(, 7],
        "components": [{"type": "BikeStandIn", "velocity": [0, 0, 10]}]}]})";

@@ -39,8 +39,8 @@ std::string SpinnerScene(const std::string& component) {
 TEST_F(ObstaclesTest, SpinnersTurnAtTheirRateAboutTheirOwnAxis) {
   struct Case {
     const char* component;
-    Vector3 axis;    // own axis of the turn
-    float degrees;   // per second, about `axis`
+    Vector3 axis;   // own axis of the turn
+    float degrees;  // per second, about `axis`
   } cases[] = {
       {R"({"type": "RotatingBar", "speed": 90, "x": 0, "y": 0, "z": 1})", math::kForward, 90},
       {R"({"type": "RotatingBar", "speed": -90, "x": 0, "y": 0, "z": 1})", math::kForward, -90},
@@ -78,7 +78,7 @@ TEST_F(ObstaclesTest, HammerStrikesHoldsAndReturnsOnItsTimeline) {
   // The head's offset from rest as a share of the strike (0 at rest, 1 struck out); with the
   // OutQuad strike it is 0.75 out halfway through a strike or a return.
   struct Sample {
-    float at;     // seconds since the scene started
+    float at;  // seconds since the scene started
     float share;
   };
   struct Case {
@@ -86,11 +86,23 @@ TEST_F(ObstaclesTest, HammerStrikesHoldsAndReturnsOnItsTimeline) {
     std::vector<Sample> samples;
   } cases[] = {
       // L = 2 s: strike 0-0.5, hold 0.5-3.5, return 3.5-4, strike again 4-4.5.
-      {0.5f, 2, 0, {{0.25f, 0.75f}, {0.5f, 1}, {2, 1}, {3.5f, 1}, {3.75f, 0.75f}, {4, 0},
-                    {4.25f, 0.75f}, {4.5f, 1}, {8, 0}}},
+      {0.5f,
+       2,
+       0,
+       {{0.25f, 0.75f},
+        {0.5f, 1},
+        {2, 1},
+        {3.5f, 1},
+        {3.75f, 0.75f},
+        {4, 0},
+        {4.25f, 0.75f},
+        {4.5f, 1},
+        {8, 0}}},
       // L = d: back and forth without a pause.
-      {0.5f, 0.25f, 0, {{0.25f, 0.75f}, {0.5f, 1}, {0.75f, 0.75f}, {1, 0}, {1.25f, 0.75f},
-                        {1.5f, 1}}},
+      {0.5f,
+       0.25f,
+       0,
+       {{0.25f, 0.75f}, {0.5f, 1}, {0.75f, 0.75f}, {1, 0}, {1.25f, 0.75f}, {1.5f, 1}}},
       // The first strike waits for the delay.
       // L = 1 s: strike 1.5-2, hold 2-3, return 3-3.5.
       {0.5f, 1, 1.5f, {{1.4f, 0}, {1.75f, 0.75f}, {2, 1}, {3, 1}, {3.25f, 0.75f}, {3.5f, 0}}},

@@ -1,6 +1,6 @@
 // Renders the gallery scenes offscreen and writes PNG screenshots, to look at the game's look
-// without a display: render_gallery OUT_DIR [WIDTH HEIGHT] [SECONDS] [SETTING=VALUE ...]. With the UI toolkit in the
-// build, the sample HUD is drawn over the scene.
+// without a display: render_gallery OUT_DIR [WIDTH HEIGHT] [SECONDS] [SETTING=VALUE ...]. With the
+// UI toolkit in the build, the sample HUD is drawn over the scene.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   argc = int(args.size());
   argv = args.data();
   if (argc < 2) {
-    std::fprintf(stderr, "usage: render_gallery OUT_DIR [WIDTH HEIGHT] [SECONDS] [SETTING=VALUE ...]\n");
+    std::fprintf(stderr,
+                 "usage: render_gallery OUT_DIR [WIDTH HEIGHT] [SECONDS] [SETTING=VALUE ...]\n");
     return 2;
   }
   const std::string out = argv[1];
@@ -89,8 +90,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const mb::RenderStats& s = mb::Renderer::stats();
-  std::printf("%s: %d draw calls (%d shadow), %d instances, %d culled, %d particles\n", name.c_str(),
-              s.drawCalls, s.shadowDrawCalls, s.instances, s.culled, s.particles);
+  std::printf("%s: %d draw calls (%d shadow), %d instances, %d culled, %d particles\n",
+              name.c_str(), s.drawCalls, s.shadowDrawCalls, s.instances, s.culled, s.particles);
   mb::ShutdownRenderer();
   mb::Window::Close();
   return 0;

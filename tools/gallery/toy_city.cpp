@@ -22,8 +22,8 @@ Color Hex(unsigned rgb, float a = 1) {
 }
 
 GameObject* Part(const std::string& name, std::shared_ptr<Mesh> mesh, const Material& mat,
-                 const Vector3& pos, const Vector3& euler = {0, 0, 0},
-                 Transform* parent = nullptr, const Vector3& scale = {1, 1, 1}) {
+                 const Vector3& pos, const Vector3& euler = {0, 0, 0}, Transform* parent = nullptr,
+                 const Vector3& scale = {1, 1, 1}) {
   GameObject* o = GameObject::Create(name);
   if (parent) o->transform().SetParent(parent, false);
   o->transform().setLocalPosition(pos);
@@ -90,19 +90,27 @@ GameObject* Bike(const Vector3& at, float yaw) {
     Part("Tyre", wheel, tyre, {0, 0.4f, z}, {0, 0, 90}, t);
     Part("Hub", hub, chrome, {0, 0.4f, z}, {0, 0, 90}, t);
   }
-  Part("Body", Primitives::Box({0.42f, 0.42f, 1.1f}, 0.1f), white, {0, 0.78f, 0.02f}, {-6, 0, 0}, t);
-  Part("Tank", Primitives::Box({0.36f, 0.22f, 0.5f}, 0.09f), blue, {0, 1.02f, 0.25f}, {-8, 0, 0}, t);
+  Part("Body", Primitives::Box({0.42f, 0.42f, 1.1f}, 0.1f), white, {0, 0.78f, 0.02f}, {-6, 0, 0},
+       t);
+  Part("Tank", Primitives::Box({0.36f, 0.22f, 0.5f}, 0.09f), blue, {0, 1.02f, 0.25f}, {-8, 0, 0},
+       t);
   Part("Seat", Primitives::Box({0.3f, 0.1f, 0.55f}, 0.05f), black, {0, 1.0f, -0.28f}, {}, t);
-  Part("Fairing", Primitives::Box({0.46f, 0.34f, 0.3f}, 0.1f), white, {0, 1.05f, 0.62f}, {-25, 0, 0}, t);
-  Part("Stripe", Primitives::Box({0.44f, 0.06f, 0.9f}, 0.02f), blue, {0, 0.75f, 0.05f}, {-6, 0, 0}, t);
+  Part("Fairing", Primitives::Box({0.46f, 0.34f, 0.3f}, 0.1f), white, {0, 1.05f, 0.62f},
+       {-25, 0, 0}, t);
+  Part("Stripe", Primitives::Box({0.44f, 0.06f, 0.9f}, 0.02f), blue, {0, 0.75f, 0.05f}, {-6, 0, 0},
+       t);
   Part("Fork", Primitives::Cylinder(0.035f, 0.75f, 10), chrome, {0, 0.72f, 0.62f}, {-25, 0, 0}, t);
-  Part("Exhaust", Primitives::Cylinder(0.06f, 0.7f, 12), chrome, {0.2f, 0.55f, -0.45f}, {80, 0, 0}, t);
+  Part("Exhaust", Primitives::Cylinder(0.06f, 0.7f, 12), chrome, {0.2f, 0.55f, -0.45f}, {80, 0, 0},
+       t);
   Part("LampRed", Primitives::Box({0.1f, 0.08f, 0.06f}, 0.02f), red, {-0.16f, 1.3f, 0.55f}, {}, t)
-      ->GetComponent<MeshRenderer>()->material.emission = Hex(0xff3030);
+      ->GetComponent<MeshRenderer>()
+      ->material.emission = Hex(0xff3030);
   Part("LampBlue", Primitives::Box({0.1f, 0.08f, 0.06f}, 0.02f), blue, {0.16f, 1.3f, 0.55f}, {}, t)
-      ->GetComponent<MeshRenderer>()->material.emission = Hex(0x3070ff);
+      ->GetComponent<MeshRenderer>()
+      ->material.emission = Hex(0x3070ff);
   // Rider: capsule body, sphere helmet.
-  Part("Rider", Primitives::Capsule(0.2f, 0.8f, 16), Mat(Hex(0x2a3f7a)), {0, 1.45f, -0.15f}, {-15, 0, 0}, t);
+  Part("Rider", Primitives::Capsule(0.2f, 0.8f, 16), Mat(Hex(0x2a3f7a)), {0, 1.45f, -0.15f},
+       {-15, 0, 0}, t);
   Part("Helmet", Primitives::Sphere(0.16f, 18, 10), white, {0, 1.92f, -0.05f}, {}, t);
   Part("Visor", Primitives::Box({0.22f, 0.08f, 0.1f}, 0.03f), black, {0, 1.93f, 0.08f}, {}, t);
   PointLight("PoliceRed", t, {-0.16f, 1.4f, 0.6f}, Hex(0xff2020), 1.2f, 3.5f);
@@ -151,9 +159,11 @@ ToyCityStats BuildToyCity() {
   // Ground: grass all around, a main road along z with kerbs, a cross street.
   Part("Grass", Primitives::Plane(900, 900, 1), Tex("grass", {90, 90}), {0, -0.02f, 0});
   Part("Road", Primitives::Box({8, 0.1f, 240}), Tex("lane", {1, 24}), {0, 0, 40})
-      ->GetComponent<MeshRenderer>()->castShadows = false;
+      ->GetComponent<MeshRenderer>()
+      ->castShadows = false;
   Part("CrossRoad", Primitives::Box({120, 0.1f, 8}), Tex("asphalt", {12, 1}), {0, 0.005f, 30})
-      ->GetComponent<MeshRenderer>()->castShadows = false;
+      ->GetComponent<MeshRenderer>()
+      ->castShadows = false;
   for (float x : {-4.3f, 4.3f}) {
     Part("Kerb", Primitives::Box({0.6f, 0.25f, 240}, 0.06f), Tex("kerb", {1, 160}), {x, 0.05f, 40},
          {0, 0, 0});
@@ -163,8 +173,8 @@ ToyCityStats BuildToyCity() {
   Part("Dirt", Primitives::Box({16, 0.08f, 24}), Tex("dirt", {3, 5}), {20, 0.0f, 70});
 
   // Buildings along both sides: chunky bevelled blocks in flat colours.
-  const unsigned palette[] = {0xf2c14e, 0xf78154, 0x4d9de0, 0x7fc8a9, 0xe15554, 0xb497d6,
-                              0xf5f1e3, 0x3bb273, 0xffb4a2, 0x6c8ead};
+  const unsigned palette[] = {0xf2c14e, 0xf78154, 0x4d9de0, 0x7fc8a9, 0xe15554,
+                              0xb497d6, 0xf5f1e3, 0x3bb273, 0xffb4a2, 0x6c8ead};
   int n = 0;
   for (int side = -1; side <= 1; side += 2) {
     for (int i = 0; i < 22; ++i) {
@@ -174,14 +184,17 @@ ToyCityStats BuildToyCity() {
       float w = 7.0f + float(i % 3);
       Material m = Mat(Hex(palette[(n++) % 10]), 0.2f);
       Transform* b = &Part("Building", Primitives::Box({w, h, 8}, 0.35f), m,
-                           {side * (10.0f + w * 0.5f), h * 0.5f, z})->transform();
+                           {side * (10.0f + w * 0.5f), h * 0.5f, z})
+                          ->transform();
       // Roof slab and windows sit on the block: its shadow covers theirs.
       Part("Roof", Primitives::Box({w + 0.4f, 0.4f, 8.4f}, 0.12f), Mat(Hex(0x5a6270)),
            {0, h * 0.5f + 0.2f, 0}, {}, b)
-          ->GetComponent<MeshRenderer>()->castShadows = false;
-      Part("Window", Primitives::Box({w * 0.7f, h * 0.35f, 0.1f}, 0.05f),
-           Mat(Hex(0x9fd3f5), 0.9f), {0, h * 0.1f, -4.02f}, {}, b)
-          ->GetComponent<MeshRenderer>()->castShadows = false;
+          ->GetComponent<MeshRenderer>()
+          ->castShadows = false;
+      Part("Window", Primitives::Box({w * 0.7f, h * 0.35f, 0.1f}, 0.05f), Mat(Hex(0x9fd3f5), 0.9f),
+           {0, h * 0.1f, -4.02f}, {}, b)
+          ->GetComponent<MeshRenderer>()
+          ->castShadows = false;
     }
   }
   // Trees on the verges: trunk and two-tone crowns.
@@ -190,7 +203,8 @@ ToyCityStats BuildToyCity() {
     for (float x : {-7.2f, 7.2f}) {
       if (z > 24 && z < 36) continue;
       Transform* t = &Part("Trunk", Primitives::Cylinder(0.18f, 1.6f, 10), Mat(Hex(0x8a5a3c)),
-                           {x, 0.8f, z + (x > 0 ? 4.0f : 0.0f)})->transform();
+                           {x, 0.8f, z + (x > 0 ? 4.0f : 0.0f)})
+                          ->transform();
       Part("Crown", Primitives::Sphere(1.1f, 14, 8), Mat(Hex(i % 2 ? 0x3f9b4a : 0x56b35a)),
            {0, 1.5f, 0}, {}, t);
     }
@@ -217,7 +231,8 @@ ToyCityStats BuildToyCity() {
   Part("ParkingLot", Primitives::Box({6, 0.06f, 9}), bay, {0, 0.05f, 140})->setTag("ParkingLot");
   Material glow = Mat(Hex(0xe8f4ff));
   glow.emission = Hex(0x9cd4ff);
-  for (float x : {-3.0f, 3.0f}) Part("BayEdge", Primitives::Box({0.15f, 0.08f, 9}), glow, {x, 0.08f, 140});
+  for (float x : {-3.0f, 3.0f})
+    Part("BayEdge", Primitives::Box({0.15f, 0.08f, 9}), glow, {x, 0.08f, 140});
   Material white = Mat(Hex(0xffffff));
   Part("P_stem", Primitives::Box({0.5f, 0.05f, 4}), white, {-0.8f, 0.09f, 140});
   Part("P_top", Primitives::Box({1.8f, 0.05f, 0.5f}), white, {0, 0.09f, 141.75f});
@@ -232,7 +247,8 @@ ToyCityStats BuildToyCity() {
   for (int i = 0; i < 5; ++i) {
     float z = 8.0f + float(i) * 22;
     Transform* p = &Part("LampPost", Primitives::Cylinder(0.08f, 4, 8), Mat(Hex(0x39404a)),
-                         {5.2f, 2, z}, {}, &lamps->transform())->transform();
+                         {5.2f, 2, z}, {}, &lamps->transform())
+                        ->transform();
     Part("LampHead", Primitives::Sphere(0.25f, 12, 6), glow, {0, 2.1f, 0}, {}, p);
     PointLight("LampLight", p, {0, 2.0f, 0}, Hex(0xffd79a), 1.5f, 9);
   }

@@ -7,7 +7,7 @@
 namespace mb::gallery {
 
 struct ToyCityStats {
-  int objects = 0;     // objects with a MeshRenderer
+  int objects = 0;  // objects with a MeshRenderer
   int pointLights = 0;
   int emitters = 0;
 };

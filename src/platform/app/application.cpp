@@ -51,8 +51,8 @@ std::string UrlRefusal(const std::string& url) {
     return "only http and https addresses are opened";
   }
   size_t hostEnd = url.find_first_of("/?#", rest);
-  std::string host = url.substr(rest, hostEnd == std::string::npos ? std::string::npos
-                                                                   : hostEnd - rest);
+  std::string host =
+      url.substr(rest, hostEnd == std::string::npos ? std::string::npos : hostEnd - rest);
   if (host.empty() || host[0] == '@' || host[0] == ':' || host[0] == '.') {
     return "address has no host";
   }
@@ -101,9 +101,7 @@ bool Application::isMobilePlatform() { return platform() == RuntimePlatform::Pho
 void Application::RegisterOutcome() {
   if (S().outcomeRegistered) return;
   S().outcomeRegistered = true;
-  Outcome::AddProvider("opened_urls", [](nlohmann::json& out) {
-    out["opened_urls"] = S().opened;
-  });
+  Outcome::AddProvider("opened_urls", [](nlohmann::json& out) { out["opened_urls"] = S().opened; });
 }
 
 }  // namespace mb

@@ -59,28 +59,57 @@ Vector2 ToPixels(float x, float y) {
 
 int MouseButtonIndex(uint8_t sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
   }
 }
 
 bool PadButton(uint8_t b, GamepadButton& out) {
   switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: out = GamepadButton::A; return true;
-    case SDL_CONTROLLER_BUTTON_B: out = GamepadButton::B; return true;
-    case SDL_CONTROLLER_BUTTON_X: out = GamepadButton::X; return true;
-    case SDL_CONTROLLER_BUTTON_Y: out = GamepadButton::Y; return true;
-    case SDL_CONTROLLER_BUTTON_BACK: out = GamepadButton::Back; return true;
-    case SDL_CONTROLLER_BUTTON_START: out = GamepadButton::Start; return true;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: out = GamepadButton::LeftShoulder; return true;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out = GamepadButton::RightShoulder; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: out = GamepadButton::DPadUp; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = GamepadButton::DPadDown; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = GamepadButton::DPadLeft; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = GamepadButton::DPadRight; return true;
-    default: return false;
+    case SDL_CONTROLLER_BUTTON_A:
+      out = GamepadButton::A;
+      return true;
+    case SDL_CONTROLLER_BUTTON_B:
+      out = GamepadButton::B;
+      return true;
+    case SDL_CONTROLLER_BUTTON_X:
+      out = GamepadButton::X;
+      return true;
+    case SDL_CONTROLLER_BUTTON_Y:
+      out = GamepadButton::Y;
+      return true;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      out = GamepadButton::Back;
+      return true;
+    case SDL_CONTROLLER_BUTTON_START:
+      out = GamepadButton::Start;
+      return true;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      out = GamepadButton::LeftShoulder;
+      return true;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      out = GamepadButton::RightShoulder;
+      return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      out = GamepadButton::DPadUp;
+      return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      out = GamepadButton::DPadDown;
+      return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      out = GamepadButton::DPadLeft;
+      return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      out = GamepadButton::DPadRight;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -123,7 +152,7 @@ void HandleEvent(const SDL_Event& e) {
     case SDL_FINGERUP: {
       // Finger positions are 0 ... 1 over the window, top-left origin.
       Vector2 p{e.tfinger.x * float(s.drawW), (1.0f - e.tfinger.y) * float(s.drawH)};
-      TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+      TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                          : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                   : TouchPhase::Moved;
       int64_t finger = int64_t(e.tfinger.fingerId) ^ (int64_t(e.tfinger.touchId) << 20);
@@ -148,13 +177,28 @@ void HandleEvent(const SDL_Event& e) {
       float v = float(e.caxis.value) / 32767.0f;
       GamepadAxis axis;
       switch (e.caxis.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: axis = GamepadAxis::LeftX; break;
-        case SDL_CONTROLLER_AXIS_LEFTY: axis = GamepadAxis::LeftY; v = -v; break;  // y up
-        case SDL_CONTROLLER_AXIS_RIGHTX: axis = GamepadAxis::RightX; break;
-        case SDL_CONTROLLER_AXIS_RIGHTY: axis = GamepadAxis::RightY; v = -v; break;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: axis = GamepadAxis::LeftTrigger; break;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: axis = GamepadAxis::RightTrigger; break;
-        default: return;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+          axis = GamepadAxis::LeftX;
+          break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+          axis = GamepadAxis::LeftY;
+          v = -v;
+          break;  // y up
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+          axis = GamepadAxis::RightX;
+          break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+          axis = GamepadAxis::RightY;
+          v = -v;
+          break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+          axis = GamepadAxis::LeftTrigger;
+          break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+          axis = GamepadAxis::RightTrigger;
+          break;
+        default:
+          return;
       }
       Input::InjectGamepadAxis(axis, v);
       break;
@@ -191,8 +235,8 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
     return false;
   }
   if (o.width <= 0 || o.height <= 0 || o.width > 16384 || o.height > 16384) {
-    error = "window size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
-            " out of range";
+    error =
+        "window size " + std::to_string(o.width) + "x" + std::to_string(o.height) + " out of range";
     return false;
   }
   if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

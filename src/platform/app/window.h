@@ -19,12 +19,12 @@ namespace mb {
 
 struct WindowOptions {
   std::string title = "Police Bike";
-  int width = 1280;   // window size in screen points (pixels when offscreen)
+  int width = 1280;  // window size in screen points (pixels when offscreen)
   int height = 720;
   bool offscreen = false;  // SDL's offscreen driver; also chosen by SDL_VIDEODRIVER=offscreen
   bool fullscreen = false;
   bool resizable = true;
-  bool highDpi = true;   // drawable in device pixels on high-DPI screens
+  bool highDpi = true;  // drawable in device pixels on high-DPI screens
   bool vsync = true;
 };
 

@@ -25,8 +25,10 @@ class AudioClip {
   const std::string& name() const { return name_; }
   int frequency() const { return frequency_; }  // sample frames per second
   int channels() const { return channels_; }
-  int samples() const { return frames_; }       // sample frames (per channel)
-  float length() const { return frequency_ > 0 ? float(frames_) / float(frequency_) : 0.0f; }  // seconds
+  int samples() const { return frames_; }  // sample frames (per channel)
+  float length() const {
+    return frequency_ > 0 ? float(frames_) / float(frequency_) : 0.0f;
+  }  // seconds
   const std::vector<int16_t>& pcm() const { return pcm_; }
 
   // The clip named `name`, or null. Built-in names are synthesized on the first request.

@@ -12,7 +12,7 @@
 namespace mb {
 
 namespace {
-constexpr float kMaxPitch = 16;          // OpenAL Soft resamples up to far more; keep it sane
+constexpr float kMaxPitch = 16;             // OpenAL Soft resamples up to far more; keep it sane
 constexpr float kPanBlendThreshold = 0.5f;  // spatialBlend from which sounds pan by direction
 
 double Now() { return double(Time::unscaledTime()); }
@@ -246,8 +246,8 @@ float AudioSource::OutputGain(float scale) const {
   if (spatialBlend_ > 0) {
     // Logarithmic falloff: full volume within minDistance, then minDistance / distance, held
     // from maxDistance on.
-    const float distance = glm::length(transform().position() -
-                                       AudioSystem::Get().listenerPosition());
+    const float distance =
+        glm::length(transform().position() - AudioSystem::Get().listenerPosition());
     const float minD = std::max(minDistance_, 1e-3f);
     const float clamped = std::min(distance, std::max(maxDistance_, minD));
     const float falloff = clamped <= minD ? 1.0f : minD / clamped;

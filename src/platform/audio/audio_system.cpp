@@ -113,10 +113,14 @@ bool AudioSystem::OpenLoopback(int frequencyHz) {
     if (dev) alcCloseDevice(dev);
     return false;
   }
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                               ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,
-                               ALC_FREQUENCY,            frequencyHz,
-                               ALC_HRTF_SOFT,            ALC_FALSE,
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                               ALC_STEREO_SOFT,
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY,
+                               frequencyHz,
+                               ALC_HRTF_SOFT,
+                               ALC_FALSE,
                                0};
   auto* device = new Device;
   device->device = dev;

@@ -54,9 +54,9 @@ class AudioSystem final : public EngineSystem {
 
   // Audio component use.
   uint32_t generation() const { return generation_; }  // changes with every device
-  uint32_t AcquireVoice();                              // 0 when none is left
+  uint32_t AcquireVoice();                             // 0 when none is left
   void ReleaseVoice(uint32_t voice);
-  uint32_t BufferFor(AudioClip& clip);                  // uploads on first use; 0 without output
+  uint32_t BufferFor(AudioClip& clip);  // uploads on first use; 0 without output
   void ReleaseBuffer(uint32_t buffer, uint32_t generation);
   void AddSource(AudioSource* source);
   void RemoveSource(AudioSource* source);

@@ -22,35 +22,34 @@ namespace mb::synth {
 
 namespace {
 
-constexpr int kTranspose = 2;          // semitones: written in C, played in D
-constexpr int kEighth = 10500;         // frames: 44100 * 60 / 126 / 2
+constexpr int kTranspose = 2;   // semitones: written in C, played in D
+constexpr int kEighth = 10500;  // frames: 44100 * 60 / 126 / 2
 constexpr int kSixteenth = kEighth / 2;
 constexpr int kBar = kEighth * 8;
 constexpr int kBars = 32;
 constexpr int kLoopFrames = kBar * kBars;  // 2 688 000 frames, 60.95 s
-constexpr float kBusGain = 0.8f;  // into the soft saturation: peaks of about 1.1 round off
+constexpr float kBusGain = 0.8f;           // into the soft saturation: peaks of about 1.1 round off
 
 // --- Score ------------------------------------------------------------------------------------
 
 // One chord per bar, or two (first and second half) separated by a space.
-const char* const kChords[kBars] = {
-    "C", "Am", "F", "G",                            // intro
-    "C", "G", "Am", "F", "C", "G", "F", "G",        // A
-    "Am", "F", "C", "G", "Am", "F", "Dm", "G",      // B
-    "C", "G", "Am", "F", "C", "G", "F", "G",        // A'
-    "F", "G", "Em Am", "Dm G"};                     // turnaround
+const char* const kChords[kBars] = {"C",  "Am", "F",     "G",                          // intro
+                                    "C",  "G",  "Am",    "F",   "C",  "G", "F",  "G",  // A
+                                    "Am", "F",  "C",     "G",   "Am", "F", "Dm", "G",  // B
+                                    "C",  "G",  "Am",    "F",   "C",  "G", "F",  "G",  // A'
+                                    "F",  "G",  "Em Am", "Dm G"};                      // turnaround
 
 // Lead: eight slots of an eighth note per bar; a note name starts a note, "." holds it,
 // "-" is a rest.
 const char* const kLead[kBars] = {
-    "- - - - - - - -", "- - - - - - - -", "- - - - - - - -", "- - - - - - - -",
-    "E5 . G5 . C6 . B5 A5", "G5 . . . D5 . - -", "A5 . C6 . E6 . D6 C6", "C6 . A5 . F5 . - -",
-    "E5 . G5 . C6 . D6 E6", "D6 . B5 . G5 . A5 B5", "C6 . A5 . F5 . A5 C6", "D6 . . . . . - -",
-    "E6 . . . D6 . C6 .", "C6 . . . A5 . . .", "G5 . . . E5 . G5 .", "D6 . . . . . - -",
-    "E6 . . . G6 . E6 .", "F6 . . . E6 . C6 .", "D6 . . . F6 . A6 .", "G6 . F6 . D6 . B5 .",
-    "E5 G5 . G5 C6 . B5 A5", "G5 . A5 G5 D5 . - -", "A5 . C6 . E6 . G6 E6", "F6 . E6 . C6 . A5 .",
+    "- - - - - - - -",       "- - - - - - - -",       "- - - - - - - -",      "- - - - - - - -",
+    "E5 . G5 . C6 . B5 A5",  "G5 . . . D5 . - -",     "A5 . C6 . E6 . D6 C6", "C6 . A5 . F5 . - -",
+    "E5 . G5 . C6 . D6 E6",  "D6 . B5 . G5 . A5 B5",  "C6 . A5 . F5 . A5 C6", "D6 . . . . . - -",
+    "E6 . . . D6 . C6 .",    "C6 . . . A5 . . .",     "G5 . . . E5 . G5 .",   "D6 . . . . . - -",
+    "E6 . . . G6 . E6 .",    "F6 . . . E6 . C6 .",    "D6 . . . F6 . A6 .",   "G6 . F6 . D6 . B5 .",
+    "E5 G5 . G5 C6 . B5 A5", "G5 . A5 G5 D5 . - -",   "A5 . C6 . E6 . G6 E6", "F6 . E6 . C6 . A5 .",
     "E5 G5 . G5 C6 . D6 E6", "D6 . B5 . G5 A5 B5 D6", "C6 . A5 . F5 . E5 F5", "G5 . . . . . - -",
-    "- - A5 C6 F6 . E6 .", "D6 . . . B5 . G5 .", "B5 . . . C6 . . .", "A5 . . . B5 . D6 ."};
+    "- - A5 C6 F6 . E6 .",   "D6 . . . B5 . G5 .",    "B5 . . . C6 . . .",    "A5 . . . B5 . D6 ."};
 
 // The intro's bell pick-up into theme A.
 const char* const kPickup = "- - - - G5 A5 B5 D6";
@@ -77,8 +76,8 @@ int ParseNote(const std::string& s) {
 }
 
 struct Chord {
-  int root;                 // pitch class with the transposition, 0 ... 11
-  std::array<int, 3> pcs;   // pitch classes of the triad
+  int root;                // pitch class with the transposition, 0 ... 11
+  std::array<int, 3> pcs;  // pitch classes of the triad
 };
 
 Chord ParseChord(const std::string& name) {
@@ -124,11 +123,14 @@ struct Mix {
   Buffer send;         // into the room (mono)
   Buffer echo;         // into the lead's ping-pong echo (mono)
   Mix()
-      : left(kLoopFrames, 0.0f), right(kLoopFrames, 0.0f), send(kLoopFrames, 0.0f),
+      : left(kLoopFrames, 0.0f),
+        right(kLoopFrames, 0.0f),
+        send(kLoopFrames, 0.0f),
         echo(kLoopFrames, 0.0f) {}
 
   // pan -1 (left) ... 1 (right), equal power.
-  void Add(const Buffer& note, int at, float gain, float pan, float sendLevel, float echoLevel = 0) {
+  void Add(const Buffer& note, int at, float gain, float pan, float sendLevel,
+           float echoLevel = 0) {
     const float angle = (pan + 1.0f) * 0.25f * kPi;
     const float gl = std::cos(angle) * gain, gr = std::sin(angle) * gain;
     const float gs = gain * sendLevel, ge = gain * echoLevel;
@@ -166,7 +168,8 @@ class NoteCache {
  public:
   template <class F>
   const Buffer& Get(int instrument, int midi, int frames, F&& make) {
-    const uint64_t key = (uint64_t(instrument) << 48) | (uint64_t(midi & 0xffff) << 32) | uint32_t(frames);
+    const uint64_t key =
+        (uint64_t(instrument) << 48) | (uint64_t(midi & 0xffff) << 32) | uint32_t(frames);
     auto it = notes_.find(key);
     if (it == notes_.end()) it = notes_.emplace(key, make()).first;
     return it->second;
@@ -256,8 +259,8 @@ Buffer Pad(int midi, float seconds) {
 
 Buffer Bell(int midi) {
   Buffer out(size_t(Frames(0.6)), 0.0f);
-  AddStruck(out, 0, NoteHz(float(midi)), 1.0f, {{1, 1.0f, 0.28f}, {2, 0.25f, 0.12f}, {3, 0.12f, 0.06f}},
-            false, 0.001f);
+  AddStruck(out, 0, NoteHz(float(midi)), 1.0f,
+            {{1, 1.0f, 0.28f}, {2, 0.25f, 0.12f}, {3, 0.12f, 0.06f}}, false, 0.001f);
   return out;
 }
 
@@ -282,7 +285,8 @@ Kit MakeKit() {
     }
     Biquad hp;
     hp.HighPass(1200.0f);
-    for (size_t k = 0; k < size_t(Frames(0.004)); ++k) kit.kick[k] += 0.25f * hp.Process(rng.Bipolar());
+    for (size_t k = 0; k < size_t(Frames(0.004)); ++k)
+      kit.kick[k] += 0.25f * hp.Process(rng.Bipolar());
   }
   {
     kit.snare.assign(size_t(Frames(0.25)), 0.0f);
@@ -426,8 +430,8 @@ void Chords(Mix& mix, NoteCache& cache) {
         for (int i = 0; i < 3; ++i) {
           const int midi = notes[size_t(i)];
           const int at = bar * kBar + half * (kBar / 2);
-          mix.Add(cache.Get(kPadVoice, midi, Frames(seconds), [&] { return Pad(midi, seconds); }), at,
-                  0.06f, pans[i], 0.6f);
+          mix.Add(cache.Get(kPadVoice, midi, Frames(seconds), [&] { return Pad(midi, seconds); }),
+                  at, 0.06f, pans[i], 0.6f);
         }
       }
     }

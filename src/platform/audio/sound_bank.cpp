@@ -92,18 +92,18 @@ Buffer FinishOneShot(Buffer b, float fade = 0.02f) {
 // the bike's cross-fades between them never shift the pitch.
 
 struct EngineVoice {
-  int cycleFrames;     // one four-stroke cycle (two firings), frames
-  int cycles;          // loop length in cycles
-  float thumpHz, thumpTau, thumpAmp;   // exhaust thump per firing (Hz, seconds, linear)
-  float barkHz, barkTau, barkAmp;      // mid bark of the pipe
-  float raspHz, raspTau, raspAmp;      // upper rasp (on-throttle)
-  float noiseTau, noiseAmp, noiseHz;   // exhaust noise puff per firing, band centre Hz
-  float jitter;        // timing spread, share of a firing interval
-  float ampSpread;     // firing-to-firing level spread
-  float lowPassHz;     // band limit, so that pitch 3 stays below the resampler's limit
-  float drive;         // saturation
-  float crackle;       // chance of an off-throttle pop per firing
-  float intakeAmp;     // steady intake roar
+  int cycleFrames;                    // one four-stroke cycle (two firings), frames
+  int cycles;                         // loop length in cycles
+  float thumpHz, thumpTau, thumpAmp;  // exhaust thump per firing (Hz, seconds, linear)
+  float barkHz, barkTau, barkAmp;     // mid bark of the pipe
+  float raspHz, raspTau, raspAmp;     // upper rasp (on-throttle)
+  float noiseTau, noiseAmp, noiseHz;  // exhaust noise puff per firing, band centre Hz
+  float jitter;                       // timing spread, share of a firing interval
+  float ampSpread;                    // firing-to-firing level spread
+  float lowPassHz;  // band limit, so that pitch 3 stays below the resampler's limit
+  float drive;      // saturation
+  float crackle;    // chance of an off-throttle pop per firing
+  float intakeAmp;  // steady intake roar
   uint64_t seed;
 };
 
@@ -116,7 +116,8 @@ Buffer EngineLoop(const EngineVoice& v) {
   const float interval = v.cycleFrames * 0.5f;
   for (int c = 0; c < v.cycles; ++c) {
     for (int f = 0; f < 2; ++f) {
-      const float nominal = float(c * v.cycleFrames) + (f == 0 ? 0.0f : secondFiring * v.cycleFrames);
+      const float nominal =
+          float(c * v.cycleFrames) + (f == 0 ? 0.0f : secondFiring * v.cycleFrames);
       const int at = int(nominal + rng.Bipolar() * v.jitter * interval);
       const float level = 1.0f + rng.Bipolar() * v.ampSpread;
       AddDampedSine(tone, at, v.thumpHz * (1.0f + 0.03f * rng.Bipolar()), v.thumpTau,
@@ -131,7 +132,8 @@ Buffer EngineLoop(const EngineVoice& v) {
       const int length = Frames(v.noiseTau * 6);
       const float d = DecayFactor(v.noiseTau);
       float e = v.noiseAmp * level;
-      for (int k = 0; k < length; ++k, e *= d) puffEnv[size_t(((at + k) % frames + frames) % frames)] += e;
+      for (int k = 0; k < length; ++k, e *= d)
+        puffEnv[size_t(((at + k) % frames + frames) % frames)] += e;
       if (v.crackle > 0 && rng.Unit() < v.crackle) {
         // A pop in the pipe a little after the firing.
         const int popAt = at + int(interval * (0.3f + 0.4f * rng.Unit()));
@@ -229,7 +231,8 @@ Buffer Boost() {
   Add(out, LowNoiseLoop(frames, rng, 170.0f), 2.2f);
   // Turbine whine, 1320 Hz with a 6 Hz shimmer: whole cycles in 2 s.
   Buffer hz(static_cast<size_t>(frames));
-  for (int i = 0; i < frames; ++i) hz[size_t(i)] = 1320.0f * (1.0f + 0.006f * SinCycles(6.0f * float(i) / kRate));
+  for (int i = 0; i < frames; ++i)
+    hz[size_t(i)] = 1320.0f * (1.0f + 0.006f * SinCycles(6.0f * float(i) / kRate));
   Add(out, LoopTone(hz, {{1, 0.10f}, {2, 0.035f}}), 1.0f);
   // Flame crackle.
   for (int k = 0; k < 60; ++k) {
@@ -249,7 +252,8 @@ Buffer Skid() {
   const Buffer fast = Wander(frames, 35.0f, rng);
   const Buffer level = Wander(frames, 2.0f, rng);
   Buffer hz(static_cast<size_t>(frames));
-  for (int i = 0; i < frames; ++i) hz[size_t(i)] = 1050.0f + 70.0f * slow[size_t(i)] + 12.0f * fast[size_t(i)];
+  for (int i = 0; i < frames; ++i)
+    hz[size_t(i)] = 1050.0f + 70.0f * slow[size_t(i)] + 12.0f * fast[size_t(i)];
   Buffer squeal = LoopTone(hz, {{1, 1.0f}, {2, 0.28f}, {3, 0.12f}});
   // Stick-slip chatter: a fast flutter of the squeal's level.
   for (int i = 0; i < frames; ++i) {
@@ -333,8 +337,8 @@ Buffer RollSand() {
   for (int k = 0; k < int(3.0f * 1500.0f); ++k) {
     Biquad hp;
     hp.HighPass(4000.0f);
-    AddNoiseBurst(out, int(rng.Unit() * float(frames)), 0.0005f, 0.15f + 0.2f * rng.Unit(), rng,
-                  hp, true);
+    AddNoiseBurst(out, int(rng.Unit() * float(frames)), 0.0005f, 0.15f + 0.2f * rng.Unit(), rng, hp,
+                  true);
   }
   Add(out, LowNoiseLoop(frames, rng, 200.0f), 1.2f);
   return FinishLoop(std::move(out));
@@ -425,10 +429,11 @@ Buffer Crash() {
     bp.BandPass(800.0f, 0.8f);
     AddNoiseBurst(out, at, 0.2f, 0.5f * scale, rng, bp, false);
     // Metal: inharmonic panels and parts ringing.
-    const float metal[][3] = {{437, 0.25f, 0.5f},  {1031, 0.2f, 0.35f}, {1617, 0.18f, 0.3f},
+    const float metal[][3] = {{437, 0.25f, 0.5f},   {1031, 0.2f, 0.35f},  {1617, 0.18f, 0.3f},
                               {2290, 0.12f, 0.22f}, {3140, 0.08f, 0.15f}, {4080, 0.06f, 0.1f}};
     for (const auto& m : metal) {
-      AddDampedSine(out, at, m[0] * (1.0f + 0.02f * rng.Bipolar()), m[2], m[1] * scale, false, 0.0005f);
+      AddDampedSine(out, at, m[0] * (1.0f + 0.02f * rng.Bipolar()), m[2], m[1] * scale, false,
+                    0.0005f);
     }
   };
   impact(0, 1.0f);
@@ -447,8 +452,8 @@ Buffer Crash() {
   return FinishOneShot(std::move(out), 0.1f);
 }
 
-const std::vector<Partial> kBell{{1, 1.0f, 0.35f}, {2, 0.35f, 0.2f}, {3, 0.15f, 0.12f},
-                                 {4.2f, 0.08f, 0.05f}};
+const std::vector<Partial> kBell{
+    {1, 1.0f, 0.35f}, {2, 0.35f, 0.2f}, {3, 0.15f, 0.12f}, {4.2f, 0.08f, 0.05f}};
 
 Buffer CoinChime(float firstMidi, float secondMidi) {
   Buffer out(size_t(Frames(0.7)), 0.0f);
@@ -493,7 +498,7 @@ Buffer PlayButton() {
       if (phase > 1.0f) phase -= 1.0f;
     }
   };
-  glideNote(0, 79);            // G5
+  glideNote(0, 79);             // G5
   glideNote(Frames(0.08), 86);  // D6
   (void)soft;
   return FinishOneShot(std::move(out), 0.03f);
@@ -534,7 +539,8 @@ Buffer Hurt() {
     glottis.SetHz(130.0f + 80.0f * std::exp(-t / 0.1f));
     const float src = glottis.Saw();
     const float voice = f1.Process(src) + 0.6f * f2.Process(src) + 0.25f * f3.Process(src);
-    const float env = std::min(1.0f, t / 0.008f) * (t < 0.08f ? 1.0f : std::exp(-(t - 0.08f) / 0.08f));
+    const float env =
+        std::min(1.0f, t / 0.008f) * (t < 0.08f ? 1.0f : std::exp(-(t - 0.08f) / 0.08f));
     out[k] = voice * env * 2.0f;
   }
   AddDampedSine(out, 0, 90.0f, 0.04f, 0.8f, false, 0.001f);
@@ -564,8 +570,8 @@ void AddBrass(Buffer& out, int at, float midi, float seconds, float amp, float v
     const float attack = std::min(1.0f, t / 0.012f);
     const float release = t > seconds ? std::max(0.0f, 1.0f - (t - seconds) / 0.08f) : 1.0f;
     const float body = 0.8f + 0.2f * std::exp(-t / 0.1f);
-    out[size_t(at + k)] += lp.Process(0.6f * saw.Saw() + 0.4f * square.Square()) * amp * attack *
-                           release * body;
+    out[size_t(at + k)] +=
+        lp.Process(0.6f * saw.Saw() + 0.4f * square.Square()) * amp * attack * release * body;
   }
 }
 
@@ -589,7 +595,8 @@ Buffer Sparkle() {
   Buffer out(size_t(Frames(1.3)), 0.0f);
   const std::vector<Partial> glass{{1, 1.0f, 0.25f}, {2.76f, 0.25f, 0.08f}};
   const float notes[] = {96, 100, 103, 108, 112};
-  for (int i = 0; i < 5; ++i) AddStruck(out, Frames(0.045 * i), NoteHz(notes[i]), 0.5f - 0.05f * i, glass, false);
+  for (int i = 0; i < 5; ++i)
+    AddStruck(out, Frames(0.045 * i), NoteHz(notes[i]), 0.5f - 0.05f * i, glass, false);
   AddStruck(out, Frames(0.36), NoteHz(103), 0.2f, glass, false);
   AddStruck(out, Frames(0.42), NoteHz(108), 0.18f, glass, false);
   // A soft rising air.

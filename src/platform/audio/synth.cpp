@@ -11,7 +11,8 @@ constexpr int kSineTableSize = 4096;
 const std::array<float, kSineTableSize + 1>& SineTable() {
   static const std::array<float, kSineTableSize + 1> table = [] {
     std::array<float, kSineTableSize + 1> t{};
-    for (int i = 0; i <= kSineTableSize; ++i) t[size_t(i)] = std::sin(kTwoPi * float(i) / kSineTableSize);
+    for (int i = 0; i <= kSineTableSize; ++i)
+      t[size_t(i)] = std::sin(kTwoPi * float(i) / kSineTableSize);
     return t;
   }();
   return table;

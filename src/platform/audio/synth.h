@@ -34,7 +34,7 @@ class Rng {
     return uint32_t((state_ * 0x2545F4914F6CDD1Dull) >> 32);
   }
   float Unit() { return float(Next()) * (1.0f / 4294967296.0f); }  // [0, 1)
-  float Bipolar() { return Unit() * 2.0f - 1.0f; }                  // [-1, 1)
+  float Bipolar() { return Unit() * 2.0f - 1.0f; }                 // [-1, 1)
 
  private:
   uint64_t state_;

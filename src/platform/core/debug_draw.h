@@ -11,12 +11,12 @@ namespace mb {
 
 struct DebugShape {
   enum class Kind { Line, WireBox, WireSphere } kind = Kind::Line;
-  Vector3 a{0};             // line start; box or sphere centre
-  Vector3 b{0};             // line end; box size (world units)
+  Vector3 a{0};                     // line start; box or sphere centre
+  Vector3 b{0};                     // line end; box size (world units)
   Quaternion rotation{1, 0, 0, 0};  // box orientation
-  float radius = 0;         // sphere radius (world units)
+  float radius = 0;                 // sphere radius (world units)
   Color color;
-  float secondsLeft = 0;    // 0: this frame only
+  float secondsLeft = 0;  // 0: this frame only
 };
 
 class DebugDraw {

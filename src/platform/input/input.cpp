@@ -33,10 +33,19 @@ struct Edge {
 };
 
 struct Event {
-  enum class Kind { Key, MouseMove, MouseButton, Scroll, Touch, PlatformTouch, PadButton,
-                    PadAxis, ReleaseAll } kind;
-  int32_t code = 0;       // key, button, axis, or finger id
-  int64_t platform = 0;   // platform finger
+  enum class Kind {
+    Key,
+    MouseMove,
+    MouseButton,
+    Scroll,
+    Touch,
+    PlatformTouch,
+    PadButton,
+    PadAxis,
+    ReleaseAll
+  } kind;
+  int32_t code = 0;      // key, button, axis, or finger id
+  int64_t platform = 0;  // platform finger
   bool down = false;
   TouchPhase phase = TouchPhase::Began;
   Vector2 pos{0};
@@ -70,7 +79,7 @@ struct State {
   std::vector<int> fingerOrder;        // ids in the order they went down
   std::vector<Touch> touches;          // this frame's list
   std::map<int64_t, int> platformFingers;
-  int mouseFinger = -1;                // finger id the mouse drives, -1 when up
+  int mouseFinger = -1;  // finger id the mouse drives, -1 when up
 
   AxisState horizontal, vertical;
   std::set<std::string, std::less<>> reportedNames;
@@ -226,8 +235,7 @@ bool ApplyTouch(int id, TouchPhase phase, const Vector2& pos) {
   if (!live) return true;  // nothing to move or end: dropped
   FingerState& f = it->second;
   if (f.changedThisFrame) return false;
-  if (phase == TouchPhase::Began || phase == TouchPhase::Moved ||
-      phase == TouchPhase::Stationary) {
+  if (phase == TouchPhase::Began || phase == TouchPhase::Moved || phase == TouchPhase::Stationary) {
     if (pos != f.touch.position) f.moved = true;
     f.touch.position = pos;
     return true;

@@ -41,8 +41,21 @@ struct Touch {
   int tapCount = 1;
 };
 
-enum class GamepadButton { A, B, X, Y, Back, Start, LeftShoulder, RightShoulder,
-                           DPadUp, DPadDown, DPadLeft, DPadRight, Count };
+enum class GamepadButton {
+  A,
+  B,
+  X,
+  Y,
+  Back,
+  Start,
+  LeftShoulder,
+  RightShoulder,
+  DPadUp,
+  DPadDown,
+  DPadLeft,
+  DPadRight,
+  Count
+};
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
 class Input {

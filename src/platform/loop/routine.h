@@ -25,10 +25,10 @@ class AsyncOperation;
 namespace detail {
 struct RoutineWait {
   enum class Kind { None, NextFrame, GameTime, RealTime, Until, Child, Async } kind = Kind::None;
-  int frame = 0;           // NextFrame: resume on a later frame than this
-  double until = 0;        // GameTime / RealTime: seconds
+  int frame = 0;     // NextFrame: resume on a later frame than this
+  double until = 0;  // GameTime / RealTime: seconds
   std::function<bool()> predicate;
-  uint64_t child = 0;      // Child: routine id awaited
+  uint64_t child = 0;  // Child: routine id awaited
   std::shared_ptr<AsyncOperation> op;
 };
 }  // namespace detail
@@ -122,8 +122,8 @@ struct AsyncAwaiter {
 };
 
 template <class T>
-  requires std::is_base_of_v<AsyncOperation, T>
-AsyncAwaiter operator co_await(const std::shared_ptr<T>& op) {
+requires std::is_base_of_v<AsyncOperation, T> AsyncAwaiter
+operator co_await(const std::shared_ptr<T>& op) {
   return AsyncAwaiter{op};
 }
 

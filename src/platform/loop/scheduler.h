@@ -43,8 +43,8 @@ class Scheduler {
   struct Invocation {
     Ref<Component> target;
     std::string method;
-    double due;     // game time, seconds
-    float repeat;   // seconds; < 0 once
+    double due;    // game time, seconds
+    float repeat;  // seconds; < 0 once
     uint64_t seq;
   };
   struct TimedDestroy {

@@ -9,13 +9,13 @@ namespace mb {
 
 class Time {
  public:
-  static float deltaTime();          // seconds, scaled (fixedDeltaTime inside a step)
-  static float unscaledDeltaTime();  // seconds
-  static float fixedDeltaTime();     // seconds of game time per physics step (0.02)
-  static float time();               // seconds of game time since start (step time in a step)
-  static float unscaledTime();       // seconds since start, unscaled
-  static float fixedTime();          // game time of the latest physics step
-  static float timeSinceLevelLoad(); // seconds of game time since the scene switch
+  static float deltaTime();           // seconds, scaled (fixedDeltaTime inside a step)
+  static float unscaledDeltaTime();   // seconds
+  static float fixedDeltaTime();      // seconds of game time per physics step (0.02)
+  static float time();                // seconds of game time since start (step time in a step)
+  static float unscaledTime();        // seconds since start, unscaled
+  static float fixedTime();           // game time of the latest physics step
+  static float timeSinceLevelLoad();  // seconds of game time since the scene switch
   static float timeScale();
   static void setTimeScale(float scale);
   static int frameCount();

@@ -8,7 +8,7 @@ struct TimeState {
   double unscaledTime = 0;  // seconds
   double fixedTime = 0;     // game time of the latest step, seconds
   double levelLoadTime = 0;
-  float delta = 0;          // scaled, clamped frame time, seconds
+  float delta = 0;  // scaled, clamped frame time, seconds
   float unscaledDelta = 0;
   float fixedDelta = 0.02f;
   float scale = 1;           // in force this tick

@@ -39,8 +39,7 @@ void DecodeImage(HttpRequest& req) {
   if (body.empty() || body.size() > size_t(INT32_MAX) ||
       !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(body.data()), int(body.size()), &w,
                              &h, &n)) {
-    req.Finish(HttpResult::DataProcessingError, req.responseCode(),
-               "not an image: " + req.url());
+    req.Finish(HttpResult::DataProcessingError, req.responseCode(), "not an image: " + req.url());
     return;
   }
   if (w > kMaxImageSidePixels || h > kMaxImageSidePixels) {
@@ -126,9 +125,9 @@ class HttpClient final : public EngineSystem {
       curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
       if (t) Complete(*t, msg->data.result);
     }
-    transfers_.erase(std::remove_if(transfers_.begin(), transfers_.end(),
-                                    [](const auto& t) { return t->done; }),
-                     transfers_.end());
+    transfers_.erase(
+        std::remove_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->done; }),
+        transfers_.end());
   }
 
   int ActiveCount() const { return int(transfers_.size() + files_.size()); }
@@ -136,7 +135,8 @@ class HttpClient final : public EngineSystem {
   void AbortAll() {
     for (auto& t : transfers_) t->aborted = true;
     RemoveAborted();
-    for (auto& f : files_) f.req->Finish(HttpResult::ConnectionError, 0, "aborted: " + f.req->url());
+    for (auto& f : files_)
+      f.req->Finish(HttpResult::ConnectionError, 0, "aborted: " + f.req->url());
     files_.clear();
   }
 
@@ -212,9 +212,9 @@ class HttpClient final : public EngineSystem {
       t->req->mutableBody().clear();
       t->req->Finish(HttpResult::ConnectionError, 0, "aborted: " + t->req->url());
     }
-    transfers_.erase(std::remove_if(transfers_.begin(), transfers_.end(),
-                                    [](const auto& t) { return t->done; }),
-                     transfers_.end());
+    transfers_.erase(
+        std::remove_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->done; }),
+        transfers_.end());
   }
 
   // File addresses finish one frame after they were asked for, like a fast network reply.

@@ -20,7 +20,7 @@ class JsonUtility {
  public:
   // `label` names the text in the error (an address, a file).
   template <class T>
-    requires IsRecord<T>
+  requires IsRecord<T>
   [[nodiscard]] static bool FromJson(const std::string& text, T& out, std::string& error,
                                      const std::string& label = "JSON text") {
     Json doc;

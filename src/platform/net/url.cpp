@@ -27,7 +27,8 @@ std::string Scheme(const std::string& address) {
   std::string scheme;
   for (size_t i = 0; i < colon; ++i) {
     unsigned char ch = static_cast<unsigned char>(address[i]);
-    bool ok = std::isalpha(ch) || (i > 0 && (std::isdigit(ch) || ch == '+' || ch == '-' || ch == '.'));
+    bool ok =
+        std::isalpha(ch) || (i > 0 && (std::isdigit(ch) || ch == '+' || ch == '-' || ch == '.'));
     if (!ok) return "";
     scheme += char(std::tolower(ch));
   }
@@ -89,7 +90,7 @@ std::optional<std::string> ResolveBesideFile(const std::string& base, const std:
   size_t slash = base.rfind('/');
   size_t colon = base.find(':');
   std::string folder = (slash == std::string::npos || slash < colon) ? base.substr(0, colon + 1)
-                                                                      : base.substr(0, slash + 1);
+                                                                     : base.substr(0, slash + 1);
   return folder + link;
 }
 

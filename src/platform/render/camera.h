@@ -31,8 +31,8 @@ class Camera : public Component {
   float farClipPlane = 1000;   // world units
   CameraClear clearFlags = CameraClear::Skybox;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
-  float depth = 0;                 // lower draws first
-  Vector4 rect{0, 0, 1, 1};        // viewport: x, y, width, height as shares of the screen
+  float depth = 0;           // lower draws first
+  Vector4 rect{0, 0, 1, 1};  // viewport: x, y, width, height as shares of the screen
 
   static Camera* main();
 

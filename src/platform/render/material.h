@@ -31,12 +31,12 @@ struct EnumNames<RenderMode> {
 };
 
 struct Material {
-  Color color = Color::White();          // multiplies the texture and vertex colours
-  std::shared_ptr<Texture> texture;      // null: white
-  Vector2 tiling{1, 1};                  // UV scale
-  Color emission = Color::Black();       // glow colour (sRGB), added unlit
+  Color color = Color::White();      // multiplies the texture and vertex colours
+  std::shared_ptr<Texture> texture;  // null: white
+  Vector2 tiling{1, 1};              // UV scale
+  Color emission = Color::Black();   // glow colour (sRGB), added unlit
   float emissionIntensity = 1;
-  float smoothness = 0.25f;              // 0 matte ... 1 glossy highlight
+  float smoothness = 0.25f;  // 0 matte ... 1 glossy highlight
   Shading shading = Shading::Lit;
   RenderMode renderMode = RenderMode::Opaque;
   // Vertex colours multiply the colour (their alpha always multiplies the alpha: fades such as

@@ -62,8 +62,9 @@ void FieldCodec<std::shared_ptr<Mesh>>::Read(const Json& j, std::shared_ptr<Mesh
     } else if (key == "subdivisions") {
       count(shape.subdivisions, 1, 256);
     } else {
-      ctx.Fail("a mesh key (primitive, size, radius, height, tube, bevel, segments, rings, "
-               "subdivisions)");
+      ctx.Fail(
+          "a mesh key (primitive, size, radius, height, tube, bevel, segments, rings, "
+          "subdivisions)");
     }
   }
   if (!ctx.failed()) out = Primitives::Get(shape);

@@ -33,7 +33,9 @@ Bounds MeshRenderer::worldBounds() const {
   return {c, e};
 }
 
-void MeshRenderer::OnEnable() { detail::RenderWorld::Add(detail::RenderWorld::Get().renderers, this); }
+void MeshRenderer::OnEnable() {
+  detail::RenderWorld::Add(detail::RenderWorld::Get().renderers, this);
+}
 void MeshRenderer::OnDisable() {
   detail::RenderWorld::Remove(detail::RenderWorld::Get().renderers, this);
 }

@@ -7,7 +7,8 @@
 // `startColor`; particles already alive keep their colour.
 //
 // In scene files:
-//   {"type": "ParticleSystem", "emission": {"rateOverTime": 40}, "startColor": [0.8, 0.7, 0.5, 0.6],
+//   {"type": "ParticleSystem", "emission": {"rateOverTime": 40}, "startColor": [0.8, 0.7, 0.5,
+//   0.6],
 //    "startSize": 0.4, "startSpeed": 1.5, "startLifetime": 0.8, "gravityModifier": -0.05,
 //    "coneAngle": 25, "blend": "alpha"}
 #pragma once
@@ -66,7 +67,7 @@ class ParticleSystem : public Component {
   int maxParticles = 300;
   ParticleBlend blend = ParticleBlend::Alpha;
   bool playOnAwake = true;
-  bool lit = true;               // alpha particles take the sun and ambient; additive glow
+  bool lit = true;  // alpha particles take the sun and ambient; additive glow
 
   void Play();
   void Stop();   // stops emitting; live particles finish their lives

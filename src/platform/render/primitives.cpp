@@ -284,14 +284,22 @@ std::map<std::string, std::shared_ptr<Mesh>>& Cache() {
 
 const char* PrimitiveName(MeshSpec::Kind k) {
   switch (k) {
-    case MeshSpec::Kind::Box: return "box";
-    case MeshSpec::Kind::Sphere: return "sphere";
-    case MeshSpec::Kind::Cylinder: return "cylinder";
-    case MeshSpec::Kind::Cone: return "cone";
-    case MeshSpec::Kind::Capsule: return "capsule";
-    case MeshSpec::Kind::Plane: return "plane";
-    case MeshSpec::Kind::Ramp: return "ramp";
-    case MeshSpec::Kind::Torus: return "torus";
+    case MeshSpec::Kind::Box:
+      return "box";
+    case MeshSpec::Kind::Sphere:
+      return "sphere";
+    case MeshSpec::Kind::Cylinder:
+      return "cylinder";
+    case MeshSpec::Kind::Cone:
+      return "cone";
+    case MeshSpec::Kind::Capsule:
+      return "capsule";
+    case MeshSpec::Kind::Plane:
+      return "plane";
+    case MeshSpec::Kind::Ramp:
+      return "ramp";
+    case MeshSpec::Kind::Torus:
+      return "torus";
   }
   return "box";
 }
@@ -314,14 +322,30 @@ std::shared_ptr<Mesh> Primitives::Build(const MeshSpec& in) {
   const MeshSpec s = Sanitised(in);
   Builder b;
   switch (s.kind) {
-    case MeshSpec::Kind::Box: BuildBox(b, s.size, s.bevel); break;
-    case MeshSpec::Kind::Sphere: BuildSphere(b, s.radius, s.segments, s.rings); break;
-    case MeshSpec::Kind::Cylinder: BuildCylinder(b, s.radius, s.radius, s.height, s.segments); break;
-    case MeshSpec::Kind::Cone: BuildCylinder(b, s.radius, 0, s.height, s.segments); break;
-    case MeshSpec::Kind::Capsule: BuildCapsule(b, s.radius, s.height, s.segments, s.rings); break;
-    case MeshSpec::Kind::Plane: BuildPlane(b, s.size.x, s.size.z, s.subdivisions); break;
-    case MeshSpec::Kind::Ramp: BuildRamp(b, s.size); break;
-    case MeshSpec::Kind::Torus: BuildTorus(b, s.radius, s.tube, s.segments, s.rings); break;
+    case MeshSpec::Kind::Box:
+      BuildBox(b, s.size, s.bevel);
+      break;
+    case MeshSpec::Kind::Sphere:
+      BuildSphere(b, s.radius, s.segments, s.rings);
+      break;
+    case MeshSpec::Kind::Cylinder:
+      BuildCylinder(b, s.radius, s.radius, s.height, s.segments);
+      break;
+    case MeshSpec::Kind::Cone:
+      BuildCylinder(b, s.radius, 0, s.height, s.segments);
+      break;
+    case MeshSpec::Kind::Capsule:
+      BuildCapsule(b, s.radius, s.height, s.segments, s.rings);
+      break;
+    case MeshSpec::Kind::Plane:
+      BuildPlane(b, s.size.x, s.size.z, s.subdivisions);
+      break;
+    case MeshSpec::Kind::Ramp:
+      BuildRamp(b, s.size);
+      break;
+    case MeshSpec::Kind::Torus:
+      BuildTorus(b, s.radius, s.tube, s.segments, s.rings);
+      break;
   }
   auto mesh = b.Finish(PrimitiveName(s.kind));
   mesh->primitive = std::make_shared<const MeshSpec>(s);

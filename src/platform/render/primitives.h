@@ -1,9 +1,9 @@
 // Procedural meshes that bikes, riders and levels are built from. Each is centred on its
 // object's origin (the ramp fills the same box as a box of its size), in world units, with
 // outward normals and UVs (on box faces v runs along z where the face contains z, else along y,
-// so a road or kerb laid along z tiles along its length). Primitives are shared: asking twice for the same shape returns the
-// same mesh, so the renderer can draw every copy in one instanced call. Do not change a shared
-// primitive; build your own Mesh for that.
+// so a road or kerb laid along z tiles along its length). Primitives are shared: asking twice for
+// the same shape returns the same mesh, so the renderer can draw every copy in one instanced call.
+// Do not change a shared primitive; build your own Mesh for that.
 //
 // In scene files a mesh is described by an object, e.g. on a MeshFilter:
 //   "mesh": {"primitive": "box", "size": [2, 0.5, 4], "bevel": 0.08}

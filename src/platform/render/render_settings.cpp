@@ -23,7 +23,9 @@ Environment& RenderSettings::current() {
 }
 void RenderSettings::Reset() { current() = Environment{}; }
 
-void RenderEnvironment::Reflect(Reflector& r) { r.Field("environment", &RenderEnvironment::environment); }
+void RenderEnvironment::Reflect(Reflector& r) {
+  r.Field("environment", &RenderEnvironment::environment);
+}
 void RenderEnvironment::OnEnable() { RenderSettings::current() = environment; }
 void RenderEnvironment::OnDisable() { RenderSettings::Reset(); }
 

@@ -9,16 +9,16 @@
 namespace mb {
 
 struct Environment {
-  Color skyTop{0.16f, 0.42f, 0.86f, 1};      // zenith
-  Color skyHorizon{0.74f, 0.86f, 0.97f, 1};  // horizon, also the fog colour
-  Color groundColor{0.55f, 0.6f, 0.62f, 1};  // below the horizon, seen from high up
-  float sunDiscSize = 1.6f;                  // degrees across
-  Color ambientSky{0.62f, 0.74f, 0.94f, 1};     // light from above
-  Color ambientGround{0.62f, 0.52f, 0.4f, 1};   // warm bounce from below
+  Color skyTop{0.16f, 0.42f, 0.86f, 1};        // zenith
+  Color skyHorizon{0.74f, 0.86f, 0.97f, 1};    // horizon, also the fog colour
+  Color groundColor{0.55f, 0.6f, 0.62f, 1};    // below the horizon, seen from high up
+  float sunDiscSize = 1.6f;                    // degrees across
+  Color ambientSky{0.62f, 0.74f, 0.94f, 1};    // light from above
+  Color ambientGround{0.62f, 0.52f, 0.4f, 1};  // warm bounce from below
   float ambientIntensity = 0.55f;
   bool fog = true;
-  float fogStart = 60;   // world units from the camera
-  float fogEnd = 240;    // fully the horizon colour
+  float fogStart = 60;  // world units from the camera
+  float fogEnd = 240;   // fully the horizon colour
   float exposure = 1.0f;
   float shadowDistance = 60;  // world units from the camera that shadows cover
 

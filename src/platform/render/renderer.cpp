@@ -11,12 +11,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/debug_draw.h"
 #include "platform/core/log.h"
@@ -172,8 +171,8 @@ struct BatchKey {
   uint32_t lights;  // point lights reaching the object, a bit mask over the frame's lights
   bool operator==(const BatchKey& o) const {
     return mesh == o.mesh && texture == o.texture && shading == o.shading && mode == o.mode &&
-           receive == o.receive && vertexColors == o.vertexColors &&
-           doubleSided == o.doubleSided && tiling == o.tiling && lights == o.lights;
+           receive == o.receive && vertexColors == o.vertexColors && doubleSided == o.doubleSided &&
+           tiling == o.tiling && lights == o.lights;
   }
   bool operator<(const BatchKey& o) const {
     if (shading != o.shading) return shading < o.shading;
@@ -202,7 +201,8 @@ struct Batch {
   // Flat planes (grass, sea) hide nothing standing on them: they draw after the other opaque
   // batches, highest first, so the depth test skips every floor pixel already covered.
   bool floor;
-  float top;  // world height of the highest instance's top, for ordering floors   // smallest depth, for drawing opaque batches front to back
+  float top;  // world height of the highest instance's top, for ordering floors   // smallest
+              // depth, for drawing opaque batches front to back
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -309,10 +309,10 @@ bool GlRenderer::Init() {
     for (int tex = 0; tex < 2; ++tex) {
       for (int lights = 0; lights < kLightVariants; ++lights) {
         for (int shadows = 0; shadows < 2; ++shadows) {
-          std::string defines = "#define MODE " + std::to_string(mode) +
-                                "\n#define HAS_TEXTURE " + std::to_string(tex) +
-                                "\n#define POINT_LIGHTS " + std::to_string(kLightSlots[lights]) +
-                                "\n#define SHADOWS " + std::to_string(shadows) + "\n";
+          std::string defines = "#define MODE " + std::to_string(mode) + "\n#define HAS_TEXTURE " +
+                                std::to_string(tex) + "\n#define POINT_LIGHTS " +
+                                std::to_string(kLightSlots[lights]) + "\n#define SHADOWS " +
+                                std::to_string(shadows) + "\n";
           if (!Link(meshVariants_[mode][tex][lights][shadows], shaders::kMeshVertex,
                     shaders::kMeshFragment, "mesh", defines)) {
             return false;
@@ -520,8 +520,8 @@ void GlRenderer::UploadMesh(Mesh& m) {
   }
   const GLenum usage = m.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), usage);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.triangles().size() * 4),
-               m.triangles().data(), usage);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.triangles().size() * 4), m.triangles().data(),
+               usage);
   m.gpu.indexCount = int(m.triangles().size());
   m.gpu.uploadedVersion = m.version();
 }
@@ -549,7 +549,9 @@ void GlRenderer::ChooseLights(const Vector3& camPos) {
   }
   // The nearest point lights (by the distance to their reach) light the frame.
   if (int(points_.size()) > Light::kMaxPointLights) {
-    auto score = [&](Light* l) { return glm::length(l->transform().position() - camPos) - l->range; };
+    auto score = [&](Light* l) {
+      return glm::length(l->transform().position() - camPos) - l->range;
+    };
     std::partial_sort(points_.begin(), points_.begin() + Light::kMaxPointLights, points_.end(),
                       [&](Light* a, Light* b) { return score(a) < score(b); });
     points_.resize(Light::kMaxPointLights);
@@ -579,8 +581,8 @@ void GlRenderer::ShadowPass(Camera& cam, const Matrix4& camView) {
   for (const Vector3& c : corners) radius = std::max(radius, glm::length(c - centre));
   radius = std::ceil(radius);
   const Quaternion rot = sun_->transform().rotation();
-  const Matrix4 lightView =
-      glm::scale(Matrix4(1), Vector3(1, 1, -1)) * glm::inverse(math::TRS(Vector3(0), rot, Vector3(1)));
+  const Matrix4 lightView = glm::scale(Matrix4(1), Vector3(1, 1, -1)) *
+                            glm::inverse(math::TRS(Vector3(0), rot, Vector3(1)));
   Vector3 lc = Vector3(lightView * Vector4(centre, 1));
   const float texel = 2 * radius / float(shadowSize_);
   lc.x = std::floor(lc.x / texel) * texel;
@@ -589,7 +591,8 @@ void GlRenderer::ShadowPass(Camera& cam, const Matrix4& camView) {
   Matrix4 lightProj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
                                  -lc.z - radius - behind, -lc.z + radius);
   const Matrix4 lightViewProj = lightProj * lightView;
-  const Matrix4 bias = glm::translate(Matrix4(1), Vector3(0.5f)) * glm::scale(Matrix4(1), Vector3(0.5f));
+  const Matrix4 bias =
+      glm::translate(Matrix4(1), Vector3(0.5f)) * glm::scale(Matrix4(1), Vector3(0.5f));
   shadowMatrix_ = bias * lightViewProj;
   shadowTexelWorld_ = texel;
 
@@ -850,9 +853,8 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
       glBindTexture(GL_TEXTURE_2D, boundName ? boundName : whiteTex_);
     }
     const uint32_t lights = k.lights;
-    Program& want =
-        meshVariants_[std::clamp(k.shading, 0, 2)][boundName ? 1 : 0][LightVariant(lights)]
-                     [k.receive ? 1 : 0];
+    Program& want = meshVariants_[std::clamp(k.shading, 0, 2)][boundName ? 1 : 0]
+                                 [LightVariant(lights)][k.receive ? 1 : 0];
     if (&want != prog) {
       prog = &want;
       glUseProgram(prog->id);
@@ -1070,16 +1072,11 @@ void GlRenderer::DrawCamera(Camera& cam) {
     const float depth = glm::dot(b.center - camPos, camFwd) - glm::length(b.extents);
     m = CameraLevel(m, model, depth);
     DrawItem d;
-    d.key = {m,
-             mat.texture.get(),
-             int(mat.shading),
-             int(mat.renderMode),
+    d.key = {m, mat.texture.get(), int(mat.shading), int(mat.renderMode),
              // Shadows fade out by the shadow distance: nothing beyond it looks them up.
              r->receiveShadows && mat.shading != Shading::Unlit && shadowsOn_ &&
                  NearestDistance(b, camPos) < env.shadowDistance,
-             mat.vertexColors,
-             mat.doubleSided,
-             mat.tiling,
+             mat.vertexColors, mat.doubleSided, mat.tiling,
              mat.shading == Shading::Lit ? LightsReaching(b.min(), b.max()) : 0u};
     std::memcpy(d.inst.model, glm::value_ptr(model), 64);
     Vector3 c = Linear(mat.color);
@@ -1275,7 +1272,7 @@ AntiAliasing ChooseAntiAliasing(const std::string& setting, bool softwareRendere
     mode = AntiAliasing::Off;
   } else if (setting != "auto") {
     Log::Warn("renderer: AntiAliasing \"" + setting +
-                 "\" is not auto, msaa, fxaa or off; using auto");
+              "\" is not auto, msaa, fxaa or off; using auto");
   }
   if (mode == AntiAliasing::Msaa && msaaSamples < 2) mode = AntiAliasing::Fxaa;
   return mode;
@@ -1283,9 +1280,12 @@ AntiAliasing ChooseAntiAliasing(const std::string& setting, bool softwareRendere
 
 const char* AntiAliasingName(AntiAliasing mode) {
   switch (mode) {
-    case AntiAliasing::Msaa: return "msaa";
-    case AntiAliasing::Fxaa: return "fxaa";
-    case AntiAliasing::Off: return "off";
+    case AntiAliasing::Msaa:
+      return "msaa";
+    case AntiAliasing::Fxaa:
+      return "fxaa";
+    case AntiAliasing::Off:
+      return "off";
   }
   return "off";
 }

@@ -24,13 +24,13 @@
 namespace mb {
 
 struct RenderStats {
-  int drawCalls = 0;        // every GL draw of the frame, shadow pass included
+  int drawCalls = 0;  // every GL draw of the frame, shadow pass included
   int shadowDrawCalls = 0;
-  int instances = 0;        // mesh instances drawn in camera passes
-  int culled = 0;           // renderers skipped by frustum culling
+  int instances = 0;  // mesh instances drawn in camera passes
+  int culled = 0;     // renderers skipped by frustum culling
   int triangles = 0;
   int particles = 0;
-  int pointLights = 0;      // point lights used this frame
+  int pointLights = 0;  // point lights used this frame
   // With the setting "RenderProfile" on, each phase ends with glFinish and its wall time is
   // kept here (milliseconds); otherwise they stay 0.
   float shadowMs = 0, opaqueMs = 0, skyMs = 0, transparentMs = 0, particleMs = 0, resolveMs = 0;
@@ -40,8 +40,7 @@ enum class AntiAliasing { Msaa, Fxaa, Off };
 
 // The mode the "AntiAliasing" setting asks for on this GL: MSAA needs at least 2 samples (FXAA
 // takes its place otherwise); an unknown value is logged and read as "auto".
-AntiAliasing ChooseAntiAliasing(const std::string& setting, bool softwareRenderer,
-                                int msaaSamples);
+AntiAliasing ChooseAntiAliasing(const std::string& setting, bool softwareRenderer, int msaaSamples);
 const char* AntiAliasingName(AntiAliasing mode);  // "msaa", "fxaa", "off"
 // True for GL_RENDERER strings of Mesa's CPU rasterisers (llvmpipe, softpipe, swrast).
 bool IsSoftwareRenderer(const std::string& glRenderer);
@@ -60,7 +59,7 @@ class Renderer {
   // The debug view shows DebugDraw shapes (also toggled by F3 in the window, or --debug-draw).
   static void SetDebugView(bool on);
   static bool debugView();
-  static const RenderStats& stats();  // of the last frame drawn
+  static const RenderStats& stats();   // of the last frame drawn
   static AntiAliasing antiAliasing();  // the running renderer's mode
   // Draws a frame now (tools and tests that do not tick the engine).
   static void RenderFrame();

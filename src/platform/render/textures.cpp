@@ -83,7 +83,8 @@ std::shared_ptr<Texture> BuiltIn(const std::string& name) {
     });
   }
   if (name == "asphalt") {
-    return Make(name, 128, [](float, float, int x, int y) { return Grain(kAsphalt, 0.025f, x, y, 21); });
+    return Make(name, 128,
+                [](float, float, int x, int y) { return Grain(kAsphalt, 0.025f, x, y, 21); });
   }
   if (name == "lane") {
     return Make(name, 128, [](float u, float v, int x, int y) {

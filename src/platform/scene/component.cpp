@@ -47,8 +47,7 @@ void Component::Invoke(std::string_view method, float delaySeconds) {
   Scheduler::Get().AddInvoke(*this, method, delaySeconds, -1);
 }
 
-void Component::InvokeRepeating(std::string_view method, float delaySeconds,
-                                float repeatSeconds) {
+void Component::InvokeRepeating(std::string_view method, float delaySeconds, float repeatSeconds) {
   Scheduler::Get().AddInvoke(*this, method, delaySeconds, repeatSeconds);
 }
 

@@ -92,7 +92,7 @@ class Component : public Object {
     bool awoken = false;
     bool started = false;
     bool inStartQueue = false;
-    bool destroyed = false;      // OnDestroy has run or the component is being removed
+    bool destroyed = false;  // OnDestroy has run or the component is being removed
     bool pendingDestroy = false;
     bool enabledCalled = false;  // OnEnable ran without a matching OnDisable
     // Started, enabled and on an object active in the hierarchy: the per-frame callbacks run.

@@ -192,7 +192,7 @@ GameObject* CloneWithFields(const GameObject& original) {
 GameObject* Place(GameObject* copy, Transform* parent) {
   World& w = World::Get();
   bool parentActive = parent ? parent->gameObject().activeInHierarchy() : true;
-  w.RefreshActive(*copy, parentActive);  // flags only while it is an asset
+  w.RefreshActive(*copy, parentActive);                       // flags only while it is an asset
   if (parent && parent->gameObject().isAsset()) return copy;  // building a template
   w.CommitToScene(*copy);
   w.WakeTree(*copy);

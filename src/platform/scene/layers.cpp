@@ -1,7 +1,6 @@
 #include "platform/scene/layers.h"
 
 #include <array>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"

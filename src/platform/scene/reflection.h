@@ -17,14 +17,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/math.h"
 #include "platform/scene/object.h"
@@ -103,10 +102,15 @@ struct FieldCodec;  // Read(const Json&, T&, ReadContext&), Write(const T&) -> J
                     // optional VisitRefs(T&, RefVisitor&)
 
 template <class T>
-concept HasVisitRefs = requires(T& v, RefVisitor& vis) { FieldCodec<T>::VisitRefs(v, vis); };
+concept HasVisitRefs = requires(T& v, RefVisitor& vis) {
+  FieldCodec<T>::VisitRefs(v, vis);
+};
 
 template <class T>
-concept IsRecord = requires(Reflector& r) { T::Reflect(r); } && !std::is_base_of_v<Object, T>;
+concept IsRecord = requires(Reflector& r) {
+  T::Reflect(r);
+}
+&&!std::is_base_of_v<Object, T>;
 
 // ---------------------------------------------------------------------------------------------
 // Method arguments for calls by name (messages, delayed calls, button bindings).
@@ -149,7 +153,8 @@ namespace detail {
 Object* ResolveRefJson(const Json& j, ReadContext& ctx, int targetKind,
                        bool (*matches)(const Component*), const char* typeName);
 Json WriteRefJson(const Object* o);
-bool ConvertArg(const MethodArg& arg, MethodArg::Kind want, MethodArg& out, std::string_view method);
+bool ConvertArg(const MethodArg& arg, MethodArg::Kind want, MethodArg& out,
+                std::string_view method);
 void StartRoutineFromMethod(Component* owner, Routine&& routine);
 inline void* FieldOwner(void* o) { return o; }
 }  // namespace detail
@@ -216,13 +221,13 @@ class TypeRegistry {
 
 // Declares the registry hooks of a component class; put it first in the class body.
 #define MB_COMPONENT(T)                                                            \
- public:                                                                          \
-  static const ::mb::TypeInfo& StaticType() {                                     \
+ public:                                                                           \
+  static const ::mb::TypeInfo& StaticType() {                                      \
     static const ::mb::TypeInfo& info = ::mb::TypeRegistry::Get().Register<T>(#T); \
-    return info;                                                                  \
-  }                                                                               \
-  const ::mb::TypeInfo& typeInfo() const override { return StaticType(); }        \
-                                                                                  \
+    return info;                                                                   \
+  }                                                                                \
+  const ::mb::TypeInfo& typeInfo() const override { return StaticType(); }         \
+                                                                                   \
  private:
 
 }  // namespace mb

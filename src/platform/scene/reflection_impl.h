@@ -123,7 +123,9 @@ struct FieldCodec<Color> {
 };
 
 template <class E>
-concept HasEnumNames = requires { EnumNames<E>::names; };
+concept HasEnumNames = requires {
+  EnumNames<E>::names;
+};
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
@@ -171,9 +173,7 @@ struct FieldCodec<std::vector<T>> {
     for (const T& item : v) a.push_back(FieldCodec<T>::Write(item));
     return a;
   }
-  static void VisitRefs(std::vector<T>& v, RefVisitor& vis)
-    requires HasVisitRefs<T>
-  {
+  static void VisitRefs(std::vector<T>& v, RefVisitor& vis) requires HasVisitRefs<T> {
     for (T& item : v) FieldCodec<T>::VisitRefs(item, vis);
   }
 };
@@ -192,9 +192,7 @@ struct FieldCodec<std::array<T, N>> {
     for (const T& item : v) a.push_back(FieldCodec<T>::Write(item));
     return a;
   }
-  static void VisitRefs(std::array<T, N>& v, RefVisitor& vis)
-    requires HasVisitRefs<T>
-  {
+  static void VisitRefs(std::array<T, N>& v, RefVisitor& vis) requires HasVisitRefs<T> {
     for (T& item : v) FieldCodec<T>::VisitRefs(item, vis);
   }
 };
@@ -390,9 +388,13 @@ void Reflector::Method(std::string_view name, R (C::*fn)(A...)) {
 
 namespace detail {
 template <class T>
-concept HasReflect = requires(Reflector& r) { T::Reflect(r); };
+concept HasReflect = requires(Reflector& r) {
+  T::Reflect(r);
+};
 template <class T>
-concept HasAwakeOrder = requires { T::kAwakeOrder; };
+concept HasAwakeOrder = requires {
+  T::kAwakeOrder;
+};
 }  // namespace detail
 
 template <class T>

@@ -12,7 +12,7 @@ namespace mb {
 namespace {
 
 const std::set<std::string>& ObjectKeys() {
-  static const std::set<std::string> keys{"name",  "tag",        "layer",    "active",
+  static const std::set<std::string> keys{"name",     "tag",      "layer", "active",
                                           "position", "rotation", "scale", "components",
                                           "children", "template"};
   return keys;

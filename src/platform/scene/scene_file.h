@@ -2,8 +2,8 @@
 //
 // A template file is one object; a scene file is {"objects": [object, ...]}. An object:
 //   { "name": "PoliceBike", "tag": "Player", "layer": "Bike", "active": true,
-//     "position": [0, 0.5, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],      (local; Euler degrees)
-//     "components": [ { "type": "RigidBody", "enabled": true, "mass": 250 }, ... ],
+//     "position": [0, 0.5, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],      (local; Euler
+//     degrees) "components": [ { "type": "RigidBody", "enabled": true, "mass": 250 }, ... ],
 //     "children": [ ... ],
 //     "template": "bikes/bike_base" }
 // "template" bases the object on a template file (assets/templates/<path>.json): its components
@@ -42,8 +42,8 @@ class SceneFile {
   static void Commit(const std::vector<GameObject*>& roots);
   // Read, build and commit a scene file into the current scene at once (tests, tools).
   [[nodiscard]] static bool LoadIntoScene(const std::string& path, std::string& error);
-  [[nodiscard]] static bool LoadIntoSceneFromText(const std::string& text,
-                                                  const std::string& label, std::string& error);
+  [[nodiscard]] static bool LoadIntoSceneFromText(const std::string& text, const std::string& label,
+                                                  std::string& error);
   // Frees trees that were built but not committed.
   static void Discard(const std::vector<GameObject*>& roots);
 };

@@ -19,7 +19,6 @@ bool IsLive(const Component& c) {
   return c.enabled() && c.gameObject().activeInHierarchy() && !c.state().destroyed;
 }
 
-
 }  // namespace
 
 void World::CollectTree(GameObject& root, std::vector<GameObject*>& out) {
@@ -222,11 +221,10 @@ void World::DestroyNow(std::vector<GameObject*>& roots, std::vector<Component*>&
   }
   startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), gone),
                     startQueue_.end());
-  sceneObjects_.erase(std::remove_if(sceneObjects_.begin(), sceneObjects_.end(),
-                                     [](GameObject* o) {
-                                       return GameObject::Internal::Destroyed(*o);
-                                     }),
-                      sceneObjects_.end());
+  sceneObjects_.erase(
+      std::remove_if(sceneObjects_.begin(), sceneObjects_.end(),
+                     [](GameObject* o) { return GameObject::Internal::Destroyed(*o); }),
+      sceneObjects_.end());
 
   // 3. Free: lone components, then whole objects (roots detached from surviving parents).
   for (Component* c : components) {

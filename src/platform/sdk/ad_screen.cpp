@@ -10,7 +10,9 @@ namespace mb {
 
 AdScreen::AdScreen(AdScreenKind kind, std::string network, std::string unitId,
                    std::function<void(AdScreenOutcome)> onEnd)
-    : kind_(kind), network_(std::move(network)), unitId_(std::move(unitId)),
+    : kind_(kind),
+      network_(std::move(network)),
+      unitId_(std::move(unitId)),
       onEnd_(std::move(onEnd)) {
   const HouseGame& game = NextHouseGame();
   headline_ = game.title;

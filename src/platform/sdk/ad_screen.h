@@ -58,8 +58,8 @@ class AdScreen {
   std::string headline_;
   std::string tagline_;
   std::string package_;
-  float elapsed_ = 0;          // seconds, unscaled
-  float lengthSeconds_ = 5;    // rewarded video length
+  float elapsed_ = 0;        // seconds, unscaled
+  float lengthSeconds_ = 5;  // rewarded video length
   float closeDelaySeconds_ = 3;
   AdScreenOutcome outcome_ = AdScreenOutcome::Showing;
   std::function<void(AdScreenOutcome)> onEnd_;

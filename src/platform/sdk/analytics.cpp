@@ -36,10 +36,10 @@ void AnalyticsService::StartSession(const std::string& iosKey, const std::string
   }
   started_ = true;
   ++sessions_;
-  LogEvent("session_start", {{"session", sessions_},
-                             {"platform", CurrentPlatform() == RuntimePlatform::Phone ? "phone"
-                                                                                       : "desktop"},
-                             {"package", Settings::Get("PackageName")}});
+  LogEvent("session_start",
+           {{"session", sessions_},
+            {"platform", CurrentPlatform() == RuntimePlatform::Phone ? "phone" : "desktop"},
+            {"package", Settings::Get("PackageName")}});
   if (level_ == AnalyticsLogLevel::Debug || level_ == AnalyticsLogLevel::All) {
     Log::Info("analytics: session " + std::to_string(sessions_) + " started");
   }

@@ -3,9 +3,8 @@
 // kept). The application key is checked but never written anywhere, nor logged.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace mb {
 

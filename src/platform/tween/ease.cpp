@@ -1,11 +1,11 @@
 #include "platform/tween/ease.h"
 
 // Tweeny's headers use fixed-width types without including <cstdint> themselves.
-#include <cstdint>
 #include <tweeny/easing.h>
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 
 namespace mb::tween {
 

@@ -119,7 +119,8 @@ bool Sequence::Adopt(Tween tween, double atSeconds, const char* what) {
   Timeline* seq = Live(what);
   if (!seq) return false;
   if (seq->advanced) {
-    Log::Error(std::string("tween: ") + what + ": a sequence takes no new tweens once it has played");
+    Log::Error(std::string("tween: ") + what +
+               ": a sequence takes no new tweens once it has played");
     return false;
   }
   if (tween.id() == id_) {
@@ -191,19 +192,20 @@ Tween DOLocalRotate(Transform& target, const Vector3& eulerDegrees, float second
                seconds);
 }
 
-Tween To(const Object& owner, std::function<float()> get, std::function<void(float)> set,
-         float to, float seconds) {
-  return Start(HostOf(owner),
-               std::make_unique<detail::ValueTrack<float>>(owner, std::move(get), std::move(set), to),
-               seconds);
+Tween To(const Object& owner, std::function<float()> get, std::function<void(float)> set, float to,
+         float seconds) {
+  return Start(
+      HostOf(owner),
+      std::make_unique<detail::ValueTrack<float>>(owner, std::move(get), std::move(set), to),
+      seconds);
 }
 
 Tween To(const Object& owner, std::function<Vector3()> get, std::function<void(Vector3)> set,
          const Vector3& to, float seconds) {
-  return Start(HostOf(owner),
-               std::make_unique<detail::ValueTrack<Vector3>>(owner, std::move(get),
-                                                             std::move(set), to),
-               seconds);
+  return Start(
+      HostOf(owner),
+      std::make_unique<detail::ValueTrack<Vector3>>(owner, std::move(get), std::move(set), to),
+      seconds);
 }
 
 Tween DOColor(const Object& owner, std::function<Color()> get, std::function<void(Color)> set,

@@ -80,8 +80,8 @@ Tween DOScale(Transform& target, const Vector3& to, float seconds);      // loca
 Tween DOLocalRotate(Transform& target, const Vector3& eulerDegrees, float seconds);
 
 // Any value through a getter and a setter, alive as long as `owner` (a component or object).
-Tween To(const Object& owner, std::function<float()> get, std::function<void(float)> set,
-         float to, float seconds);
+Tween To(const Object& owner, std::function<float()> get, std::function<void(float)> set, float to,
+         float seconds);
 Tween To(const Object& owner, std::function<Vector3()> get, std::function<void(Vector3)> set,
          const Vector3& to, float seconds);
 Tween DOColor(const Object& owner, std::function<Color()> get, std::function<void(Color)> set,

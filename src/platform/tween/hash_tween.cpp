@@ -48,9 +48,12 @@ enum class Motion { Move, Rotate, ScaleFrom };
 
 const char* CallName(Motion m) {
   switch (m) {
-    case Motion::Move: return "MoveBy";
-    case Motion::Rotate: return "RotateBy";
-    case Motion::ScaleFrom: return "ScaleFrom";
+    case Motion::Move:
+      return "MoveBy";
+    case Motion::Rotate:
+      return "RotateBy";
+    case Motion::ScaleFrom:
+      return "ScaleFrom";
   }
   return "";
 }
@@ -87,14 +90,14 @@ struct Reader {
 };
 
 struct Params {
-  float time = 1;  // seconds
-  float delay = 0; // seconds
+  float time = 1;   // seconds
+  float delay = 0;  // seconds
   Ease ease = Ease::OutExpo;
   int loops = 1;
   LoopType loopType = LoopType::Restart;
   bool selfSpace = true;
   bool hasVector = false;
-  Vector3 vector{0};   // amount or scale
+  Vector3 vector{0};  // amount or scale
   bool hasAxis[3] = {false, false, false};
   float axis[3] = {0, 0, 0};
 };

@@ -33,9 +33,15 @@ class PositionTrack final : public TrackBody {
       Vector3 step = now - applied_;
       applied_ = now;
       switch (space_) {
-        case MoveSpace::World: t.setPosition(t.position() + step); break;
-        case MoveSpace::Local: t.setLocalPosition(t.localPosition() + step); break;
-        case MoveSpace::Self: t.Translate(step, Space::Self); break;
+        case MoveSpace::World:
+          t.setPosition(t.position() + step);
+          break;
+        case MoveSpace::Local:
+          t.setLocalPosition(t.localPosition() + step);
+          break;
+        case MoveSpace::Self:
+          t.Translate(step, Space::Self);
+          break;
       }
     } else if (space_ == MoveSpace::World) {
       t.setPosition(start_ + (end_ - start_) * e);

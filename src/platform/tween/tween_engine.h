@@ -51,12 +51,12 @@ struct Track {
 
 struct Timeline {
   std::vector<Track> tracks;
-  double length = 0;    // seconds of one pass: at least the end of every track
-  double delay = 0;     // seconds before the first pass
-  int loops = 1;        // passes; -1 plays forever
+  double length = 0;  // seconds of one pass: at least the end of every track
+  double delay = 0;   // seconds before the first pass
+  int loops = 1;      // passes; -1 plays forever
   LoopType loopType = LoopType::Restart;
-  Ease ease = Ease::Linear;  // applied to the position within a pass (sequences)
-  Ref<GameObject> host;      // dropped with it; optional
+  Ease ease = Ease::Linear;         // applied to the position within a pass (sequences)
+  Ref<GameObject> host;             // dropped with it; optional
   bool pauseWhileInactive = false;  // stands still while the host is inactive in the hierarchy
   std::function<void()> onComplete;
   bool isSequence = false;  // SetEase acts on the timeline, not on a track

@@ -74,14 +74,16 @@ Color Button::CurrentTint() const {
   // Fades between the normal and the pressed tint from the moment the press began or ended.
   const Color& to = isPressed() ? pressedColor : normalColor;
   const Color& from = isPressed() ? normalColor : pressedColor;
-  float t = fadeDuration > 0 ? std::clamp((Time::unscaledTime() - changeTime_) / fadeDuration, 0.0f, 1.0f)
-                             : 1.0f;
+  float t = fadeDuration > 0
+                ? std::clamp((Time::unscaledTime() - changeTime_) / fadeDuration, 0.0f, 1.0f)
+                : 1.0f;
   return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
           from.a + (to.a - from.a) * t};
 }
 
 float Button::CurrentScale() const {
-  return transition != ButtonTransition::None && isPressed() && IsInteractable() ? pressedScale : 1.0f;
+  return transition != ButtonTransition::None && isPressed() && IsInteractable() ? pressedScale
+                                                                                 : 1.0f;
 }
 
 }  // namespace mb

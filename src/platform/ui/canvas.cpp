@@ -97,8 +97,9 @@ std::vector<Canvas*> Canvas::RootCanvases() {
     if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
   }
   // Creation order breaks ties, so equal sorting orders draw the same way every run.
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    return a->sortingOrder < b->sortingOrder;
+  });
   return out;
 }
 

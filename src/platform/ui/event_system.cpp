@@ -6,7 +6,9 @@
 
 namespace mb {
 
-void EventSystem::Reflect(Reflector& r) { r.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold); }
+void EventSystem::Reflect(Reflector& r) {
+  r.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold);
+}
 
 void EventSystem::Awake() { detail::UICore::Get().AddEventSystem(this); }
 void EventSystem::OnDestroy() { detail::UICore::Get().RemoveEventSystem(this); }

@@ -36,7 +36,9 @@ class EventSystem : public Component {
   static std::vector<GameObject*> RaycastAll(const Vector2& screenPoint);
   static GameObject* RaycastTop(const Vector2& screenPoint);
   // Whether a press at that point would land on the UI.
-  static bool IsPointerOverUI(const Vector2& screenPoint) { return RaycastTop(screenPoint) != nullptr; }
+  static bool IsPointerOverUI(const Vector2& screenPoint) {
+    return RaycastTop(screenPoint) != nullptr;
+  }
 
   void Awake() override;
   void OnDestroy() override;

@@ -136,7 +136,9 @@ const FontFace::Glyph& FontFace::GetGlyph(uint32_t cp, bool bake) {
   return g;
 }
 
-float FontFace::Advance(uint32_t cp, float emSize) { return GetGlyph(cp, false).advance * ScaleFor(emSize); }
+float FontFace::Advance(uint32_t cp, float emSize) {
+  return GetGlyph(cp, false).advance * ScaleFor(emSize);
+}
 
 float FontFace::Kern(uint32_t a, uint32_t b, float emSize) const {
   return stbtt_GetCodepointKernAdvance(&impl_->info, int(a), int(b)) * ScaleFor(emSize);

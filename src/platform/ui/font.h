@@ -50,16 +50,16 @@ namespace detail {
 class FontFace {
  public:
   struct Glyph {
-    int advance = 0, lsb = 0;     // font units
+    int advance = 0, lsb = 0;  // font units
     bool baked = false;
     bool hasBitmap = false;
-    Rect uv;                      // atlas uv: bottom edge first, height negative (rows top-down)
-    float xoff = 0, yoff = 0;     // bake texels: left edge from the pen, top edge above baseline
-    float w = 0, h = 0;           // bake texels
+    Rect uv;                   // atlas uv: bottom edge first, height negative (rows top-down)
+    float xoff = 0, yoff = 0;  // bake texels: left edge from the pen, top edge above baseline
+    float w = 0, h = 0;        // bake texels
   };
 
-  static constexpr float kBakeEm = 48;      // em size of the baked distance fields, texels
-  static constexpr int kBakePadding = 6;    // distance margin around each glyph, texels
+  static constexpr float kBakeEm = 48;    // em size of the baked distance fields, texels
+  static constexpr int kBakePadding = 6;  // distance margin around each glyph, texels
 
   // The face of a style, loaded on first use; null when its file cannot be read.
   static FontFace* Get(FontStyle style);

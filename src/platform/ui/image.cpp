@@ -149,7 +149,8 @@ void Image::Populate(detail::UIMesh& mesh, const detail::DrawState& state) {
     const detail::SpriteLayer& layer = layers[i];
     rects[i] = {r.x + layer.box.x * r.width + layer.offset.x - layer.grow,
                 r.y + layer.box.y * r.height + layer.offset.y - layer.grow,
-                layer.box.width * r.width + 2 * layer.grow, layer.box.height * r.height + 2 * layer.grow};
+                layer.box.width * r.width + 2 * layer.grow,
+                layer.box.height * r.height + 2 * layer.grow};
     Color c = layer.color;
     if (layer.tint == detail::SpriteLayer::Tint::Full) {
       c = {c.r * color.r, c.g * color.g, c.b * color.b, c.a * color.a};

@@ -21,18 +21,18 @@ namespace mb {
 class GameObject;
 
 struct PointerEventData {
-  int pointerId = 0;          // the finger id (mouse: -1 when the mouse does not act as a touch)
-  Vector2 position{0};        // now
-  Vector2 delta{0};           // since the previous frame
-  Vector2 pressPosition{0};   // where the press began
-  Ref<GameObject> pointerPress;    // object that got the press (pointer-down handler)
-  Ref<GameObject> pointerDrag;     // object that gets the drag, if any
-  Ref<GameObject> pointerEnter;    // graphic under the pointer now (hit object)
+  int pointerId = 0;             // the finger id (mouse: -1 when the mouse does not act as a touch)
+  Vector2 position{0};           // now
+  Vector2 delta{0};              // since the previous frame
+  Vector2 pressPosition{0};      // where the press began
+  Ref<GameObject> pointerPress;  // object that got the press (pointer-down handler)
+  Ref<GameObject> pointerDrag;   // object that gets the drag, if any
+  Ref<GameObject> pointerEnter;  // graphic under the pointer now (hit object)
   bool dragging = false;
   bool eligibleForClick = false;
-  bool canceled = false;      // the release comes from a cancelled touch
-  float pressTime = 0;        // unscaled seconds
-  bool used = false;          // a handler may mark the event used
+  bool canceled = false;  // the release comes from a cancelled touch
+  float pressTime = 0;    // unscaled seconds
+  bool used = false;      // a handler may mark the event used
 };
 
 class IPointerDownHandler {

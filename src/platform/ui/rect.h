@@ -29,7 +29,9 @@ struct Rect {
 
   // Edges count as inside on the low side only, so that two rects sharing an edge never both
   // claim a point on it.
-  bool Contains(const Vector2& p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+  bool Contains(const Vector2& p) const {
+    return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+  }
   bool Overlaps(const Rect& o) const {
     return o.x < xMax() && o.xMax() > x && o.y < yMax() && o.yMax() > y;
   }

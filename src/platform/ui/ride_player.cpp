@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
@@ -195,8 +194,9 @@ bool ParseEvent(const Json& j, size_t index, Event& out, std::string& why) {
       if (k == a.first) kind = &a.second;
     }
     if (!kind) {
-      why = at + "/" + k + ": unknown member; expected t and one of press, release, click, key, "
-                          "tap, keydown, keyup";
+      why = at + "/" + k +
+            ": unknown member; expected t and one of press, release, click, key, "
+            "tap, keydown, keyup";
       return false;
     }
     ++actions;
@@ -237,7 +237,8 @@ bool ParseEvent(const Json& j, size_t index, Event& out, std::string& why) {
 
 }  // namespace
 
-bool RidePlayer::LoadFromText(const std::string& text, const std::string& label, std::string& error) {
+bool RidePlayer::LoadFromText(const std::string& text, const std::string& label,
+                              std::string& error) {
   Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded()) {
     error = "ride " + label + ": not valid JSON";
@@ -249,7 +250,8 @@ bool RidePlayer::LoadFromText(const std::string& text, const std::string& label,
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     if (it.key() != "events" && it.key() != "description") {
-      error = "ride " + label + ": /" + it.key() + ": unknown member; expected events (and description)";
+      error = "ride " + label + ": /" + it.key() +
+              ": unknown member; expected events (and description)";
       return false;
     }
   }
@@ -264,7 +266,8 @@ bool RidePlayer::LoadFromText(const std::string& text, const std::string& label,
     }
     events.push_back(std::move(e));
   }
-  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const Event& a, const Event& b) { return a.t < b.t; });
 
   Stop();
   Ride& r = R();

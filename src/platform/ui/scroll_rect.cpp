@@ -164,7 +164,8 @@ void ScrollRect::OnScroll(PointerEventData& e) {
     d.y = -d.y;  // wheel up shows what is above
   }
   Vector2 position = contentPosition() + d;
-  if (movementType != MovementType::Unrestricted) position += CalculateOffset(position - contentPosition());
+  if (movementType != MovementType::Unrestricted)
+    position += CalculateOffset(position - contentPosition());
   SetPosition(position);
 }
 
@@ -239,7 +240,8 @@ void ScrollRect::LateUpdate() {
         Vector2 target = position + best;
         target += CalculateOffset(target - position);
         for (int a = 0; a < 2; ++a) {
-          if (axes[a]) position[a] = math::SmoothDamp(position[a], target[a], velocity[a], snapTime, dt);
+          if (axes[a])
+            position[a] = math::SmoothDamp(position[a], target[a], velocity[a], snapTime, dt);
         }
         SetPosition(position);
       }

@@ -44,12 +44,12 @@ class ScrollRect : public Component,
   bool horizontal = true;
   bool vertical = false;
   MovementType movementType = MovementType::Elastic;
-  float elasticity = 0.1f;        // seconds to spring back
+  float elasticity = 0.1f;  // seconds to spring back
   bool inertia = true;
   float decelerationRate = 0.135f;
-  float scrollSensitivity = 1;    // canvas units per wheel step, times 40
+  float scrollSensitivity = 1;  // canvas units per wheel step, times 40
   bool snapToChildren = false;
-  float snapTime = 0.15f;         // seconds to settle on a child
+  float snapTime = 0.15f;  // seconds to settle on a child
 
   Vector2 velocity{0, 0};  // canvas units per second
 

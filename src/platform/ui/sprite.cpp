@@ -23,7 +23,7 @@ constexpr Color kGold{1.0f, 0.76f, 0.18f};
 constexpr Color kGrey{0.55f, 0.58f, 0.63f};
 constexpr Color kPanel{0.09f, 0.12f, 0.19f, 0.88f};
 
-constexpr float kPanelRadius = 28;   // canvas units at the reference resolution
+constexpr float kPanelRadius = 28;  // canvas units at the reference resolution
 constexpr float kButtonRadius = 30;
 
 SpriteLayer RoundRect(float radius, Color c = {1, 1, 1, 1}) {
@@ -67,7 +67,8 @@ std::vector<SpriteLayer> ButtonLayers(float radius, Color body) {
   // The gloss must stay inside the body: concentric corners for rounded rectangles, and for
   // circles and pills a box whose round ends fall inside the body's (checked for both).
   constexpr float kGlossInset = 6;  // canvas units
-  SpriteLayer gloss = RoundRect(radius < 0 ? -1 : std::max(0.0f, radius - kGlossInset), {1, 1, 1, 0.12f});
+  SpriteLayer gloss =
+      RoundRect(radius < 0 ? -1 : std::max(0.0f, radius - kGlossInset), {1, 1, 1, 0.12f});
   if (radius < 0) {
     gloss.box = {0.12f, 0.46f, 0.76f, 0.48f};
   } else {
@@ -132,30 +133,38 @@ std::map<std::string, SpriteDef, std::less<>> BuildCatalogue() {
   for (const auto& s : detail::IconShapes()) add(s.name, {Icon(s.name)}, s.extent.x / s.extent.y);
 
   // Pictures in their own colours.
-  add("coin", {Icon("disc", {0, 0, 1, 1}, kGold), Icon("ring", {0.06f, 0.06f, 0.88f, 0.88f}, {0.86f, 0.56f, 0.08f}),
-               Icon("star", {0.27f, 0.27f, 0.46f, 0.46f}, {1.0f, 0.93f, 0.6f})},
+  add("coin",
+      {Icon("disc", {0, 0, 1, 1}, kGold),
+       Icon("ring", {0.06f, 0.06f, 0.88f, 0.88f}, {0.86f, 0.56f, 0.08f}),
+       Icon("star", {0.27f, 0.27f, 0.46f, 0.46f}, {1.0f, 0.93f, 0.6f})},
       1);
-  add("heart", {Icon("heart_shape", {0, 0, 1, 1}, {0.94f, 0.23f, 0.3f}),
-                Icon("disc", {0.22f, 0.56f, 0.18f, 0.18f}, {1, 1, 1, 0.55f})},
+  add("heart",
+      {Icon("heart_shape", {0, 0, 1, 1}, {0.94f, 0.23f, 0.3f}),
+       Icon("disc", {0.22f, 0.56f, 0.18f, 0.18f}, {1, 1, 1, 0.55f})},
       1);
   add("heart_empty", {Icon("heart_shape", {0, 0, 1, 1}, {0, 0, 0, 0.4f})}, 1);
-  add("star_gold", {Icon("star", {0, 0, 1, 1}, {0.8f, 0.5f, 0.05f}),
-                    Icon("star", {0.09f, 0.09f, 0.82f, 0.82f}, kGold),
-                    Icon("disc", {0.4f, 0.55f, 0.12f, 0.12f}, {1, 1, 1, 0.5f})},
+  add("star_gold",
+      {Icon("star", {0, 0, 1, 1}, {0.8f, 0.5f, 0.05f}),
+       Icon("star", {0.09f, 0.09f, 0.82f, 0.82f}, kGold),
+       Icon("disc", {0.4f, 0.55f, 0.12f, 0.12f}, {1, 1, 1, 0.5f})},
       1);
-  add("star_empty", {Icon("star", {0, 0, 1, 1}, {0, 0, 0, 0.35f}),
-                     Icon("star_outline", {0, 0, 1, 1}, {1, 1, 1, 0.45f})},
+  add("star_empty",
+      {Icon("star", {0, 0, 1, 1}, {0, 0, 0, 0.35f}),
+       Icon("star_outline", {0, 0, 1, 1}, {1, 1, 1, 0.45f})},
       1);
   SpriteLayer badge = RoundRect(-1, kRed);
-  add("video_badge", {DropShadow(-1, -4, 6, 0.4f), badge, Rim(-1, 2, 0.3f),
-                      Icon("play", {0.28f, 0.18f, 0.44f, 0.64f})},
+  add("video_badge",
+      {DropShadow(-1, -4, 6, 0.4f), badge, Rim(-1, 2, 0.3f),
+       Icon("play", {0.28f, 0.18f, 0.44f, 0.64f})},
       1.4f);
-  add("lock_badge", {DropShadow(-1, -4, 8, 0.4f), RoundRect(-1, {0.1f, 0.12f, 0.18f, 0.9f}),
-                     Rim(-1, 2, 0.25f), Icon("lock", {0.22f, 0.2f, 0.56f, 0.58f}, kGold)},
+  add("lock_badge",
+      {DropShadow(-1, -4, 8, 0.4f), RoundRect(-1, {0.1f, 0.12f, 0.18f, 0.9f}), Rim(-1, 2, 0.25f),
+       Icon("lock", {0.22f, 0.2f, 0.56f, 0.58f}, kGold)},
       1);
-  add("gauge", {RoundRect(-1, {0.04f, 0.06f, 0.11f, 0.78f}), Rim(-1, 3, 0.2f),
-                Icon("gauge_ticks", {0.06f, 0.06f, 0.88f, 0.88f}, {1, 1, 1, 0.85f}),
-                Icon("gauge_arc", {0.06f, 0.06f, 0.88f, 0.88f}, {1, 1, 1, 0.95f})},
+  add("gauge",
+      {RoundRect(-1, {0.04f, 0.06f, 0.11f, 0.78f}), Rim(-1, 3, 0.2f),
+       Icon("gauge_ticks", {0.06f, 0.06f, 0.88f, 0.88f}, {1, 1, 1, 0.85f}),
+       Icon("gauge_arc", {0.06f, 0.06f, 0.88f, 0.88f}, {1, 1, 1, 0.95f})},
       1);
   return c;
 }
@@ -198,7 +207,8 @@ void FieldCodec<Sprite>::Read(const Json& j, Sprite& out, ReadContext& ctx) {
   if (j.is_object() && j.size() == 1 && j.contains("sprite")) name = &j["sprite"];
   if (!name->is_string()) return ctx.Fail("a sprite name or {\"sprite\": \"name\"}");
   Sprite s = Sprite::Find(name->get<std::string>());
-  if (!s) return ctx.Fail("the name of a sprite of the UI atlas, got '" + name->get<std::string>() + "'");
+  if (!s)
+    return ctx.Fail("the name of a sprite of the UI atlas, got '" + name->get<std::string>() + "'");
   out = s;
 }
 

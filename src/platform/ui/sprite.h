@@ -24,22 +24,22 @@ struct SpriteLayer {
   enum class Shape { RoundRect, Icon };
   enum class Tint { Full, AlphaOnly };  // AlphaOnly: shadows and rims keep their own colour
   Shape shape = Shape::RoundRect;
-  int icon = -1;               // Icon: index into the icon shapes
-  Rect box{0, 0, 1, 1};        // fractions of the element's rectangle
-  Vector2 offset{0, 0};        // canvas units (drop shadows)
-  float grow = 0;              // canvas units added on every side
+  int icon = -1;         // Icon: index into the icon shapes
+  Rect box{0, 0, 1, 1};  // fractions of the element's rectangle
+  Vector2 offset{0, 0};  // canvas units (drop shadows)
+  float grow = 0;        // canvas units added on every side
   Color color{1, 1, 1, 1};
   float gradientTop = 1, gradientBottom = 1;  // brightness at the upper and lower edge
-  float radius = 0;            // RoundRect: corner radius, canvas units; < 0: half the short side
-  float softness = 0;          // RoundRect: blur, canvas units
-  float border = 0;            // RoundRect: ring width, canvas units (0 = filled)
+  float radius = 0;    // RoundRect: corner radius, canvas units; < 0: half the short side
+  float softness = 0;  // RoundRect: blur, canvas units
+  float border = 0;    // RoundRect: ring width, canvas units (0 = filled)
   Tint tint = Tint::Full;
 };
 
 struct SpriteDef {
   std::string name;
   std::vector<SpriteLayer> layers;
-  float aspect = 0;  // width / height for preserveAspect; 0 = any shape
+  float aspect = 0;      // width / height for preserveAspect; 0 = any shape
   bool rounded = false;  // has rounded corners: hit tests stay rectangular anyway
 };
 

@@ -34,7 +34,7 @@ float Polygon(V p, const V* v, int n) {
     V w = p - v[i];
     V b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
     d = std::min(d, glm::dot(b, b));
-    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);
@@ -91,7 +91,7 @@ float Lock(V p) {
 }
 
 float Arrow(V p) {  // pointing right
-  const V v[] = {{-0.9f, 0.2f}, {0.05f, 0.2f}, {0.05f, 0.62f}, {0.92f, 0.0f},
+  const V v[] = {{-0.9f, 0.2f},   {0.05f, 0.2f},  {0.05f, 0.62f}, {0.92f, 0.0f},
                  {0.05f, -0.62f}, {0.05f, -0.2f}, {-0.9f, -0.2f}};
   return Polygon(p, v) - 0.04f;
 }
@@ -111,12 +111,14 @@ float Play(V p) {
 }
 
 float Pause(V p) {
-  return Union(Box(p, {-0.34f, 0}, {0.19f, 0.78f}, 0.08f), Box(p, {0.34f, 0}, {0.19f, 0.78f}, 0.08f));
+  return Union(Box(p, {-0.34f, 0}, {0.19f, 0.78f}, 0.08f),
+               Box(p, {0.34f, 0}, {0.19f, 0.78f}, 0.08f));
 }
 
 float Music(V p) {
   float heads = Union(Circle(p, {-0.42f, -0.58f}, 0.26f), Circle(p, {0.5f, -0.42f}, 0.26f));
-  float stems = Union(Box(p, {-0.22f, 0.05f}, {0.07f, 0.62f}), Box(p, {0.7f, 0.2f}, {0.07f, 0.62f}));
+  float stems =
+      Union(Box(p, {-0.22f, 0.05f}, {0.07f, 0.62f}), Box(p, {0.7f, 0.2f}, {0.07f, 0.62f}));
   const V beam[] = {{-0.29f, 0.55f}, {0.77f, 0.8f}, {0.77f, 0.98f}, {-0.29f, 0.73f}};
   return Union(heads, Union(stems, Polygon(p, beam)));
 }
@@ -128,8 +130,8 @@ float MusicOff(V p) {
 }
 
 float Speaker(V p) {
-  const V v[] = {{-0.85f, 0.25f}, {-0.45f, 0.25f}, {0.0f, 0.65f}, {0.0f, -0.65f},
-                 {-0.45f, -0.25f}, {-0.85f, -0.25f}};
+  const V v[] = {{-0.85f, 0.25f}, {-0.45f, 0.25f},  {0.0f, 0.65f},
+                 {0.0f, -0.65f},  {-0.45f, -0.25f}, {-0.85f, -0.25f}};
   return Polygon(p, v) - 0.05f;
 }
 float Sound(V p) {
@@ -173,7 +175,7 @@ float Gear(V p) {
 }
 
 float Home(V p) {
-  const V roof[] = {{-0.95f, 0.05f}, {0.0f, 0.88f}, {0.95f, 0.05f}, {0.75f, 0.05f},
+  const V roof[] = {{-0.95f, 0.05f}, {0.0f, 0.88f},    {0.95f, 0.05f}, {0.75f, 0.05f},
                     {0.75f, -0.85f}, {-0.75f, -0.85f}, {-0.75f, 0.05f}};
   float house = Polygon(p, roof) - 0.04f;
   return Cut(house, Box(p, {0, -0.55f}, {0.17f, 0.32f}, 0.04f));
@@ -197,7 +199,9 @@ float Check(V p) {
                Segment(p, {-0.2f, -0.5f}, {0.75f, 0.6f}, 0.15f));
 }
 
-float Plus(V p) { return Union(Box(p, {0, 0}, {0.75f, 0.15f}, 0.06f), Box(p, {0, 0}, {0.15f, 0.75f}, 0.06f)); }
+float Plus(V p) {
+  return Union(Box(p, {0, 0}, {0.75f, 0.15f}, 0.06f), Box(p, {0, 0}, {0.15f, 0.75f}, 0.06f));
+}
 float Minus(V p) { return Box(p, {0, 0}, {0.75f, 0.15f}, 0.06f); }
 
 float Ring(V p) { return std::fabs(glm::length(p) - 0.84f) - 0.14f; }
@@ -229,8 +233,8 @@ float Flag(V p) {
 }
 
 float Bolt(V p) {
-  const V v[] = {{0.22f, 0.95f}, {-0.55f, -0.08f}, {-0.05f, -0.08f}, {-0.22f, -0.95f},
-                 {0.55f, 0.12f}, {0.05f, 0.12f}};
+  const V v[] = {{0.22f, 0.95f},   {-0.55f, -0.08f}, {-0.05f, -0.08f},
+                 {-0.22f, -0.95f}, {0.55f, 0.12f},   {0.05f, 0.12f}};
   return Polygon(p, v) - 0.03f;
 }
 
@@ -261,13 +265,14 @@ float Cart(V p) {
 
 float Clock(V p) {
   float ring = std::fabs(glm::length(p) - 0.78f) - 0.11f;
-  float hands = Union(Segment(p, {0, 0}, {0, 0.5f}, 0.08f), Segment(p, {0, 0}, {0.36f, -0.2f}, 0.08f));
+  float hands =
+      Union(Segment(p, {0, 0}, {0, 0.5f}, 0.08f), Segment(p, {0, 0}, {0.36f, -0.2f}, 0.08f));
   return Union(ring, hands);
 }
 
 float Trophy(V p) {
-  const V cup[] = {{-0.55f, 0.85f}, {0.55f, 0.85f}, {0.42f, 0.05f}, {0.1f, -0.2f},
-                   {-0.1f, -0.2f}, {-0.42f, 0.05f}};
+  const V cup[] = {{-0.55f, 0.85f}, {0.55f, 0.85f}, {0.42f, 0.05f},
+                   {0.1f, -0.2f},   {-0.1f, -0.2f}, {-0.42f, 0.05f}};
   float c = Polygon(p, cup) - 0.03f;
   float handles = Union(Arc(p, {-0.55f, 0.5f}, 0.25f, 0.06f, 90, 270),
                         Arc(p, {0.55f, 0.5f}, 0.25f, 0.06f, -90, 90));
@@ -287,8 +292,8 @@ float Gift(V p) {
 float Bike(V p) {
   float wheels = Union(std::fabs(Circle(p, {-0.55f, -0.35f}, 0.3f)) - 0.07f,
                        std::fabs(Circle(p, {0.58f, -0.35f}, 0.3f)) - 0.07f);
-  const V body[] = {{-0.5f, -0.1f}, {-0.2f, 0.2f}, {0.35f, 0.25f}, {0.45f, 0.05f}, {0.1f, -0.2f},
-                    {-0.25f, -0.25f}};
+  const V body[] = {{-0.5f, -0.1f}, {-0.2f, 0.2f}, {0.35f, 0.25f},
+                    {0.45f, 0.05f}, {0.1f, -0.2f}, {-0.25f, -0.25f}};
   float frame = Polygon(p, body) - 0.04f;
   float fork = Segment(p, {0.3f, 0.45f}, {0.58f, -0.35f}, 0.06f);
   float bar = Segment(p, {0.2f, 0.5f}, {0.42f, 0.5f}, 0.06f);
@@ -298,7 +303,7 @@ float Bike(V p) {
 
 float Pedal(V p) {  // the brake: a pedal plate
   return Union(Box(Rotate(p, -15), {0.0f, 0.1f}, {0.5f, 0.7f}, 0.18f),
-               Segment(p, {0.1f, -0.55f}, {0.3f, -0.9f}, 0.1f)) ;
+               Segment(p, {0.1f, -0.55f}, {0.3f, -0.9f}, 0.1f));
 }
 
 float Info(V p) {

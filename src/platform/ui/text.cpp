@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/ui/rect_transform.h"
@@ -35,8 +34,9 @@ void Text::Reflect(Reflector& r) {
 }
 
 bool Text::Fits(float size, const Rect& r) const {
-  TextLayout l = LayoutText(text, fontStyle, size,
-                            horizontalOverflow == HorizontalWrapMode::Wrap ? r.width : 0, lineSpacing);
+  TextLayout l =
+      LayoutText(text, fontStyle, size,
+                 horizontalOverflow == HorizontalWrapMode::Wrap ? r.width : 0, lineSpacing);
   return l.width <= r.width + kFitTolerance && l.height() <= r.height + kFitTolerance;
 }
 
@@ -100,15 +100,18 @@ void Text::Populate(detail::UIMesh& mesh, const detail::DrawState& state) {
   float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + height * 0.5f : r.yMin() + height;
   // Each line box is lineHeight tall with the glyphs' ascent and descent centred in it.
   const float pad = (l.lineHeight - (l.ascent + l.descent)) * 0.5f;
-  const float outline = outlineWidth > 0 ? std::min(outlineWidth / k * kDistancePerTexel, 0.45f) : 0;
+  const float outline =
+      outlineWidth > 0 ? std::min(outlineWidth / k * kDistancePerTexel, 0.45f) : 0;
   const Color ol{outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * color.a};
 
-  auto emitPass = [&](const detail::DrawState& st, const Color& fill, const Color& edge, float soft) {
+  auto emitPass = [&](const detail::DrawState& st, const Color& fill, const Color& edge,
+                      float soft) {
     for (size_t i = 0; i < l.lines.size(); ++i) {
       const auto& line = l.lines[i];
       const float baseline = top - float(i) * l.lineHeight - pad - l.ascent;
-      const float x0 = column == 0 ? r.xMin() : column == 1 ? r.center().x - line.width * 0.5f
-                                                            : r.xMax() - line.width;
+      const float x0 = column == 0   ? r.xMin()
+                       : column == 1 ? r.center().x - line.width * 0.5f
+                                     : r.xMax() - line.width;
       for (const auto& g : line.glyphs) {
         if (g.codepoint == ' ') continue;
         const auto& glyph = face->GetGlyph(g.codepoint, true);

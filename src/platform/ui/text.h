@@ -15,18 +15,24 @@
 namespace mb {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 
 template <>
 struct EnumNames<TextAnchor> {
-  static constexpr std::array<const char*, 9> names{
-      "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-      "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+  static constexpr std::array<const char*, 9> names{"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                    "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                    "LowerLeft",  "LowerCenter",  "LowerRight"};
 };
 template <>
 struct EnumNames<HorizontalWrapMode> {

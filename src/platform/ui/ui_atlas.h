@@ -14,9 +14,9 @@ namespace mb::detail {
 
 class UIAtlas {
  public:
-  static constexpr int kSize = 2048;         // texels per side
-  static constexpr int kIconCell = 128;      // texels per icon side, margin included
-  static constexpr int kIconSpread = 12;     // texels of distance margin around an icon
+  static constexpr int kSize = 2048;      // texels per side
+  static constexpr int kIconCell = 128;   // texels per icon side, margin included
+  static constexpr int kIconSpread = 12;  // texels of distance margin around an icon
 
   static UIAtlas& Get();
 

@@ -1,9 +1,8 @@
 #include "platform/ui/ui_core.h"
 
 #include <algorithm>
-#include <set>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <set>
 
 #include "platform/core/settings.h"
 #include "platform/input/input.h"
@@ -131,7 +130,8 @@ void UICore::AddEventSystem(EventSystem* e) {
   }
 }
 void UICore::RemoveEventSystem(EventSystem* e) {
-  eventSystems_.erase(std::remove(eventSystems_.begin(), eventSystems_.end(), e), eventSystems_.end());
+  eventSystems_.erase(std::remove(eventSystems_.begin(), eventSystems_.end(), e),
+                      eventSystems_.end());
 }
 
 void UICore::LayoutAll() {
@@ -178,7 +178,8 @@ void UICore::Press(Pointer& p) {
   e.pressPosition = e.position;
   e.pressTime = Time::unscaledTime();
   if (GameObject* drag = e.pointerDrag.get()) {
-    Execute<IInitializePotentialDragHandler>(drag, [&](auto& h) { h.OnInitializePotentialDrag(e); });
+    Execute<IInitializePotentialDragHandler>(drag,
+                                             [&](auto& h) { h.OnInitializePotentialDrag(e); });
   }
   Execute<IPointerDownHandler>(down, [&](auto& h) { h.OnPointerDown(e); });
 }

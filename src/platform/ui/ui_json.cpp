@@ -4,7 +4,7 @@ namespace mb::ui::json {
 
 Json Node(const std::string& name, Json anchorMin, Json anchorMax, Json pivot, Json pos, Json size,
           Json components, Json children) {
-  Json rt = {{"type", "RectTransform"}, {"anchorMin", anchorMin}, {"anchorMax", anchorMax},
+  Json rt = {{"type", "RectTransform"}, {"anchorMin", anchorMin},  {"anchorMax", anchorMax},
              {"pivot", pivot},          {"anchoredPosition", pos}, {"sizeDelta", size}};
   components.insert(components.begin(), rt);
   Json o = {{"name", name}, {"components", components}};

@@ -2,9 +2,8 @@
 // HUD and menu, the ad screens). Positions and sizes are in canvas units.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace mb::ui::json {
 

@@ -70,10 +70,10 @@ void UIMesh::Add(const ShapeQuad& q, const DrawState& state, const HalfPlane* cu
   int n = std::min(cutCount, kMaxCuts - 3);
   for (int i = 0; i < n; ++i) all[i] = cuts[i];
   const HalfPlane bands[4][3] = {
-      {{{0, -1}, -h.yMax()}, {}, {}},                                             // y >= top
-      {{{0, 1}, h.yMin()}, {}, {}},                                               // y <= bottom
-      {{{1, 0}, h.xMin()}, {{0, 1}, h.yMax()}, {{0, -1}, -h.yMin()}},             // left
-      {{{-1, 0}, -h.xMax()}, {{0, 1}, h.yMax()}, {{0, -1}, -h.yMin()}}};          // right
+      {{{0, -1}, -h.yMax()}, {}, {}},                                     // y >= top
+      {{{0, 1}, h.yMin()}, {}, {}},                                       // y <= bottom
+      {{{1, 0}, h.xMin()}, {{0, 1}, h.yMax()}, {{0, -1}, -h.yMin()}},     // left
+      {{{-1, 0}, -h.xMax()}, {{0, 1}, h.yMax()}, {{0, -1}, -h.yMin()}}};  // right
   const int bandCuts[4] = {1, 1, 3, 3};
   for (int b = 0; b < 4; ++b) {
     for (int k = 0; k < bandCuts[b]; ++k) all[n + k] = bands[b][k];
@@ -113,7 +113,8 @@ void UIMesh::AddPiece(const ShapeQuad& q, const DrawState& state, const HalfPlan
   // Screen positions and the cull test against the clip rectangle.
   const Matrix4& m = state.toScreen;
   auto toScreen = [&](const Vector2& l) {
-    return Vector2(m[0][0] * l.x + m[1][0] * l.y + m[3][0], m[0][1] * l.x + m[1][1] * l.y + m[3][1]);
+    return Vector2(m[0][0] * l.x + m[1][0] * l.y + m[3][0],
+                   m[0][1] * l.x + m[1][1] * l.y + m[3][1]);
   };
   std::vector<Vector2> screen(poly.size());
   Vector2 mn(1e30f), mx(-1e30f);
@@ -130,8 +131,10 @@ void UIMesh::AddPiece(const ShapeQuad& q, const DrawState& state, const HalfPlan
   // linear in local units and local units map affinely to the screen, so the cut corners get
   // their values by mapping back.
   if (mn.x < clip.xMin() || mn.y < clip.yMin() || mx.x > clip.xMax() || mx.y > clip.yMax()) {
-    const HalfPlane edges[4] = {{{-1, 0}, -clip.xMin()}, {{1, 0}, clip.xMax()},
-                                {{0, -1}, -clip.yMin()}, {{0, 1}, clip.yMax()}};
+    const HalfPlane edges[4] = {{{-1, 0}, -clip.xMin()},
+                                {{1, 0}, clip.xMax()},
+                                {{0, -1}, -clip.yMin()},
+                                {{0, 1}, clip.yMax()}};
     for (const HalfPlane& e : edges) {
       CutPolygon(screen, e, tmp);
       screen.swap(tmp);

@@ -25,9 +25,9 @@ enum class ShapeKind : int {
 };
 
 struct UIVertex {
-  float x, y;           // screen pixels, origin bottom-left
-  float u, v;           // atlas/texture uv, or (RoundRect) local units from the shape's centre
-  uint8_t rgba[4];      // straight-alpha colour
+  float x, y;              // screen pixels, origin bottom-left
+  float u, v;              // atlas/texture uv, or (RoundRect) local units from the shape's centre
+  uint8_t rgba[4];         // straight-alpha colour
   float kind, p0, p1, p2;  // kind, blur, edge, corner radius. Distance: blur and outline width
                            // in distance units; RoundRect: blur, ring width, radius (local units)
   float e0, e1, e2, e3;    // Distance: outline colour; RoundRect: half width, half height, 0, 0
@@ -36,13 +36,13 @@ struct UIVertex {
 // One shape over an axis-aligned local rectangle, every attribute linear across it, so that any
 // polygon cut from the rectangle (fills, masks) keeps the right values at its corners.
 struct ShapeQuad {
-  Rect rect;                    // local units
-  Rect uv{0, 0, 1, 1};          // Texture/Distance: uv at rect min .. max (v grows with y)
-  Color bottom, top;            // colour at the lower and upper edge
+  Rect rect;            // local units
+  Rect uv{0, 0, 1, 1};  // Texture/Distance: uv at rect min .. max (v grows with y)
+  Color bottom, top;    // colour at the lower and upper edge
   ShapeKind kind = ShapeKind::RoundRect;
-  float p0 = 0, p1 = 0, p2 = 0; // see UIVertex (RoundRect half sizes are filled in for you)
-  Color outline{0, 0, 0, 0};    // Distance
-  float softness = 0, border = 0;  // RoundRect, local units
+  float p0 = 0, p1 = 0, p2 = 0;      // see UIVertex (RoundRect half sizes are filled in for you)
+  Color outline{0, 0, 0, 0};         // Distance
+  float softness = 0, border = 0;    // RoundRect, local units
   const Texture* texture = nullptr;  // Texture kind
   // A region (local units) known to draw nothing or to be covered by something opaque: left
   // out of the shape, so its pixels cost nothing (the inside of a rim, a shadow under a body).

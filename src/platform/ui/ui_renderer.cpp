@@ -114,7 +114,8 @@ struct SavedState {
     glBindTexture(GL_TEXTURE_2D, GLuint(tex0));
     glActiveTexture(GLenum(activeTexture));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glBlendFuncSeparate(GLenum(blendSrcRgb), GLenum(blendDstRgb), GLenum(blendSrcA), GLenum(blendDstA));
+    glBlendFuncSeparate(GLenum(blendSrcRgb), GLenum(blendDstRgb), GLenum(blendSrcA),
+                        GLenum(blendDstA));
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
     Set(GL_BLEND, blend);
     Set(GL_DEPTH_TEST, depth);

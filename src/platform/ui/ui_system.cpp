@@ -32,7 +32,8 @@ class UISystem final : public EngineSystem {
     if (!detail::UIRenderer::HasContext()) return;  // headless: nothing to draw on
     core.LayoutAll();
     core.BuildMesh(mesh_);
-    core.drawCallsLastFrame = detail::UIRenderer::Get().Draw(mesh_, Screen::width(), Screen::height());
+    core.drawCallsLastFrame =
+        detail::UIRenderer::Get().Draw(mesh_, Screen::width(), Screen::height());
   }
   void OnSceneUnloaded() override {
     detail::UICore::Get().ForgetPointers();

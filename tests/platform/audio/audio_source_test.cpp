@@ -117,7 +117,8 @@ TEST_F(AudioTest, SceneFileRejectsUnknownClipsAndGroupsWithThePlace) {
                {R"("outputAudioMixerGroup": "Musik")", "one of Master, Music, SFX, Vehicle"}};
   for (const Case& c : cases) {
     const std::string text = std::string(R"({"objects": [{"name": "A", "components": [{"type": )"
-                                         R"("AudioSource", )") + c.field + "}]}]}";
+                                         R"("AudioSource", )") +
+                             c.field + "}]}]}";
     std::string error;
     EXPECT_FALSE(SceneFile::LoadIntoSceneFromText(text, "bad-scene", error)) << c.field;
     EXPECT_NE(error.find("/objects/0/components/0"), std::string::npos) << error;
@@ -162,7 +163,8 @@ TEST_F(SilentAudioTest, MissingDeviceRunsSilentWithOneLogLine) {
   EXPECT_TRUE(a->isPlaying());
 
   int audioLines = 0;
-  for (const LogLine& line : log.Lines()) audioLines += line.text.find("audio") != std::string::npos;
+  for (const LogLine& line : log.Lines())
+    audioLines += line.text.find("audio") != std::string::npos;
   EXPECT_EQ(audioLines, 1);
   EXPECT_TRUE(log.Contains("runs silent"));
 }

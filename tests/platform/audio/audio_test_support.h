@@ -15,7 +15,8 @@
 
 namespace mb::test {
 
-inline AudioClipPtr ToneClip(const std::string& name, float hz, float seconds, float amplitude = 0.5f) {
+inline AudioClipPtr ToneClip(const std::string& name, float hz, float seconds,
+                             float amplitude = 0.5f) {
   const int frames = int(seconds * 44100.0f);
   std::vector<int16_t> pcm(static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i) {

@@ -1,11 +1,12 @@
 // The synthesized sound set and the WAV files it can be exported as.
+#include "platform/audio/sound_bank.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-#include "platform/audio/sound_bank.h"
 #include "platform/audio/wav_file.h"
 
 namespace mb {
@@ -115,7 +116,8 @@ TEST(SoundBankTest, MusicIsAStereoLoopOfAMinuteOrMore) {
 }
 
 TEST(WavFileTest, RoundTripsAndRejectsBrokenFiles) {
-  auto clip = std::make_shared<AudioClip>("Pair", 22050, 2, std::vector<int16_t>{1, -2, 300, -32768});
+  auto clip =
+      std::make_shared<AudioClip>("Pair", 22050, 2, std::vector<int16_t>{1, -2, 300, -32768});
   const std::string bytes = EncodeWav(*clip);
   ASSERT_EQ(bytes.size(), 44u + 8u);
   std::string error;

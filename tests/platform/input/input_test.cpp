@@ -77,8 +77,9 @@ TEST_F(InputTest, NamedKeysAndUnknownNames) {
   struct Case {
     const char* name;
     KeyCode key;
-  } cases[] = {{"W", KeyCode::W},       {"Escape", KeyCode::Escape}, {"Space", KeyCode::Space},
-               {"Up", KeyCode::UpArrow}, {"F3", KeyCode::F3},        {"Left Shift", KeyCode::LeftShift},
+  } cases[] = {{"W", KeyCode::W},          {"Escape", KeyCode::Escape},
+               {"Space", KeyCode::Space},  {"Up", KeyCode::UpArrow},
+               {"F3", KeyCode::F3},        {"Left Shift", KeyCode::LeftShift},
                {"Return", KeyCode::Return}};
   for (const Case& c : cases) {
     EXPECT_EQ(KeyFromName(c.name), c.key) << c.name;

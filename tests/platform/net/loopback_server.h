@@ -2,18 +2,17 @@
 // Handlers run on the server's threads; the server stops (and joins) when the object goes away.
 #pragma once
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
-
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-#include <unistd.h>
 
 namespace mb::test {
 
@@ -46,12 +45,12 @@ class LoopbackServer {
   // server stops, so a test never waits on a sleeping handler).
   void Serve(const std::string& path, std::string body, int status = 200,
              std::string type = "application/json", int delayMs = 0) {
-    server_.Get(path, [this, body, status, type, delayMs](const httplib::Request&,
-                                                          httplib::Response& res) {
-      Sleep(delayMs);
-      res.status = status;
-      res.set_content(body, type.c_str());
-    });
+    server_.Get(
+        path, [this, body, status, type, delayMs](const httplib::Request&, httplib::Response& res) {
+          Sleep(delayMs);
+          res.status = status;
+          res.set_content(body, type.c_str());
+        });
   }
 
   // Streams `totalBytes` of 'x' without a length header (chunked), so only the client's own
@@ -59,16 +58,16 @@ class LoopbackServer {
   void ServeChunked(const std::string& path, size_t totalBytes) {
     server_.Get(path, [this, totalBytes](const httplib::Request&, httplib::Response& res) {
       auto sent = std::make_shared<size_t>(0);
-      res.set_chunked_content_provider(
-          "text/plain", [this, sent, totalBytes](size_t, httplib::DataSink& sink) {
-            if (stopping_ || *sent >= totalBytes) {
-              sink.done();
-              return true;
-            }
-            std::string chunk(16384, 'x');
-            *sent += chunk.size();
-            return sink.write(chunk.data(), chunk.size());
-          });
+      res.set_chunked_content_provider("text/plain",
+                                       [this, sent, totalBytes](size_t, httplib::DataSink& sink) {
+                                         if (stopping_ || *sent >= totalBytes) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         std::string chunk(16384, 'x');
+                                         *sent += chunk.size();
+                                         return sink.write(chunk.data(), chunk.size());
+                                       });
     });
   }
 

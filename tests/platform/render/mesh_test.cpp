@@ -115,7 +115,8 @@ TEST(PrimitivesTest, RoundShapesDrawCoarserOnlyWhereTheFacetsStayBelowAPixel) {
       EXPECT_LE(level->triangles().size(), lastTriangles);
       lastTriangles = level->triangles().size();
       if (level != mesh.get()) {
-        EXPECT_LE(detail::FacetError(*level->primitive) * pixelsPerUnit, detail::kLodMaxErrorPixels);
+        EXPECT_LE(detail::FacetError(*level->primitive) * pixelsPerUnit,
+                  detail::kLodMaxErrorPixels);
       }
     }
     EXPECT_LT(lastTriangles, mesh->triangles().size() / 3) << "a speck of a shape is cheap";
@@ -140,9 +141,9 @@ TEST(RendererOptionsTest, AntiAliasingFollowsTheSettingAndTheRasteriser) {
     AntiAliasing expected;
   };
   const Case cases[] = {
-      {"auto", false, 4, AntiAliasing::Msaa},  {"auto", true, 4, AntiAliasing::Fxaa},
-      {"msaa", true, 4, AntiAliasing::Msaa},   {"msaa", false, 0, AntiAliasing::Fxaa},
-      {"auto", false, 1, AntiAliasing::Fxaa},  {"fxaa", false, 4, AntiAliasing::Fxaa},
+      {"auto", false, 4, AntiAliasing::Msaa}, {"auto", true, 4, AntiAliasing::Fxaa},
+      {"msaa", true, 4, AntiAliasing::Msaa},  {"msaa", false, 0, AntiAliasing::Fxaa},
+      {"auto", false, 1, AntiAliasing::Fxaa}, {"fxaa", false, 4, AntiAliasing::Fxaa},
       {"off", true, 4, AntiAliasing::Off},
   };
   for (const Case& c : cases) {
@@ -219,7 +220,8 @@ TEST_F(RenderSceneFileTest, MeshesAndMaterialsFromJson) {
   EXPECT_FALSE(r->castShadows);
   EXPECT_EQ(r->material.texture, Textures::Find("stripes"));
   EXPECT_EQ(r->material.tiling, Vector2(3, 1));
-  EXPECT_EQ(GameObject::Find("Sea")->GetComponent<MeshRenderer>()->material.shading, Shading::Water);
+  EXPECT_EQ(GameObject::Find("Sea")->GetComponent<MeshRenderer>()->material.shading,
+            Shading::Water);
   // Clones share the primitive.
   GameObject* copy = Instantiate(h);
   EXPECT_EQ(copy->GetComponent<MeshRenderer>()->mesh(), r->mesh());
@@ -239,8 +241,8 @@ TEST_F(RenderSceneFileTest, BadMeshesAndMaterialsNameTheFault) {
       {R"({"type": "MeshRenderer", "material": {"shading": "toon"}})", "shading"},
   };
   for (const Case& c : cases) {
-    std::string json = std::string(R"({"objects": [{"name": "A", "components": [)") +
-                       c.components + "]}]}";
+    std::string json =
+        std::string(R"({"objects": [{"name": "A", "components": [)") + c.components + "]}]}";
     std::string error = Error(json);
     EXPECT_NE(error.find("bad-scene"), std::string::npos) << error;
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;

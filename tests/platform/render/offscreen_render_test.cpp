@@ -3,9 +3,8 @@
 // any count, debug shapes only in the debug view, and the default framebuffer left ready for the
 // UI. Colours are checked by relation (brighter, redder, close to the sky), never against golden
 // images. Anti-aliasing in each mode softens a slanted edge, and only when it is on.
-#include <gtest/gtest.h>
-
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -240,7 +239,8 @@ TEST_F(OffscreenRenderTest, DynamicMeshIsDrawnAgainAfterEachChange) {
   r->material.renderMode = RenderMode::Transparent;
   auto strip = [&](float x, float alpha) {
     mesh->Clear();
-    mesh->SetVertices({{x - 1, 0.02f, -3}, {x + 1, 0.02f, -3}, {x - 1, 0.02f, 0}, {x + 1, 0.02f, 0}});
+    mesh->SetVertices(
+        {{x - 1, 0.02f, -3}, {x + 1, 0.02f, -3}, {x - 1, 0.02f, 0}, {x + 1, 0.02f, 0}});
     mesh->SetNormals(std::vector<Vector3>(4, Vector3(0, 1, 0)));
     mesh->SetColors(std::vector<Color>(4, Color(0, 0, 0, alpha)));
     mesh->SetTriangles({0, 2, 1, 2, 3, 1});

@@ -1,9 +1,8 @@
 // Particle emission switched and rated by game code, start colour, lifetime, gravity and caps.
-#include "platform/render/particle_system.h"
-
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/renderer.h"
 
 namespace mb {

@@ -42,7 +42,8 @@ TEST_F(InstantiateTest, CloneIsNamedRemapsInnerReferencesKeepsOuterOnes) {
   EXPECT_EQ(a->name(), "Bike(Clone)");
   EXPECT_EQ(a->transform().position(), Vector3(1, 0, 0));
   // Awake ran at once, once per copy; the template itself never wakes.
-  EXPECT_EQ(AwakeProbe::Seen(), (std::vector<std::string>{"Bike(Clone).Awake", "Bike(Clone).Awake"}));
+  EXPECT_EQ(AwakeProbe::Seen(),
+            (std::vector<std::string>{"Bike(Clone).Awake", "Bike(Clone).Awake"}));
   auto* ha = a->GetComponent<Holder>();
   auto* hb = b->GetComponent<Holder>();
   GameObject* bodyA = &a->transform().Find("Body")->gameObject();
@@ -51,7 +52,7 @@ TEST_F(InstantiateTest, CloneIsNamedRemapsInnerReferencesKeepsOuterOnes) {
   EXPECT_EQ(ha->peer->count, 7);
   EXPECT_NE(hb->target.get(), bodyA);
   EXPECT_EQ(ha->targetTransform.get(), &outside->transform());  // outside the template: kept
-  EXPECT_EQ(GameObject::Find("Bike"), nullptr);  // templates are not scene objects
+  EXPECT_EQ(GameObject::Find("Bike"), nullptr);                 // templates are not scene objects
 }
 
 TEST_F(InstantiateTest, InactivePartsWakeWhenActivated) {
@@ -92,7 +93,8 @@ TEST_F(InstantiateTest, LookupsSeeActiveObjectsFirstInCreationOrder) {
 TEST_F(InstantiateTest, UnloadUnusedKeepsReferencedTemplates) {
   Template("used", R"({"name": "Used"})");
   Template("unused", R"({"name": "Unused"})");
-  Template("holder", R"({"name": "H", "components": [{"type": "Holder", "prefab": {"template": "used"}}]})");
+  Template("holder",
+           R"({"name": "H", "components": [{"type": "Holder", "prefab": {"template": "used"}}]})");
   Instantiate(Resources::Load("holder"));
   // "unused" and "holder" go; "used" stays, referenced by the copy of "holder".
   EXPECT_EQ(Resources::UnloadUnused(), 2);

@@ -54,8 +54,8 @@ TEST_F(LifecycleTest, FirstTickOrder) {
   o->AddComponent<Recorder>();
   // A 0.02 s frame runs exactly one physics step.
   Tick(1, 0.02f);
-  std::vector<std::string> expected{"A.Awake",   "A.OnEnable",     "A.Start",      "A.FixedUpdate",
-                                    "A.Update",  "A.OnAnimatorIK", "A.LateUpdate", "A.OnGUI"};
+  std::vector<std::string> expected{"A.Awake",  "A.OnEnable",     "A.Start",      "A.FixedUpdate",
+                                    "A.Update", "A.OnAnimatorIK", "A.LateUpdate", "A.OnGUI"};
   EXPECT_EQ(Journal(), expected);
 }
 
@@ -64,8 +64,8 @@ TEST_F(LifecycleTest, PhysicsStepsPerFrameFollowAccumulatedScaledTime) {
   struct Case {
     float frame, scale;
     int steps;
-  } cases[] = {{0.01f, 1, 0}, {0.01f, 1, 1}, {0.05f, 1, 2}, {0.05f, 1, 3},
-               {1.0f, 1, 16},  // clamped to 1/3 s (+0.01 left over)
+  } cases[] = {{0.01f, 1, 0}, {0.01f, 1, 1}, {0.05f, 1, 2},
+               {0.05f, 1, 3}, {1.0f, 1, 16},  // clamped to 1/3 s (+0.01 left over)
                {0.1f, 0, 0}};
   for (const Case& c : cases) {
     Time::setTimeScale(c.scale);

@@ -96,7 +96,8 @@ TEST_F(SceneFileTest, FaultsRejectTheWholeFileNamingPointerAndExpectation) {
       {R"({"objects": [{"nmae": "A"}]})", "/objects/0/nmae: expected a known object key"},
       {R"({"objects": [{"layer": "NoSuchLayer"}]})", "/objects/0/layer: expected a layer name"},
       {R"({"objects": [{"position": [1, 2]}]})", "/objects/0/position: expected an array of 3"},
-      {R"({"objects": [{"template": "no/such/template"}]})", "/objects/0/template: expected a loadable template"},
+      {R"({"objects": [{"template": "no/such/template"}]})",
+       "/objects/0/template: expected a loadable template"},
       {R"({"objects": [{"template": "../secrets"}]})", "is not a template path"},
       {R"({"objects": [], "extra": 1})", "/extra: expected only"},
       {R"({"objects": [ {"name": "A"} )", "not valid JSON"},
@@ -122,8 +123,8 @@ TEST_F(SceneFileTest, TemplateBaseWithOverridesAndInnerReferences) {
   GameObject* bike = GameObject::Find("Police");
   ASSERT_NE(bike, nullptr);
   auto* h = bike->GetComponent<Holder>();
-  EXPECT_EQ(h->count, 5);         // overridden
-  EXPECT_FLOAT_EQ(h->speed, 9);   // from the template
+  EXPECT_EQ(h->count, 5);        // overridden
+  EXPECT_FLOAT_EQ(h->speed, 9);  // from the template
   EXPECT_EQ(bike->components().size(), 1u);
   // The template's reference points into this copy, not into the template.
   EXPECT_EQ(h->target.get(), &bike->transform().Find("Body/Fork")->gameObject());

@@ -177,10 +177,12 @@ class SceneSwitchTest : public TimingTest {
     dir_ = ::testing::TempDir() + "mb_scenes_" + std::to_string(::getpid());
     ASSERT_TRUE(Paths::MakeDirs(dir_ + "/scenes"));
     Paths::SetAssetDir(dir_);
-    ASSERT_TRUE(Paths::WriteText(dir_ + "/scenes/a.json",
-                                 R"({"objects": [{"name": "A1", "components": [{"type": "AwakeProbe"}]}]})"));
-    ASSERT_TRUE(Paths::WriteText(dir_ + "/scenes/b.json",
-                                 R"({"objects": [{"name": "B1", "components": [{"type": "AwakeProbe"}]}]})"));
+    ASSERT_TRUE(Paths::WriteText(
+        dir_ + "/scenes/a.json",
+        R"({"objects": [{"name": "A1", "components": [{"type": "AwakeProbe"}]}]})"));
+    ASSERT_TRUE(Paths::WriteText(
+        dir_ + "/scenes/b.json",
+        R"({"objects": [{"name": "B1", "components": [{"type": "AwakeProbe"}]}]})"));
     SceneManager::SetBuildScenes({"scenes/a.json", "scenes/b.json"});
     test::AwakeProbe::Seen().clear();
   }

@@ -1,8 +1,7 @@
-#include "platform/scene/game_object.h"
-
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "platform/scene/game_object.h"
 
 namespace mb {
 namespace {
@@ -53,10 +52,8 @@ TEST_F(TransformTest, EulerAnglesReadBackInZeroTo360) {
   struct Case {
     Vector3 set, read;
   } cases[] = {
-      {{-10, 0, 0}, {350, 0, 0}},
-      {{0, -90, 0}, {0, 270, 0}},
-      {{0, 0, -30}, {0, 0, 330}},
-      {{0, 37, 100}, {0, 37, 100}},   // rolled 100 degrees at any yaw reads z = 100
+      {{-10, 0, 0}, {350, 0, 0}},     {{0, -90, 0}, {0, 270, 0}}, {{0, 0, -30}, {0, 0, 330}},
+      {{0, 37, 100}, {0, 37, 100}},  // rolled 100 degrees at any yaw reads z = 100
       {{0, 250, 100}, {0, 250, 100}},
   };
   for (const Case& c : cases) {

@@ -14,9 +14,8 @@ TEST(AdFillTest, SettingsGiveFillPatterns) {
     const char* pattern;  // one letter per request: F filled, - not
   };
   const Case cases[] = {
-      {"always", "FFFFFFFF"}, {"never", "--------"}, {"0.5", "-F-F-F-F"},
-      {"0.25", "---F---F"},   {"1", "FFFFFFFF"},     {"7", "FFFFFFFF"},
-      {"-1", "--------"},     {"", "FFFFFFFF"},
+      {"always", "FFFFFFFF"}, {"never", "--------"}, {"0.5", "-F-F-F-F"}, {"0.25", "---F---F"},
+      {"1", "FFFFFFFF"},      {"7", "FFFFFFFF"},     {"-1", "--------"},  {"", "FFFFFFFF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fill);

@@ -45,7 +45,8 @@ TEST_F(AnalyticsTest, SessionLinesNeverHoldTheKey) {
 }
 
 TEST_F(AnalyticsTest, MalformedKeysStartNoSession) {
-  for (const char* key : {"", "ab12cd34ef56gh78ij90", "AB12CD34EF56GH78IJ9", "AB12CD34EF56GH78IJ9!"}) {
+  for (const char* key :
+       {"", "ab12cd34ef56gh78ij90", "AB12CD34EF56GH78IJ9", "AB12CD34EF56GH78IJ9!"}) {
     SCOPED_TRACE(key);
     Analytics::service().StartSession("", key);
     EXPECT_FALSE(Analytics::service().sessionStarted());

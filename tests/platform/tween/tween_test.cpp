@@ -39,12 +39,13 @@ TEST(Ease, CurvesAndNames) {
     Ease ease;
     float t, expected;
   } cases[] = {
-      {Ease::Linear, 0.25f, 0.25f},  {Ease::OutQuad, 0.5f, 0.75f}, {Ease::InQuad, 0.5f, 0.25f},
+      {Ease::Linear, 0.25f, 0.25f},     {Ease::OutQuad, 0.5f, 0.75f}, {Ease::InQuad, 0.5f, 0.25f},
       {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::OutExpo, 1.0f, 1.0f},  // Penner's expo ends short
-      {Ease::InExpo, 0.0f, 0.0f},    {Ease::OutQuad, -1.0f, 0.0f},  {Ease::OutQuad, 2.0f, 1.0f},
+      {Ease::InExpo, 0.0f, 0.0f},       {Ease::OutQuad, -1.0f, 0.0f}, {Ease::OutQuad, 2.0f, 1.0f},
   };
   for (const Case& c : cases) {
-    EXPECT_FLOAT_EQ(tween::Evaluate(c.ease, c.t), c.expected) << tween::EaseName(c.ease) << " " << c.t;
+    EXPECT_FLOAT_EQ(tween::Evaluate(c.ease, c.t), c.expected)
+        << tween::EaseName(c.ease) << " " << c.t;
   }
   tween::Ease e{};
   ASSERT_TRUE(tween::EaseFromName("EaseOutQuad", e));
@@ -61,15 +62,18 @@ TEST_F(TweenTest, LoopTypesReplayPassesAsNamed) {
     float at;        // seconds
     float expected;  // world units
   } cases[] = {
-      {"none", 0.5f, 5},      {"none", 1.5f, 10},     {"none", 3.25f, 10},
-      {"loop", 0.25f, 2.5f},  {"loop", 1.25f, 2.5f},  {"loop", 2.75f, 7.5f},
+      {"none", 0.5f, 5},         {"none", 1.5f, 10},        {"none", 3.25f, 10},
+      {"loop", 0.25f, 2.5f},     {"loop", 1.25f, 2.5f},     {"loop", 2.75f, 7.5f},
       {"pingPong", 0.25f, 2.5f}, {"pingPong", 1.25f, 7.5f}, {"pingPong", 2.25f, 2.5f},
       {"pingPong", 3.5f, 5},
   };
   for (const Case& c : cases) {
     Engine::Get().Reset();
     GameObject* o = GameObject::Create("Mover");
-    tween::MoveBy(*o, {{"x", 10}, {"time", 1}, {"easetype", "linear"}, {"looptype", c.looptype},
+    tween::MoveBy(*o, {{"x", 10},
+                       {"time", 1},
+                       {"easetype", "linear"},
+                       {"looptype", c.looptype},
                        {"space", "world"}});
     RunFor(c.at);
     EXPECT_NEAR(o->transform().position().x, c.expected, 1e-3f) << c.looptype << " at " << c.at;
@@ -111,7 +115,9 @@ TEST_F(TweenTest, PingPongRotationReturnsExactlyAfterManyPasses) {
   GameObject* o = GameObject::Create("Sign");
   Quaternion start = math::Euler(10, 20, 30);
   o->transform().setRotation(start);
-  tween::RotateBy(*o, {{"amount", Vector3(40, 90, 25)}, {"time", 0.5f}, {"easetype", "linear"},
+  tween::RotateBy(*o, {{"amount", Vector3(40, 90, 25)},
+                       {"time", 0.5f},
+                       {"easetype", "linear"},
                        {"looptype", "pingPong"}});
   RunFor(100.0f);  // 200 passes: back at the start
   EXPECT_LT(math::Angle(o->transform().rotation(), start), 0.01f);
@@ -122,8 +128,8 @@ TEST_F(TweenTest, PingPongRotationReturnsExactlyAfterManyPasses) {
 TEST_F(TweenTest, ScaleFromShowsTheStartScaleAtOnceAndPulses) {
   GameObject* o = GameObject::Create("Button");
   o->transform().setLocalScale(Vector3(2, 2, 3));
-  tween::ScaleFrom(*o, {{"x", 1}, {"y", 1.5f}, {"time", 1}, {"easetype", "linear"},
-                        {"looptype", "pingPong"}});
+  tween::ScaleFrom(
+      *o, {{"x", 1}, {"y", 1.5f}, {"time", 1}, {"easetype", "linear"}, {"looptype", "pingPong"}});
   EXPECT_EQ(o->transform().localScale(), Vector3(1, 1.5f, 3));
   RunFor(1);
   EXPECT_NEAR(o->transform().localScale().x, 2, 1e-4f);
@@ -136,8 +142,9 @@ TEST_F(TweenTest, ScaleFromShowsTheStartScaleAtOnceAndPulses) {
 TEST_F(TweenTest, BadParametersAreNamedAndTheRestStillApplies) {
   GameObject* o = GameObject::Create("Coin");
   LogCapture log;
-  tween::MoveBy(*o, {{"y", 1}, {"tiem", 3}, {"time", "fast"}, {"easetype", "wobbly"},
-                     {"looptype", "sometimes"}});
+  tween::MoveBy(
+      *o,
+      {{"y", 1}, {"tiem", 3}, {"time", "fast"}, {"easetype", "wobbly"}, {"looptype", "sometimes"}});
   EXPECT_TRUE(log.Contains(LogLevel::Error, "MoveBy on 'Coin': parameter 'tiem' is not known"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "parameter 'time' must be a number"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "'easetype' names no easing curve: 'wobbly'"));
@@ -155,8 +162,8 @@ TEST_F(TweenTest, TweensEndQuietlyWithTheirObject) {
   bool completed = false;
   tween::RotateBy(*hashed, {{"y", 90}, {"looptype", "loop"}});
   tween::DOMove(fluent->transform(), Vector3(5, 0, 0), 1).OnComplete([&] { completed = true; });
-  tween::DOColor(*colourOwner, [&] { return colour; }, [&](Color c) { colour = c; },
-                 Color::Black(), 1);
+  tween::DOColor(
+      *colourOwner, [&] { return colour; }, [&](Color c) { colour = c; }, Color::Black(), 1);
   RunFor(0.25f);
   ASSERT_EQ(tween::TweenEngine::Get().liveCount(), 3);
 
@@ -203,10 +210,13 @@ TEST_F(TweenTest, SequenceTracksPlayAtTheirTimesAndYoyoBackward) {
   GameObject* o = GameObject::Create("Block");
   Color colour(1, 0, 0);
   tween::Sequence seq = tween::NewSequence();
-  seq.Append(tween::DOMove(o->transform(), Vector3(0, 2, 0), 1).SetRelative().SetEase(tween::Ease::Linear));
+  seq.Append(tween::DOMove(o->transform(), Vector3(0, 2, 0), 1)
+                 .SetRelative()
+                 .SetEase(tween::Ease::Linear));
   EXPECT_FLOAT_EQ(seq.Duration(), 1);
-  seq.Insert(2, tween::DOColor(*o, [&] { return colour; }, [&](Color c) { colour = c; },
-                               Color(0, 0, 1), 1).SetEase(tween::Ease::Linear));
+  seq.Insert(2, tween::DOColor(
+                    *o, [&] { return colour; }, [&](Color c) { colour = c; }, Color(0, 0, 1), 1)
+                    .SetEase(tween::Ease::Linear));
   EXPECT_FLOAT_EQ(seq.Duration(), 3);
   int completions = 0;
   seq.SetLoops(2, tween::LoopType::Yoyo).OnComplete([&] { ++completions; }).Play();

@@ -43,7 +43,8 @@ class Recorder : public Component {
   void Released() { Note("Released"); }
   // As the level list reads it: the selected object is the button being clicked.
   void LevelButton() {
-    GameObject* s = EventSystem::current() ? EventSystem::current()->currentSelectedGameObject() : nullptr;
+    GameObject* s =
+        EventSystem::current() ? EventSystem::current()->currentSelectedGameObject() : nullptr;
     Note("LevelButton selected=" + (s ? s->name() : std::string("none")));
   }
 };
@@ -106,7 +107,8 @@ TEST_F(EventsTest, ReleaseGoesToThePressedButtonEvenAfterSlidingOff) {
   Down(0, kA);
   MoveTo(0, kB);  // slides onto the other button (not far enough for a drag handler: none)
   Up(0, kB);
-  EXPECT_EQ(Journal(), (Lines{"Handlers:Steer -100", "Handlers:Steer 0"}));  // no click, B untouched
+  EXPECT_EQ(Journal(),
+            (Lines{"Handlers:Steer -100", "Handlers:Steer 0"}));  // no click, B untouched
 }
 
 TEST_F(EventsTest, CancelledTouchReleasesWithoutClicking) {
@@ -203,9 +205,11 @@ TEST_F(EventsTest, ScenesWithMalformedBindingsAreRejected) {
       {R"([{"method": "Clicked", "arg": [1]}])", "/onClick/0/arg"},
   };
   for (const Case& c : cases) {
-    std::string scene = std::string(R"({"objects": [{"name": "Handlers", "components": [{"type": "Recorder"}]},
+    std::string scene =
+        std::string(R"({"objects": [{"name": "Handlers", "components": [{"type": "Recorder"}]},
       {"name": "C", "components": [{"type": "Canvas"}], "children": [{"name": "P", "components": [
-        {"type": "Image"}, {"type": "Button", "onClick": )") + c.binding + "}]}]}]}";
+        {"type": "Image"}, {"type": "Button", "onClick": )") +
+        c.binding + "}]}]}]}";
     std::string error;
     EXPECT_FALSE(SceneFile::LoadIntoSceneFromText(scene, "bad-binding", error)) << c.binding;
     EXPECT_NE(error.find(c.pointer), std::string::npos) << error;
@@ -215,12 +219,13 @@ TEST_F(EventsTest, ScenesWithMalformedBindingsAreRejected) {
 TEST_F(EventsTest, ClonedButtonsCallTheirOwnCopy) {
   std::string error;
   Json doc;
-  ASSERT_TRUE(SceneFile::Parse(R"({"name": "Card", "components": [{"type": "Recorder"}], "children": [
+  ASSERT_TRUE(
+      SceneFile::Parse(R"({"name": "Card", "components": [{"type": "Recorder"}], "children": [
       {"name": "Hit", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Image"},
         {"type": "Button", "onClick": [{"target": {"ref": ""}, "method": "Clicked", "arg": 5},
                                        "Pressed"]},
         {"type": "Recorder"}]}]})",
-                               "card", doc, error));
+                       "card", doc, error));
   GameObject* card = SceneFile::BuildTemplate(doc, "card", error);
   ASSERT_NE(card, nullptr) << error;
   Resources::Add("Card", card);

@@ -25,7 +25,7 @@ class GraphicsTest : public test::UITest {
         return (p1.x - p0.x) * (q.y - p0.y) - (p1.y - p0.y) * (q.x - p0.x);
       };
       float d0 = side(a, b, p), d1 = side(b, c, p), d2 = side(c, a, p);
-      bool neg = d0 < 0 || d1 < 0 || d2 < 0, pos = d0 > 0 || d1 > 0 || d2 > 0;
+      bool neg = d0 < 0 || d1 < 0 || d2<0, pos = d0> 0 || d1 > 0 || d2 > 0;
       if (!(neg && pos)) return true;
     }
     return false;
@@ -67,8 +67,10 @@ TEST_F(GraphicsTest, FillAmountsCutTheImage) {
     img->fillClockwise = c.clockwise;
     img->fillAmount = c.amount;
     detail::UIMesh m = Mesh();
-    EXPECT_TRUE(Covered(m, at(c.in.x, c.in.y))) << int(c.method) << "/" << c.origin << " " << c.amount;
-    EXPECT_FALSE(Covered(m, at(c.out.x, c.out.y))) << int(c.method) << "/" << c.origin << " " << c.amount;
+    EXPECT_TRUE(Covered(m, at(c.in.x, c.in.y)))
+        << int(c.method) << "/" << c.origin << " " << c.amount;
+    EXPECT_FALSE(Covered(m, at(c.out.x, c.out.y)))
+        << int(c.method) << "/" << c.origin << " " << c.amount;
   }
   // Out of range: drawn as empty or full, read back as set.
   img->fillMethod = FillMethod::Horizontal;

@@ -1,12 +1,13 @@
 // The immediate-mode GUI headless: a modal dialog drawn every frame from OnGUI, its buttons
 // pressed by label, by a finger and by a ride; GUI windows stop presses reaching the UI.
+#include "platform/ui/imgui/gui.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/core/log.h"
 #include "platform/ui/button.h"
-#include "platform/ui/imgui/gui.h"
 #include "ui_fixture.h"
 
 namespace mb {
@@ -96,7 +97,8 @@ TEST_F(GuiTest, AGuiWindowKeepsPressesFromTheUIBelow) {
 
 TEST_F(GuiTest, RidesClickGuiButtonsByLabel) {
   std::string error;
-  ASSERT_TRUE(RidePlayer::LoadFromText(R"({"events": [{"t": 0.1, "click": "Yes"}]})", "gui-ride", error));
+  ASSERT_TRUE(
+      RidePlayer::LoadFromText(R"({"events": [{"t": 0.1, "click": "Yes"}]})", "gui-ride", error));
   Run(0.5f);
   EXPECT_FALSE(dialog()->windowOpen);
 }

@@ -32,20 +32,69 @@ TEST_F(LayoutTest, AnchorsPivotsAndCanvasScaleGiveScreenRects) {
     Vector2 aMin, aMax, pivot, pos, size;
     Rect want;
   } cases[] = {
-      {"top-right corner, reference screen", 1920, 1080, {1, 1}, {1, 1}, {1, 1}, {-32, -32}, {120, 120},
+      {"top-right corner, reference screen",
+       1920,
+       1080,
+       {1, 1},
+       {1, 1},
+       {1, 1},
+       {-32, -32},
+       {120, 120},
        {1768, 928, 120, 120}},
-      {"top-right corner, 1280x720 scales by 2/3", 1280, 720, {1, 1}, {1, 1}, {1, 1}, {-32, -32},
-       {120, 120}, {1280 - 152 * 2 / 3.f, 720 - 152 * 2 / 3.f, 80, 80}},
-      {"top-right corner, portrait keeps scale 1", 1080, 1920, {1, 1}, {1, 1}, {1, 1}, {-32, -32},
-       {120, 120}, {928, 1768, 120, 120}},
-      {"bottom-left corner, 4K doubles", 3840, 2160, {0, 0}, {0, 0}, {0, 0}, {40, 40}, {230, 230},
+      {"top-right corner, 1280x720 scales by 2/3",
+       1280,
+       720,
+       {1, 1},
+       {1, 1},
+       {1, 1},
+       {-32, -32},
+       {120, 120},
+       {1280 - 152 * 2 / 3.f, 720 - 152 * 2 / 3.f, 80, 80}},
+      {"top-right corner, portrait keeps scale 1",
+       1080,
+       1920,
+       {1, 1},
+       {1, 1},
+       {1, 1},
+       {-32, -32},
+       {120, 120},
+       {928, 1768, 120, 120}},
+      {"bottom-left corner, 4K doubles",
+       3840,
+       2160,
+       {0, 0},
+       {0, 0},
+       {0, 0},
+       {40, 40},
+       {230, 230},
        {80, 80, 460, 460}},
-      {"stretched with a margin", 1920, 1080, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-48, -48},
+      {"stretched with a margin",
+       1920,
+       1080,
+       {0, 0},
+       {1, 1},
+       {0.5f, 0.5f},
+       {0, 0},
+       {-48, -48},
        {24, 24, 1872, 1032}},
-      {"stretched across, offset up, 1280x720", 1280, 720, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 10},
-       {-120, 440}, {40, 220, 1200, 440 * 2 / 3.f}},
-      {"centre anchor, top-left pivot", 1920, 1080, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 1}, {100, 50},
-       {200, 100}, {1060, 490, 200, 100}},
+      {"stretched across, offset up, 1280x720",
+       1280,
+       720,
+       {0, 0.5f},
+       {1, 0.5f},
+       {0.5f, 0.5f},
+       {0, 10},
+       {-120, 440},
+       {40, 220, 1200, 440 * 2 / 3.f}},
+      {"centre anchor, top-left pivot",
+       1920,
+       1080,
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 1},
+       {100, 50},
+       {200, 100},
+       {1060, 490, 200, 100}},
   };
   for (const Case& c : cases) {
     Screen::Set(c.w, c.h);
@@ -73,12 +122,16 @@ TEST_F(LayoutTest, ScaleModesFollowTheScreen) {
     int w, h;
     float want;
   } cases[] = {
-      {CanvasScaleMode::ScaleWithScreenSize, CanvasMatchMode::MatchWidthOrHeight, 0.5f, 1920, 1080, 1},
-      {CanvasScaleMode::ScaleWithScreenSize, CanvasMatchMode::MatchWidthOrHeight, 0.5f, 1080, 1920, 1},
+      {CanvasScaleMode::ScaleWithScreenSize, CanvasMatchMode::MatchWidthOrHeight, 0.5f, 1920, 1080,
+       1},
+      {CanvasScaleMode::ScaleWithScreenSize, CanvasMatchMode::MatchWidthOrHeight, 0.5f, 1080, 1920,
+       1},
       {CanvasScaleMode::ScaleWithScreenSize, CanvasMatchMode::MatchWidthOrHeight, 0.5f, 2340, 1080,
        std::sqrt(2340 / 1920.f)},
-      {CanvasScaleMode::ScaleWithScreenSize, CanvasMatchMode::MatchWidthOrHeight, 0.0f, 960, 1080, 0.5f},
-      {CanvasScaleMode::ScaleWithScreenSize, CanvasMatchMode::MatchWidthOrHeight, 1.0f, 960, 1080, 1},
+      {CanvasScaleMode::ScaleWithScreenSize, CanvasMatchMode::MatchWidthOrHeight, 0.0f, 960, 1080,
+       0.5f},
+      {CanvasScaleMode::ScaleWithScreenSize, CanvasMatchMode::MatchWidthOrHeight, 1.0f, 960, 1080,
+       1},
       {CanvasScaleMode::ScaleWithScreenSize, CanvasMatchMode::ShorterSide, 0, 2340, 1080, 1},
       {CanvasScaleMode::ScaleWithScreenSize, CanvasMatchMode::ShorterSide, 0, 720, 1280, 2 / 3.f},
       {CanvasScaleMode::ScaleWithScreenSize, CanvasMatchMode::Expand, 0, 1920, 540, 0.5f},
@@ -123,7 +176,7 @@ TEST_F(LayoutTest, RotationAndScaleApplyAboutThePivot) {
   e->setSizeDelta({200, 100});
   e->transform().setLocalRotation(math::Euler(0, 0, 90));  // positive z: counter-clockwise
   ExpectRect(e->ScreenRect(), {860, 540, 100, 200}, "turned a quarter about its lower-left pivot");
-  EXPECT_TRUE(e->ContainsScreenPoint({900, 700}));   // inside the turned rectangle
+  EXPECT_TRUE(e->ContainsScreenPoint({900, 700}));    // inside the turned rectangle
   EXPECT_FALSE(e->ContainsScreenPoint({1100, 560}));  // where it stood before turning
 
   e->transform().setLocalRotation(Quaternion(1, 0, 0, 0));
@@ -198,12 +251,12 @@ TEST_F(LayoutTest, HitsFollowDrawOrderCanvasesGroupsAndMasks) {
     Vector2 p;
     const char* want;
   } cases[] = {
-      {{960, 540}, "Over"},         // later sibling on top
-      {{1100, 540}, "Under"},       // only the larger one there
-      {{1560, 540}, "Behind"},      // the group lets presses through to the lower canvas
-      {{360 + 90, 540}, "Item"},    // inside the viewport
-      {{360 + 150, 540}, "Behind"}, // the item reaches past its viewport: clipped
-      {{960, 940}, "Behind"},       // not a raycast target
+      {{960, 540}, "Over"},          // later sibling on top
+      {{1100, 540}, "Under"},        // only the larger one there
+      {{1560, 540}, "Behind"},       // the group lets presses through to the lower canvas
+      {{360 + 90, 540}, "Item"},     // inside the viewport
+      {{360 + 150, 540}, "Behind"},  // the item reaches past its viewport: clipped
+      {{960, 940}, "Behind"},        // not a raycast target
       {{5, 5}, "Behind"},
   };
   for (const Case& c : cases) EXPECT_EQ(top(c.p.x, c.p.y), c.want) << c.p.x << ", " << c.p.y;

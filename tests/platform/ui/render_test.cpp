@@ -2,8 +2,8 @@
 // and its rounded corner, text, a raw image, a radial fill; the sample HUD and menu within their
 // draw-call budget. With MB_UI_SHOTS=<folder> it also writes screenshots of the sample screens
 // at 1920x1080 and 1080x1920 (for looking at, not for comparing).
-#include <gtest/gtest.h>
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -117,7 +117,8 @@ TEST_F(UIRenderTest, PanelShadowCornerAndTextLandWhereTheLayoutSays) {
 
 TEST_F(UIRenderTest, RawImagesAndFillsDraw) {
   if (!Open(800, 800)) return;
-  LoadScene(R"({"objects": [{"name": "C", "components": [{"type": "Canvas", "scaleMode": "ConstantPixelSize"}],
+  LoadScene(
+      R"({"objects": [{"name": "C", "components": [{"type": "Canvas", "scaleMode": "ConstantPixelSize"}],
     "children": [
     {"name": "Icon", "components": [{"type": "RectTransform", "anchoredPosition": [-200, 0], "sizeDelta": [200, 200]},
        {"type": "RawImage"}]},

@@ -58,7 +58,8 @@ TEST_F(RideTest, MalformedRidesAreRejectedWithWhereAndWhat) {
       {R"({"events": [{"t": 1}]})", "exactly one of"},
       {R"({"events": [{"t": 1, "push": "Play"}]})", "/events/0/push: unknown member"},
       {R"({"events": [{"t": 1, "tap": [1]}]})", "/events/0/tap: expected [x, y]"},
-      {R"({"events": [{"t": 1, "click": 4}]})", "/events/0/click: expected the name of a UI object"},
+      {R"({"events": [{"t": 1, "click": 4}]})",
+       "/events/0/click: expected the name of a UI object"},
       {R"({"events": [{"t": 0, "key": "Escape"}, {"t": 1, "keydown": "NoSuchKey"}]})",
        "/events/1/keydown: no key is named 'NoSuchKey'"},
   };
@@ -85,9 +86,8 @@ TEST_F(RideTest, PressesAndClicksAreFingersOnTheUI) {
   Button* accel = Obj("C/Accelerate")->GetComponent<Button>();
   accel->onPointerDown.AddListener([&] { note("down"); });
   accel->onPointerUp.AddListener([&] { note("up"); });
-  Obj("C/Play")->GetComponent<Button>()->onClick.AddListener([&] {
-    note(EventSystem::Selected() == Obj("C/Play") ? "click(selected)" : "click");
-  });
+  Obj("C/Play")->GetComponent<Button>()->onClick.AddListener(
+      [&] { note(EventSystem::Selected() == Obj("C/Play") ? "click(selected)" : "click"); });
   // Events in any order in the file play in time order.
   Play(R"({"events": [{"t": 0.6, "click": "Play"}, {"t": 0.1, "press": "Accelerate"},
                       {"t": 0.5, "release": "Accelerate"}]})");
@@ -131,7 +131,8 @@ TEST_F(RideTest, MissingObjectsAreLoggedAndListedInTheOutcome) {
 
 TEST_F(RideTest, HeldKeysDriveTheNamedAxesAndKeysTapOnce) {
   LoadScene(kControls);
-  Play(R"({"events": [{"t": 0.1, "keydown": "W"}, {"t": 1.0, "keyup": "W"}, {"t": 1.5, "key": "Escape"}]})");
+  Play(
+      R"({"events": [{"t": 0.1, "keydown": "W"}, {"t": 1.0, "keyup": "W"}, {"t": 1.5, "key": "Escape"}]})");
   Run(0.7f);
   EXPECT_GT(Input::GetAxis("Vertical"), 0.9f);
   EXPECT_TRUE(Input::GetKey(KeyCode::W));

@@ -16,10 +16,12 @@ namespace {
 std::string Scene(const char* movement, bool snap = false) {
   std::string items;
   for (int i = 0; i < 10; ++i) {
-    items += std::string(i ? "," : "") + R"({"name": "Item)" + std::to_string(i) +
-             R"(", "components": [{"type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5],
-                 "pivot": [0, 0.5], "anchoredPosition": [)" + std::to_string(i * 300 + 10) +
-             R"(, 0], "sizeDelta": [280, 280]}, {"type": "Image"}, {"type": "Button"}]})";
+    items +=
+        std::string(i ? "," : "") + R"({"name": "Item)" + std::to_string(i) +
+        R"(", "components": [{"type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5],
+                 "pivot": [0, 0.5], "anchoredPosition": [)" +
+        std::to_string(i * 300 + 10) +
+        R"(, 0], "sizeDelta": [280, 280]}, {"type": "Image"}, {"type": "Button"}]})";
   }
   return std::string(R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}], "children": [
     {"name": "Viewport", "components": [{"type": "RectTransform", "sizeDelta": [1000, 300]},

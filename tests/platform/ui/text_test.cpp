@@ -1,11 +1,12 @@
 // Text: measurement from the font's metrics, wrapping, alignment, best fit and truncation.
+#include "platform/ui/text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/ui/text.h"
 #include "platform/ui/ui_core.h"
 #include "ui_fixture.h"
 
@@ -102,7 +103,8 @@ TEST_F(TextTest, AlignmentPlacesLinesInTheRectangle) {
   struct Case {
     TextAnchor a;
     float left;
-  } cases[] = {{TextAnchor::MiddleLeft, 560}, {TextAnchor::MiddleCenter, 960 - w / 2},
+  } cases[] = {{TextAnchor::MiddleLeft, 560},
+               {TextAnchor::MiddleCenter, 960 - w / 2},
                {TextAnchor::LowerRight, 1360 - w}};
   for (const Case& c : cases) {
     t->alignment = c.a;

@@ -1,10 +1,10 @@
 #include "platform/ui/imgui/gui.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <array>
@@ -58,8 +58,8 @@ void ApplyStyle() {
 struct GuiState {
   bool contextReady = false;
   bool inPass = false;
-  uint64_t glEpoch = 0;        // the GL context the backend was set up for (0: none)
-  void* sdlWindow = nullptr;   // the window the SDL backend was set up for
+  uint64_t glEpoch = 0;       // the GL context the backend was set up for (0: none)
+  void* sdlWindow = nullptr;  // the window the SDL backend was set up for
   std::array<ImFont*, kFontSizes.size()> fonts{};
   std::array<std::string, 1> fontData;  // kept alive for ImGui
   std::vector<GUI::Drawn> drawing, lastFrame;
@@ -136,7 +136,8 @@ void EnsureBackends() {
     io.BackendRendererUserData = nullptr;
     io.BackendRendererName = nullptr;
     g.glEpoch = epoch;
-    if (epoch) ImGui_ImplOpenGL3_Init(epoxy_is_desktop_gl() ? "#version 330 core" : "#version 300 es");
+    if (epoch)
+      ImGui_ImplOpenGL3_Init(epoxy_is_desktop_gl() ? "#version 330 core" : "#version 300 es");
   }
   if (window != g.sdlWindow || (epoch != 0 && io.BackendPlatformUserData == nullptr)) {
     io.BackendPlatformUserData = nullptr;
