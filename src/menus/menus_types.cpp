@@ -2,10 +2,10 @@
 
 #include "ads/ads_manager.h"
 #include "audio/audio_types.h"
+#include "game/menu_intro.h"
+#include "game/orientation_layout.h"
 #include "menus/ads_demo_panel.h"
 #include "menus/main_menu_handler.h"
-#include "menus/orientation_layout.h"
-#include "menus/panel_intro.h"
 #include "menus/permissions_rationale_dialog.h"
 #include "menus/play_current_level.h"
 #include "menus/quit_menu_handler.h"
@@ -21,5 +21,5 @@ void RegisterMenusTypes() {
   (void)QuitMenuHandler::StaticType();
   (void)PlayCurrentLevel::StaticType();
   (void)OrientationLayout::StaticType();
-  (void)PanelIntro::StaticType();
+  (void)MenuIntro::StaticType();
 }

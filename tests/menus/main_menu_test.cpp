@@ -5,7 +5,6 @@
 
 #include "ads/ads_manager.h"
 #include "main_menu_fixture.h"
-#include "menus/orientation_layout.h"
 #include "menus/quit_menu_handler.h"
 #include "platform/audio/audio_source.h"
 #include "platform/ui/button.h"
