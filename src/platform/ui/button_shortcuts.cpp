@@ -52,6 +52,10 @@ bool ButtonShortcuts::IsHeld(size_t index) const {
 
 void ButtonShortcuts::OnEnable() { detail::UICore::Get().AddShortcuts(this); }
 
-void ButtonShortcuts::OnDisable() { detail::UICore::Get().RemoveShortcuts(this); }
+void ButtonShortcuts::OnDisable() {
+  // Switched off: its held buttons are let go. Destroyed: so are they and their handlers, which
+  // must not be called half torn down.
+  detail::UICore::Get().RemoveShortcuts(this, !state().destroyed);
+}
 
 }  // namespace mb

@@ -140,11 +140,11 @@ void UICore::AddShortcuts(ButtonShortcuts* s) {
     shortcuts_.push_back(s);
   }
 }
-void UICore::RemoveShortcuts(ButtonShortcuts* s) {
+void UICore::RemoveShortcuts(ButtonShortcuts* s, bool release) {
   shortcuts_.erase(std::remove(shortcuts_.begin(), shortcuts_.end(), s), shortcuts_.end());
   for (auto it = shortcutPointers_.begin(); it != shortcutPointers_.end();) {
     if (it->first.first == s) {
-      Release(it->second, true);
+      if (release) Release(it->second, true);
       it = shortcutPointers_.erase(it);
     } else {
       ++it;

@@ -38,8 +38,9 @@ class UICore {
   void RemoveEventSystem(EventSystem* e);
   const std::vector<EventSystem*>& eventSystems() const { return eventSystems_; }
   void AddShortcuts(ButtonShortcuts* s);
-  // Lets go of what its shortcuts hold (as cancelled touches).
-  void RemoveShortcuts(ButtonShortcuts* s);
+  // Lets go of what its shortcuts hold (as cancelled touches), or, when the objects are being
+  // destroyed anyway, only forgets it.
+  void RemoveShortcuts(ButtonShortcuts* s, bool release);
 
   // Lays out every live root canvas for the current screen.
   void LayoutAll();
