@@ -27,13 +27,12 @@ btScalar DampingFor(float drag) {
 // ---------------------------------------------------------------------------------------------
 // Shapes
 
-bool PhysicsWorld::BuildShape(ColliderProxy& p) {
+namespace {
+
+// Build step 1: the values the shape is built from, kept to notice changes; the old shape goes.
+void StartShape(ColliderProxy& p, const ShapeDesc& d) {
   Collider& c = *p.collider;
-  ShapeDesc d;
-  c.Describe(d);
-  Transform& t = c.transform();
-  Vector3 s = t.lossyScale();
-  Vector3 as = glm::abs(s);
+  const Vector3 s = c.transform().lossyScale();
   p.desc = d;
   p.scale = s;
   p.trigger = c.isTrigger;
@@ -47,8 +46,13 @@ bool PhysicsWorld::BuildShape(ColliderProxy& p) {
   p.hullPlanes.clear();
   p.offset = ToBt(d.center * s);
   p.localCentroid = d.center * s;
-  const std::string where = "'" + c.gameObject().name() + "'";
+}
 
+// Build step 2 for a box, sphere or capsule: the scaled shape and its volume.
+void BuildPrimitiveShape(ColliderProxy& p) {
+  const ShapeDesc& d = p.desc;
+  const Vector3 s = p.scale;
+  const Vector3 as = glm::abs(s);
   switch (d.kind) {
     case ShapeDesc::Kind::Box: {
       btVector3 half = ToBt(glm::max(glm::abs(d.size * s) * 0.5f, Vector3(1e-4f)));
@@ -77,77 +81,117 @@ bool PhysicsWorld::BuildShape(ColliderProxy& p) {
       p.volume = math::kPi * r * r * cylinder + 4.0f / 3.0f * math::kPi * r * r * r;
       break;
     }
-    case ShapeDesc::Kind::ConvexHull:
-    case ShapeDesc::Kind::TriangleMesh: {
-      const auto& verts = *d.vertices;
-      const auto& tris = *d.triangles;
-      if (verts.size() < 3) {
-        Log::Error("MeshCollider on " + where + ": needs at least 3 vertices (has " +
-                   std::to_string(verts.size()) + ")");
-        return false;
-      }
-      bool hull = d.kind == ShapeDesc::Kind::ConvexHull;
-      if (!hull && p.owner) {
-        Log::Warn("MeshCollider on " + where +
-                  ": a moving body collides through its convex hull (set convex)");
-        hull = true;
-      }
-      if (!hull) {
-        if (tris.empty() || tris.size() % 3 != 0) {
-          Log::Error("MeshCollider on " + where +
-                     ": triangles must hold 3 indices per triangle (has " +
-                     std::to_string(tris.size()) + ")");
-          return false;
-        }
-        for (size_t i = 0; i < tris.size(); ++i) {
-          if (tris[i] < 0 || size_t(tris[i]) >= verts.size()) {
-            Log::Error("MeshCollider on " + where + ": triangles[" + std::to_string(i) +
-                       "] = " + std::to_string(tris[i]) + " is not a vertex index (0 ... " +
-                       std::to_string(verts.size() - 1) + ")");
-            return false;
-          }
-        }
-      }
-      Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-      for (const Vector3& v : verts) {
-        Vector3 sv = v * s;
-        lo = glm::min(lo, sv);
-        hi = glm::max(hi, sv);
-      }
-      Vector3 extent = glm::max(hi - lo, Vector3(1e-4f));
-      p.volume = extent.x * extent.y * extent.z;
-      p.localCentroid = (lo + hi) * 0.5f;
-      p.offset = btVector3(0, 0, 0);
-      if (hull) {
-        auto h = std::make_unique<btConvexHullShape>();
-        std::vector<btVector3> points;
-        points.reserve(verts.size());
-        for (const Vector3& v : verts) points.push_back(ToBt(v * s));
-        for (const btVector3& v : points) h->addPoint(v, false);
-        p.hullPlanes = HullPlanes(points);
-        h->recalcLocalAabb();
-        h->setMargin(kHullMargin);
-        p.shape = std::move(h);
-      } else {
-        p.meshVertices.reserve(verts.size() * 3);
-        for (const Vector3& v : verts) {
-          Vector3 sv = v * s;
-          p.meshVertices.push_back(sv.x);
-          p.meshVertices.push_back(sv.y);
-          p.meshVertices.push_back(sv.z);
-        }
-        p.meshIndices = tris;
-        p.meshArray = std::make_unique<btTriangleIndexVertexArray>(
-            int(p.meshIndices.size() / 3), p.meshIndices.data(), int(3 * sizeof(int)),
-            int(verts.size()), p.meshVertices.data(), int(3 * sizeof(btScalar)));
-        p.shape = std::make_unique<btBvhTriangleMeshShape>(p.meshArray.get(), true);
-      }
+    default:
       break;
+  }
+}
+
+// False (after one logged line) when a triangle mesh's indices do not make triangles of its
+// vertices.
+bool TrianglesValid(const ShapeDesc& d, const std::string& where) {
+  const auto& verts = *d.vertices;
+  const auto& tris = *d.triangles;
+  if (tris.empty() || tris.size() % 3 != 0) {
+    Log::Error("MeshCollider on " + where + ": triangles must hold 3 indices per triangle (has " +
+               std::to_string(tris.size()) + ")");
+    return false;
+  }
+  for (size_t i = 0; i < tris.size(); ++i) {
+    if (tris[i] < 0 || size_t(tris[i]) >= verts.size()) {
+      Log::Error("MeshCollider on " + where + ": triangles[" + std::to_string(i) +
+                 "] = " + std::to_string(tris[i]) + " is not a vertex index (0 ... " +
+                 std::to_string(verts.size() - 1) + ")");
+      return false;
     }
+  }
+  return true;
+}
+
+void BuildHullShape(ColliderProxy& p) {
+  auto h = std::make_unique<btConvexHullShape>();
+  std::vector<btVector3> points;
+  points.reserve(p.desc.vertices->size());
+  for (const Vector3& v : *p.desc.vertices) points.push_back(ToBt(v * p.scale));
+  for (const btVector3& v : points) h->addPoint(v, false);
+  p.hullPlanes = HullPlanes(points);
+  h->recalcLocalAabb();
+  h->setMargin(kHullMargin);
+  p.shape = std::move(h);
+}
+
+// The scaled vertices and the indices are kept in the proxy: Bullet's mesh points into them.
+void BuildTriangleMeshShape(ColliderProxy& p) {
+  const auto& verts = *p.desc.vertices;
+  p.meshVertices.reserve(verts.size() * 3);
+  for (const Vector3& v : verts) {
+    Vector3 sv = v * p.scale;
+    p.meshVertices.push_back(sv.x);
+    p.meshVertices.push_back(sv.y);
+    p.meshVertices.push_back(sv.z);
+  }
+  p.meshIndices = *p.desc.triangles;
+  p.meshArray = std::make_unique<btTriangleIndexVertexArray>(
+      int(p.meshIndices.size() / 3), p.meshIndices.data(), int(3 * sizeof(int)), int(verts.size()),
+      p.meshVertices.data(), int(3 * sizeof(btScalar)));
+  p.shape = std::make_unique<btBvhTriangleMeshShape>(p.meshArray.get(), true);
+}
+
+// Build step 2 for a mesh: checked, measured by its scaled bounds, then built as a convex hull
+// (asked for, or on a body, which cannot carry a triangle mesh) or as a triangle mesh.
+bool BuildMeshShape(ColliderProxy& p) {
+  const ShapeDesc& d = p.desc;
+  const auto& verts = *d.vertices;
+  const std::string where = "'" + p.collider->gameObject().name() + "'";
+  if (verts.size() < 3) {
+    Log::Error("MeshCollider on " + where + ": needs at least 3 vertices (has " +
+               std::to_string(verts.size()) + ")");
+    return false;
+  }
+  bool hull = d.kind == ShapeDesc::Kind::ConvexHull;
+  if (!hull && p.owner) {
+    Log::Warn("MeshCollider on " + where +
+              ": a moving body collides through its convex hull (set convex)");
+    hull = true;
+  }
+  if (!hull && !TrianglesValid(d, where)) return false;
+  Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  for (const Vector3& v : verts) {
+    Vector3 sv = v * p.scale;
+    lo = glm::min(lo, sv);
+    hi = glm::max(hi, sv);
+  }
+  Vector3 extent = glm::max(hi - lo, Vector3(1e-4f));
+  p.volume = extent.x * extent.y * extent.z;
+  p.localCentroid = (lo + hi) * 0.5f;
+  p.offset = btVector3(0, 0, 0);
+  if (hull) {
+    BuildHullShape(p);
+  } else {
+    BuildTriangleMeshShape(p);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PhysicsWorld::BuildShape(ColliderProxy& p) {
+  ShapeDesc d;
+  p.collider->Describe(d);
+  StartShape(p, d);
+  switch (d.kind) {
+    case ShapeDesc::Kind::Box:
+    case ShapeDesc::Kind::Sphere:
+    case ShapeDesc::Kind::Capsule:
+      BuildPrimitiveShape(p);
+      break;
+    case ShapeDesc::Kind::ConvexHull:
+    case ShapeDesc::Kind::TriangleMesh:
+      if (!BuildMeshShape(p)) return false;
+      break;
     case ShapeDesc::Kind::None:
       return false;
   }
-  p.tag = ShapeTag{&c, p.layer, &p.hullPlanes};
+  p.tag = ShapeTag{p.collider, p.layer, &p.hullPlanes};
   p.shape->setUserPointer(&p.tag);
   return true;
 }
