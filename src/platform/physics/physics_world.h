@@ -220,6 +220,8 @@ class PhysicsWorld final : public EngineSystem {
   void SyncStatics();
   void PrepareSubstep(int index, int count, btScalar h);
   void FinishStep();
+  void CollectTriggerPair(const btPersistentManifold& m, Actor& a, Actor& b);
+  void CollectSolidPair(const btPersistentManifold& m, Actor& a, Actor& b);
   void DeliverContacts();
   void DrawDebug() const;
 

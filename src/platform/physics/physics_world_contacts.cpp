@@ -46,73 +46,83 @@ void PhysicsWorld::OnPreSolve() {
   btDispatcher& d = bt_->dispatcher;
   const int count = d.getNumManifolds();
   for (int i = 0; i < count; ++i) {
-    btPersistentManifold* m = d.getManifoldByIndexInternal(i);
-    const int points = m->getNumContacts();
-    if (points == 0) continue;
-    Actor* a = ActorOf(m->getBody0());
-    Actor* b = ActorOf(m->getBody1());
+    const btPersistentManifold& m = *d.getManifoldByIndexInternal(i);
+    if (m.getNumContacts() == 0) continue;
+    Actor* a = ActorOf(m.getBody0());
+    Actor* b = ActorOf(m.getBody1());
     if (!a || !b) continue;
-    const bool trigger = a->kind == Actor::Kind::Trigger || b->kind == Actor::Kind::Trigger;
-    if (trigger) {
-      // Triggers count real overlap, not the contact margin.
-      int overlapping = -1;
-      for (int k = 0; k < points && overlapping < 0; ++k) {
-        if (m->getContactPoint(k).getDistance() < 0) overlapping = k;
-      }
-      if (overlapping < 0) continue;
-      const btManifoldPoint& pt = m->getContactPoint(overlapping);
-      bool aIsTrigger =
-          a->kind == Actor::Kind::Trigger && (b->kind != Actor::Kind::Trigger || a->id < b->id);
-      Actor* t = aIsTrigger ? a : b;
-      Actor* o = aIsTrigger ? b : a;
-      const Actor* owner = o->eventOwner();
-      PairKey key{1, t->id, owner->id};
-      auto [it, inserted] = touching_.try_emplace(key);
-      if (!inserted) continue;
-      PairInfo& info = it->second;
-      info.colliderA = Ref<Collider>(t->solo->collider);
-      info.colliderB = Ref<Collider>(ColliderOf(*o, aIsTrigger ? pt.m_index1 : pt.m_index0));
-      info.bodyA = Ref<RigidBody>(t->follow ? t->follow->rb : nullptr);
-      info.bodyB = Ref<RigidBody>(owner->kind == Actor::Kind::Body ? owner->rb : nullptr);
+    if (a->kind == Actor::Kind::Trigger || b->kind == Actor::Kind::Trigger) {
+      CollectTriggerPair(m, *a, *b);
+    } else {
+      CollectSolidPair(m, *a, *b);
+    }
+  }
+}
+
+// A trigger and what overlaps it: one pair per trigger and body (or static collider), the
+// first overlap of the step.
+void PhysicsWorld::CollectTriggerPair(const btPersistentManifold& m, Actor& a, Actor& b) {
+  // Triggers count real overlap, not the contact margin.
+  const int points = m.getNumContacts();
+  int overlapping = -1;
+  for (int k = 0; k < points && overlapping < 0; ++k) {
+    if (m.getContactPoint(k).getDistance() < 0) overlapping = k;
+  }
+  if (overlapping < 0) return;
+  const btManifoldPoint& pt = m.getContactPoint(overlapping);
+  bool aIsTrigger =
+      a.kind == Actor::Kind::Trigger && (b.kind != Actor::Kind::Trigger || a.id < b.id);
+  Actor* t = aIsTrigger ? &a : &b;
+  Actor* o = aIsTrigger ? &b : &a;
+  const Actor* owner = o->eventOwner();
+  PairKey key{1, t->id, owner->id};
+  auto [it, inserted] = touching_.try_emplace(key);
+  if (!inserted) return;
+  PairInfo& info = it->second;
+  info.colliderA = Ref<Collider>(t->solo->collider);
+  info.colliderB = Ref<Collider>(ColliderOf(*o, aIsTrigger ? pt.m_index1 : pt.m_index0));
+  info.bodyA = Ref<RigidBody>(t->follow ? t->follow->rb : nullptr);
+  info.bodyB = Ref<RigidBody>(owner->kind == Actor::Kind::Body ? owner->rb : nullptr);
+  info.substep = substepIndex_;
+}
+
+// Two solids touching: the points of the substep that first saw them touch this step, with the
+// impact's normal and relative velocity.
+void PhysicsWorld::CollectSolidPair(const btPersistentManifold& m, Actor& a, Actor& b) {
+  // Sides ordered by actor id.
+  bool swap = a.id > b.id;
+  Actor* sa = swap ? &b : &a;
+  Actor* sb = swap ? &a : &b;
+  PairKey key{0, sa->id, sb->id};
+  auto [it, inserted] = touching_.try_emplace(key);
+  PairInfo& info = it->second;
+  if (!inserted && info.substep != substepIndex_) return;  // keep the first impact's points
+  const int points = m.getNumContacts();
+  for (int k = 0; k < points; ++k) {
+    const btManifoldPoint& pt = m.getContactPoint(k);
+    int indexA = swap ? pt.m_index1 : pt.m_index0;
+    int indexB = swap ? pt.m_index0 : pt.m_index1;
+    // Bullet's normal points from body1 towards body0.
+    btVector3 towardsA = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+    btVector3 where = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5);
+    ContactPoint cp;
+    cp.point = FromBt(where);
+    cp.normal = FromBt(towardsA);
+    cp.separation = pt.getDistance();
+    cp.thisCollider = ColliderOf(*sa, indexA);
+    cp.otherCollider = ColliderOf(*sb, indexB);
+    if (info.contacts.empty()) {
+      info.colliderA = Ref<Collider>(cp.thisCollider);
+      info.colliderB = Ref<Collider>(cp.otherCollider);
+      info.bodyA = Ref<RigidBody>(sa->kind == Actor::Kind::Body ? sa->rb : nullptr);
+      info.bodyB = Ref<RigidBody>(sb->kind == Actor::Kind::Body ? sb->rb : nullptr);
+      info.normal = cp.normal;
+      btVector3 va = sa->body->getVelocityInLocalPoint(where - sa->body->getCenterOfMassPosition());
+      btVector3 vb = sb->body->getVelocityInLocalPoint(where - sb->body->getCenterOfMassPosition());
+      info.relativeVelocity = FromBt(vb - va);
       info.substep = substepIndex_;
-      continue;
     }
-    // Solid contact: sides ordered by actor id.
-    bool swap = a->id > b->id;
-    Actor* sa = swap ? b : a;
-    Actor* sb = swap ? a : b;
-    PairKey key{0, sa->id, sb->id};
-    auto [it, inserted] = touching_.try_emplace(key);
-    PairInfo& info = it->second;
-    if (!inserted && info.substep != substepIndex_) continue;  // keep the first impact's points
-    for (int k = 0; k < points; ++k) {
-      const btManifoldPoint& pt = m->getContactPoint(k);
-      int indexA = swap ? pt.m_index1 : pt.m_index0;
-      int indexB = swap ? pt.m_index0 : pt.m_index1;
-      // Bullet's normal points from body1 towards body0.
-      btVector3 towardsA = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-      btVector3 where = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5);
-      ContactPoint cp;
-      cp.point = FromBt(where);
-      cp.normal = FromBt(towardsA);
-      cp.separation = pt.getDistance();
-      cp.thisCollider = ColliderOf(*sa, indexA);
-      cp.otherCollider = ColliderOf(*sb, indexB);
-      if (info.contacts.empty()) {
-        info.colliderA = Ref<Collider>(cp.thisCollider);
-        info.colliderB = Ref<Collider>(cp.otherCollider);
-        info.bodyA = Ref<RigidBody>(sa->kind == Actor::Kind::Body ? sa->rb : nullptr);
-        info.bodyB = Ref<RigidBody>(sb->kind == Actor::Kind::Body ? sb->rb : nullptr);
-        info.normal = cp.normal;
-        btVector3 va =
-            sa->body->getVelocityInLocalPoint(where - sa->body->getCenterOfMassPosition());
-        btVector3 vb =
-            sb->body->getVelocityInLocalPoint(where - sb->body->getCenterOfMassPosition());
-        info.relativeVelocity = FromBt(vb - va);
-        info.substep = substepIndex_;
-      }
-      info.contacts.push_back(cp);
-    }
+    info.contacts.push_back(cp);
   }
 }
 
