@@ -59,31 +59,13 @@ struct Program {
   }
 };
 
-GLuint Compile(GLenum type, const std::string& source, const char* label) {
-  return gl::CompileShader(type, source, std::string("renderer: shader ") + label);
-}
-
+// Compiles and links one of the renderer's programs; the sources get the GL version line,
+// `defines` and the shared shader code in front.
 bool Link(Program& p, const char* vs, const char* fs, const char* label,
           const std::string& defines = "") {
   const std::string head = gl::ShaderHeader() + defines + shaders::kCommon;
-  GLuint v = Compile(GL_VERTEX_SHADER, head + vs, label);
-  GLuint f = Compile(GL_FRAGMENT_SHADER, head + fs, label);
-  if (!v || !f) return false;
-  p.id = glCreateProgram();
-  glAttachShader(p.id, v);
-  glAttachShader(p.id, f);
-  glLinkProgram(p.id);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-    Log::Error(std::string("renderer: program ") + label + " does not link: " + log);
-    return false;
-  }
-  return true;
+  p.id = gl::LinkProgram(head + vs, head + fs, std::string("renderer: shader ") + label);
+  return p.id != 0;
 }
 
 // The shaders' gamma 2 (see ToLinear there).
