@@ -115,8 +115,15 @@ void GlRenderer::SetBatchLights(Program& p, uint32_t mask, uint32_t& lastMask) {
 void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
                              const Matrix4& viewProj, const Vector3& camPos) {
   if (items.empty()) return;
-  // 1. Batches: opaque items group by key and draw front to back (early depth rejection saves
-  //    shading); transparent ones draw back to front, grouping only neighbours with one key.
+  MakeBatches(items, transparent);
+  SetPassState(transparent);
+  DrawBatchList(items, transparent, viewProj, camPos);
+}
+
+// Step 1: opaque items group by key and draw front to back (early depth rejection saves
+// shading); transparent ones draw back to front, grouping only neighbours with one key. The
+// batches' instances go up in their drawing order.
+void GlRenderer::MakeBatches(std::vector<DrawItem>& items, bool transparent) {
   if (transparent) {
     std::stable_sort(items.begin(), items.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
@@ -129,7 +136,8 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
       return a.depth < b.depth;
     });
   }
-  std::vector<Batch> batches;
+  std::vector<Batch>& batches = batches_;
+  batches.clear();
   for (size_t i = 0; i < items.size();) {
     size_t j = i + 1;
     while (j < items.size() && items[j].key == items[i].key) ++j;
@@ -151,7 +159,8 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
     });
   }
   upload_.clear();
-  std::vector<size_t> offsets;
+  std::vector<size_t>& offsets = batchOffsets_;
+  offsets.clear();
   for (const Batch& b : batches) {
     offsets.push_back(upload_.size());
     for (size_t k = b.begin; k < b.end; ++k) upload_.push_back(items[k].inst);
@@ -159,8 +168,10 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(upload_.size() * sizeof(Instance)), upload_.data(),
                GL_STREAM_DRAW);
+}
 
-  // 2. Pass state.
+// Step 2: the pass's GL state.
+void GlRenderer::SetPassState(bool transparent) {
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
@@ -173,9 +184,14 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
+}
 
-  // 3. One instanced draw per batch, changing only the state that differs. Uniforms belong to
-  //    a program: switching programs sets the frame's values on it and forgets the last ones.
+// Step 3: one instanced draw per batch, changing only the state that differs. Uniforms belong
+// to a program: switching programs sets the frame's values on it and forgets the last ones.
+void GlRenderer::DrawBatchList(const std::vector<DrawItem>& items, bool transparent,
+                               const Matrix4& viewProj, const Vector3& camPos) {
+  const std::vector<Batch>& batches = batches_;
+  const std::vector<size_t>& offsets = batchOffsets_;
   Program* prog = nullptr;
   Texture* boundTex = reinterpret_cast<Texture*>(1);
   GLuint boundName = 0;

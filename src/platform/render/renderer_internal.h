@@ -151,6 +151,13 @@ struct DrawItem {
   float depth;    // distance from the camera along its forward
 };
 
+// An opaque renderer drawn into the shadow map.
+struct ShadowCaster {
+  Mesh* mesh;
+  bool cull;  // back faces culled (closed primitives)
+  Matrix4 model;
+};
+
 // A run of draw items with one key: one instanced draw call.
 struct Batch {
   size_t begin, end;
@@ -186,6 +193,12 @@ class GlRenderer final : public EngineSystem {
   std::vector<GLuint> deadBuffers, deadArrays, deadTextures;
 
  private:
+  // Start-up steps.
+  void ReadSettings();
+  bool LinkPrograms();
+  void CreateVertexArrays();
+  bool CreateShadowMap();
+  void CreateWhiteTexture();
   void EnsureTargets(int w, int h);
   void UploadMesh(Mesh& m);
   void FlushReleases();
@@ -196,9 +209,16 @@ class GlRenderer final : public EngineSystem {
   void Resolve(int w, int h);
   void ChooseLights(const Vector3& camPos);
   void ShadowPass(Camera& cam, const Matrix4& camView);
+  Matrix4 FitShadowBox(const Camera& cam, const Matrix4& camView);
+  void CollectCasters(const Matrix4& lightViewProj);
+  void DrawCasters(const Matrix4& lightViewProj);
   void DrawSky(const Matrix4& viewProj, const Vector3& camPos);
   void DrawBatches(std::vector<DrawItem>& items, bool transparent, const Matrix4& viewProj,
                    const Vector3& camPos);
+  void MakeBatches(std::vector<DrawItem>& items, bool transparent);
+  void SetPassState(bool transparent);
+  void DrawBatchList(const std::vector<DrawItem>& items, bool transparent, const Matrix4& viewProj,
+                     const Vector3& camPos);
   void DrawParticles(const Matrix4& view, const Matrix4& viewProj, const Vector3& camPos);
   void DrawDebug(const Matrix4& viewProj);
   void SetMeshInstanceLayout(size_t byteOffset);
@@ -239,6 +259,9 @@ class GlRenderer final : public EngineSystem {
   std::vector<Light*> points_;
   std::vector<DrawItem> opaque_, transparent_;
   std::vector<Instance> upload_;
+  std::vector<ShadowCaster> casters_;
+  std::vector<Batch> batches_;
+  std::vector<size_t> batchOffsets_;  // each batch's first instance in upload_
 };
 
 // The one renderer (renderer.cpp).

@@ -29,6 +29,17 @@ bool Link(Program& p, const char* vs, const char* fs, const char* label,
 
 bool GlRenderer::Init() {
   if (ready) return true;
+  ReadSettings();
+  if (!LinkPrograms()) return false;
+  CreateVertexArrays();
+  if (!CreateShadowMap()) return false;
+  CreateWhiteTexture();
+  ready = true;
+  return true;
+}
+
+// What this GL is and what the settings ask of it.
+void GlRenderer::ReadSettings() {
   static uint32_t contexts = 0;
   contextId_ = ++contexts;
   const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -50,7 +61,10 @@ bool GlRenderer::Init() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
+}
 
+// Every mesh shader variant, then the other passes' programs.
+bool GlRenderer::LinkPrograms() {
   for (int mode = 0; mode < 3; ++mode) {
     for (int tex = 0; tex < 2; ++tex) {
       for (int lights = 0; lights < kLightVariants; ++lights) {
@@ -67,13 +81,15 @@ bool GlRenderer::Init() {
       }
     }
   }
-  if (!Link(shadow_, shaders::kShadowVertex, shaders::kShadowFragment, "shadow") ||
-      !Link(sky_, shaders::kSkyVertex, shaders::kSkyFragment, "sky") ||
-      !Link(particle_, shaders::kParticleVertex, shaders::kParticleFragment, "particle") ||
-      !Link(line_, shaders::kLineVertex, shaders::kLineFragment, "line") ||
-      !Link(fxaa_, shaders::kFxaaVertex, shaders::kFxaaFragment, "fxaa")) {
-    return false;
-  }
+  return Link(shadow_, shaders::kShadowVertex, shaders::kShadowFragment, "shadow") &&
+         Link(sky_, shaders::kSkyVertex, shaders::kSkyFragment, "sky") &&
+         Link(particle_, shaders::kParticleVertex, shaders::kParticleFragment, "particle") &&
+         Link(line_, shaders::kLineVertex, shaders::kLineFragment, "line") &&
+         Link(fxaa_, shaders::kFxaaVertex, shaders::kFxaaFragment, "fxaa");
+}
+
+// The shared instance buffer, and the particle and debug-line vertex arrays.
+void GlRenderer::CreateVertexArrays() {
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &particleVbo_);
   glGenBuffers(1, &quadVbo_);
@@ -107,7 +123,9 @@ bool GlRenderer::Init() {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(12));
   glBindVertexArray(0);
+}
 
+bool GlRenderer::CreateShadowMap() {
   // Shadow map: depth texture with hardware comparison (bilinear PCF per lookup). 16 bits
   // resolve about 0.004 world units over the light's depth range, far below the depth bias, and
   // halve what the passes write and the lookups read.
@@ -132,7 +150,11 @@ bool GlRenderer::Init() {
     return false;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
 
+// Stands in for a material's texture when it has none.
+void GlRenderer::CreateWhiteTexture() {
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &whiteTex_);
   glBindTexture(GL_TEXTURE_2D, whiteTex_);
@@ -140,8 +162,6 @@ bool GlRenderer::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, 0);
-  ready = true;
-  return true;
 }
 
 void GlRenderer::Shutdown() {

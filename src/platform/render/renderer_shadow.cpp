@@ -15,9 +15,16 @@ namespace mb::detail {
 void GlRenderer::ShadowPass(Camera& cam, const Matrix4& camView) {
   shadowsOn_ = sun_ && sun_->shadows != LightShadows::None && sun_->shadowStrength > 0;
   if (!shadowsOn_) return;
+  const Matrix4 lightViewProj = FitShadowBox(cam, camView);
+  CollectCasters(lightViewProj);
+  DrawCasters(lightViewProj);
+}
+
+// Step 1: a sphere around the camera's view up to the shadow distance; a sphere keeps the same
+// size as the camera turns, and snapping its centre to whole texels stops edges shimmering.
+// Returns the light's view-projection; sets the shadow matrix and texel size the meshes use.
+Matrix4 GlRenderer::FitShadowBox(const Camera& cam, const Matrix4& camView) {
   const Environment& env = RenderSettings::current();
-  // 1. Fit a sphere around the camera's view up to the shadow distance; a sphere keeps the same
-  //    size as the camera turns, and snapping its centre to whole texels stops edges shimmering.
   float farD = std::min(cam.farClipPlane, std::max(1.0f, env.shadowDistance));
   float nearD = std::max(0.01f, cam.nearClipPlane);
   Matrix4 proj = glm::perspective(math::Clamp(cam.fieldOfView, 1, 179) * math::kDeg2Rad,
@@ -48,17 +55,18 @@ void GlRenderer::ShadowPass(Camera& cam, const Matrix4& camView) {
       glm::translate(Matrix4(1), Vector3(0.5f)) * glm::scale(Matrix4(1), Vector3(0.5f));
   shadowMatrix_ = bias * lightViewProj;
   shadowTexelWorld_ = texel;
+  return lightViewProj;
+}
 
-  // 2. Casters: opaque renderers inside the light's box, batched by mesh and culling. A closed
-  //    primitive's faces turned from the sun are always behind its sun-facing ones, so culling
-  //    them leaves the map as it was at half the rasterising; open or double-sided ones keep both.
-  struct Caster {
-    Mesh* mesh;
-    bool cull;
-    Matrix4 model;
-  };
+// Step 2: opaque renderers inside the light's box, batched by mesh and culling, their model
+// matrices in the instance upload. A closed primitive's faces turned from the sun are always
+// behind its sun-facing ones, so culling them leaves the map as it was at half the rasterising;
+// open or double-sided ones keep both.
+void GlRenderer::CollectCasters(const Matrix4& lightViewProj) {
+  const float texel = shadowTexelWorld_;
   Frustum box(lightViewProj);
-  std::vector<Caster> casters;
+  std::vector<ShadowCaster>& casters = casters_;
+  casters.clear();
   for (MeshRenderer* r : RenderWorld::Get().renderers) {
     if (!r->castShadows || r->material.renderMode != RenderMode::Opaque ||
         r->material.shading == Shading::Water || !r->isActiveAndEnabled()) {
@@ -75,16 +83,20 @@ void GlRenderer::ShadowPass(Camera& cam, const Matrix4& camView) {
     if (lod_ && m->primitive) m = detail::LodMesh(*m, MaxScale(model) / (2 * texel));
     casters.push_back({m, cull, model});
   }
-  std::sort(casters.begin(), casters.end(), [](const Caster& a, const Caster& b) {
+  std::sort(casters.begin(), casters.end(), [](const ShadowCaster& a, const ShadowCaster& b) {
     return a.mesh != b.mesh ? a.mesh < b.mesh : a.cull < b.cull;
   });
   upload_.clear();
-  for (const Caster& c : casters) {
+  for (const ShadowCaster& c : casters) {
     Instance in{};
     std::memcpy(in.model, glm::value_ptr(c.model), 64);
     upload_.push_back(in);
   }
+}
 
+// Step 3: the depth map, one instanced draw per run of casters.
+void GlRenderer::DrawCasters(const Matrix4& lightViewProj) {
+  const std::vector<ShadowCaster>& casters = casters_;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, shadowSize_, shadowSize_);
   glEnable(GL_DEPTH_TEST);
