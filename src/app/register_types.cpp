@@ -18,6 +18,9 @@
 #ifdef HAVE_MB_MENUS
 #include "menus/menus_types.h"
 #endif
+#ifdef HAVE_MB_GAME_FLOW
+#include "game/game_types.h"
+#endif
 #ifdef HAVE_MB_RENDER
 #include "platform/render/renderer.h"
 #endif
@@ -36,6 +39,9 @@
 #ifdef HAVE_MB_BIKE
 #include "bike/bike_types.h"
 #endif
+#ifdef HAVE_MB_INPUT_CONTROLS
+#include "input/input_types.h"
+#endif
 
 namespace mb {
 
@@ -53,6 +59,9 @@ void RegisterAllTypes() {
 #ifdef HAVE_MB_BIKE
   RegisterBikeTypes();
 #endif
+#ifdef HAVE_MB_INPUT_CONTROLS
+  RegisterInputTypes();
+#endif
 
 #ifdef HAVE_MB_AUDIO
   RegisterAudioTypes();
@@ -68,6 +77,9 @@ void RegisterAllTypes() {
 #endif
 #ifdef HAVE_MB_MENUS
   RegisterMenusTypes();
+#endif
+#ifdef HAVE_MB_GAME_FLOW
+  RegisterGameTypes();
 #endif
 #ifdef HAVE_MB_BIKE
   RegisterBikeTypes();
