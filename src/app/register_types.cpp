@@ -33,8 +33,8 @@
 #ifdef HAVE_MB_BIKE
 #include "bike/bike_types.h"
 #endif
-#ifdef HAVE_MB_BIKE
-#include "bike/bike_types.h"
+#ifdef HAVE_MB_GAME_FLOW
+#include "game/game_types.h"
 #endif
 
 namespace mb {
@@ -69,8 +69,8 @@ void RegisterAllTypes() {
 #ifdef HAVE_MB_MENUS
   RegisterMenusTypes();
 #endif
-#ifdef HAVE_MB_BIKE
-  RegisterBikeTypes();
+#ifdef HAVE_MB_GAME_FLOW
+  RegisterGameTypes();
 #endif
 }
 
