@@ -18,6 +18,9 @@
 #ifdef HAVE_MB_MENUS
 #include "menus/menus_types.h"
 #endif
+#ifdef HAVE_MB_GAME_FLOW
+#include "game/game_types.h"
+#endif
 #ifdef HAVE_MB_RENDER
 #include "platform/render/renderer.h"
 #endif
@@ -32,9 +35,6 @@
 #endif
 #ifdef HAVE_MB_BIKE
 #include "bike/bike_types.h"
-#endif
-#ifdef HAVE_MB_GAME_FLOW
-#include "game/game_types.h"
 #endif
 
 namespace mb {

@@ -4,6 +4,7 @@
 #include "bike/bike_camera.h"
 #include "game/constants.h"
 #include "game/game_manager.h"
+#include "game/hud_menu_handler.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/loop/time.h"
@@ -31,15 +32,12 @@ void StopChaseCamera() {
   if (BikeCamera* camera = BikeCamera::instance.get()) camera->StopCamera();
 }
 
-// The HUD's score increment (HudMenuHandler.IncrementScore), reached by name so that a hidden
-// HUD still counts: the most recently created HudMenuHandler, active or not.
+// The HUD's score increment; its Instance stays set while the HUD is hidden, so a coin after
+// the run ended still counts. Without a HUD in the scene the run's score still counts.
 void IncrementHudScore(int score) {
-  mb::Component* hud = nullptr;
-  for (mb::Component* c : mb::GameObject::FindObjectsOfType<mb::Component>(true)) {
-    if (c->typeInfo().name == "HudMenuHandler") hud = c;
-  }
-  if (!hud || !mb::CallMethod(hud, "IncrementScore", mb::MethodArg(score))) {
-    // No HUD in this scene: the run's score still counts.
+  if (HudMenuHandler* hud = HudMenuHandler::Instance.get()) {
+    hud->IncrementScore(score);
+  } else {
     Constants::Score += score;
   }
 }

@@ -4,6 +4,8 @@
 // list is empty (every playSFX then logs "no sfx found with name: <id>").
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -65,7 +67,8 @@ class GameTest : public menus_test::MenusTest {
   // switches to it as a scene load does; after the call the new scene is built and awake, and
   // the next tick is its first frame (timeSinceLevelLoad 0).
   static void SwitchToScene(int index, const std::string& json) {
-    const std::string dir = testing::TempDir();
+    // One folder per process: ctest runs the cases of one program side by side.
+    const std::string dir = testing::TempDir() + "game_test_" + std::to_string(::getpid()) + "_";
     const std::string file = dir + "game_test_scene_" + std::to_string(index) + ".json";
     const std::string other = dir + "game_test_scene_empty.json";
     ASSERT_TRUE(WriteFile(file, json));
