@@ -22,6 +22,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_file.h"
+#include "props/props_types.h"
 
 namespace game_test {
 
@@ -35,6 +36,7 @@ class GameTest : public menus_test::MenusTest {
     RegisterBikeTypes();
     RegisterAdsTypes();
     RegisterGameTypes();
+    RegisterPropsTypes();  // the course pieces move
     LevelList::ResetForTests();
     mb::Time::setTimeScale(1);
   }
