@@ -14,12 +14,14 @@
 #include "game/start_game.h"
 #include "game/sub_menu_handler.h"
 #include "game/timer.h"
+#include "input/input_types.h"
 #include "menus/toast.h"
 
 void RegisterGameTypes() {
   RegisterToastTypes();
   RegisterAdsTypes();
   RegisterGameAudioTypes();
+  RegisterInputTypes();  // the HUD carries the on-screen controls
   (void)PlayerPrefsManager::StaticType();
   (void)StartGame::StaticType();
   (void)Loading::StaticType();
