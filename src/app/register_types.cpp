@@ -36,9 +36,6 @@
 #ifdef HAVE_MB_BIKE
 #include "bike/bike_types.h"
 #endif
-#ifdef HAVE_MB_BIKE
-#include "bike/bike_types.h"
-#endif
 #ifdef HAVE_MB_INPUT_CONTROLS
 #include "input/input_types.h"
 #endif
@@ -80,9 +77,6 @@ void RegisterAllTypes() {
 #endif
 #ifdef HAVE_MB_GAME_FLOW
   RegisterGameTypes();
-#endif
-#ifdef HAVE_MB_BIKE
-  RegisterBikeTypes();
 #endif
 }
 
