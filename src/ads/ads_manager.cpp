@@ -6,7 +6,7 @@
 #include "ads/screen_link.h"
 #include "game/constants.h"
 #include "game/player_prefs_manager.h"
-#include "menus/toast.h"
+#include "toast/toast.h"
 #include "platform/app/application.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"

@@ -6,7 +6,7 @@
 #include "ads/promoted_icons.h"
 #include "game/player_prefs_manager.h"
 #include "menus/permissions_rationale_dialog.h"
-#include "menus/toast.h"
+#include "toast/toast.h"
 #include "platform/core/screen.h"
 #include "platform/scene/game_object.h"
 #include "platform/sdk/ad_screen.h"

@@ -3,7 +3,7 @@
 #include "ads/ads_manager.h"
 #include "menus/ads_demo_panel.h"
 #include "menus/permissions_rationale_dialog.h"
-#include "menus/toast.h"
+#include "toast/toast.h"
 
 void RegisterMenusTypes() {
   RegisterToastTypes();

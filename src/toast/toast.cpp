@@ -1,6 +1,6 @@
-#include "menus/toast.h"
+#include "toast/toast.h"
 
-#include "menus/toast_view.h"
+#include "toast/toast_view.h"
 #include "platform/core/log.h"
 #include "platform/loop/resources.h"
 #include "platform/scene/game_object.h"
