@@ -6,7 +6,6 @@
 #include "ads/screen_link.h"
 #include "game/constants.h"
 #include "game/player_prefs_manager.h"
-#include "toast/toast.h"
 #include "platform/app/application.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -19,6 +18,7 @@
 #include "platform/sdk/display_ads.h"
 #include "platform/sdk/permissions.h"
 #include "platform/sdk/video_ads.h"
+#include "toast/toast.h"
 
 mb::Ref<AdsManager> AdsManager::Instance;
 bool AdsManager::isIconAdAvailable = false;

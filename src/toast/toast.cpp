@@ -1,12 +1,12 @@
 #include "toast/toast.h"
 
-#include "toast/toast_view.h"
 #include "platform/core/log.h"
 #include "platform/loop/resources.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "toast/toast_view.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ads/ads_manager.h"
-#include "toast/toast_view.h"
 #include "menus_fixture.h"
 #include "platform/core/log.h"
 #include "platform/loop/resources.h"
@@ -16,6 +15,7 @@
 #include "platform/scene/scene_file.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
+#include "toast/toast_view.h"
 
 namespace menus_test {
 namespace {
