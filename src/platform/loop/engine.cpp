@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/debug_draw.h"
+#include "platform/loop/resources.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/loop/scheduler.h"
 #include "platform/loop/time.h"
@@ -12,6 +13,11 @@
 namespace mb {
 
 using detail::World;
+
+Engine::Engine() {
+  detail::InstallSceneScheduler(&detail::Scheduler::Get());
+  detail::InstallTemplateResolver(&detail::ResourcesResolver());
+}
 
 Engine& Engine::Get() {
   static Engine engine;

@@ -62,6 +62,8 @@ class Engine {
   static constexpr float kMaxFrameSeconds = 1.0f / 3.0f;
 
  private:
+  // Installs the scheduler and the template resolver that the scene layer calls.
+  Engine();
   template <class F>
   void EachSystem(F&& call);
   void DrainMainThreadQueue();
