@@ -420,7 +420,6 @@ void AdsManager::OnIconClick() { promoted::OpenStorePage(currentGamePackageName)
 void RegisterAdsTypes() {
   (void)AdsManager::StaticType();
   (void)AdScreenPresenter::StaticType();
-  RegisterToastTypes();  // the manager's notices are toasts
   mb::Outcome::AddProvider("ads", [](nlohmann::json& out) {
     nlohmann::json names = nlohmann::json::array();
     int counter = 0;

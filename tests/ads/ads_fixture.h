@@ -14,6 +14,8 @@
 #include "platform/net/http.h"
 #include "platform/sdk/sdk.h"
 #include "platform/store/pref_store.h"
+#include "platform/ui/ui_system.h"
+#include "toast/toast.h"
 
 namespace ads_test {
 
@@ -38,6 +40,8 @@ class AdsTest : public mb::test::EngineTest {
     mb::PrefStore::SetMain(nullptr);
     Constants::ResetForTests();
     mb::Application::ClearOpenedUrls();
+    mb::RegisterUITypes();
+    RegisterToastTypes();
     RegisterAdsTypes();
   }
   void TearDown() override {

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "ads/ads_manager.h"
 #include "engine_fixture.h"
 #include "game/constants.h"
 #include "menus/menus_types.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_core.h"
 #include "platform/ui/ui_system.h"
+#include "toast/toast.h"
 
 namespace menus_test {
 
@@ -38,6 +40,9 @@ class MenusTest : public mb::test::EngineTest {
     mb::PrefStore::SetMain(nullptr);
     Constants::ResetForTests();
     mb::Application::ClearOpenedUrls();
+    mb::RegisterUITypes();
+    RegisterToastTypes();
+    RegisterAdsTypes();
     RegisterMenusTypes();
     mb::InitInput();
     mb::InitUI();
