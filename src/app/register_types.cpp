@@ -2,6 +2,7 @@
 
 #include "ads/ads_manager.h"
 #include "audio/audio_types.h"
+#include "audio/sound_bank.h"
 #include "bike/bike_types.h"
 #include "game/player_prefs_manager.h"
 #include "menus/menus_types.h"
@@ -26,6 +27,7 @@ void RegisterAllTypes() {
   PlayerPrefsManager::StaticType();
   RegisterBikeTypes();
   RegisterGameAudioTypes();
+  SoundBank::RegisterClips();
   RegisterToastTypes();
   RegisterAdsTypes();
   RegisterPropsTypes();

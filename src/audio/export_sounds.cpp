@@ -3,7 +3,7 @@
 #include <set>
 
 #include "audio/audio_manager.h"
-#include "platform/audio/sound_bank.h"
+#include "audio/sound_bank.h"
 #include "platform/audio/wav_file.h"
 #include "platform/core/paths.h"
 #include "platform/loop/resources.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_types.h"
+#include "audio/sound_bank.h"
 #include "engine_fixture.h"
 #include "platform/audio/audio_system.h"
-#include "platform/audio/sound_bank.h"
 #include "platform/audio/wav_file.h"
 #include "platform/core/paths.h"
 
@@ -18,6 +18,7 @@ class ExportSoundsTest : public mb::test::EngineTest {
     EngineTest::SetUp();
     mb::RegisterAudioTypes();
     RegisterGameAudioTypes();
+    mb::SoundBank::RegisterClips();
   }
 };
 
