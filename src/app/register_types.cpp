@@ -4,7 +4,9 @@
 #include "audio/audio_types.h"
 #include "audio/sound_bank.h"
 #include "bike/bike_types.h"
+#include "game/game_types.h"
 #include "game/player_prefs_manager.h"
+#include "input/input_types.h"
 #include "menus/menus_types.h"
 #include "platform/audio/audio_system.h"
 #include "platform/input/input.h"
@@ -26,10 +28,12 @@ void RegisterAllTypes() {
 
   PlayerPrefsManager::StaticType();
   RegisterBikeTypes();
+  RegisterInputTypes();
   RegisterGameAudioTypes();
   SoundBank::RegisterClips();
   RegisterToastTypes();
   RegisterAdsTypes();
+  RegisterGameTypes();
   RegisterPropsTypes();
   RegisterMenusTypes();
 }
