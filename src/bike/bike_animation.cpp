@@ -110,6 +110,15 @@ void BikeAnimation::Update() {
       if (AudioSource* s = crashSound.get()) s->Play();
       rider->SetParent(nullptr, true);
       ++crashes;
+      DisableRagdoll(true);
+      // He flies on with the bike's momentum. The bones' own velocities are those of their
+      // kinematic sweeps after the animation, which spike when a pose changes in a step.
+      RigidBody* bikeBody = bikeRigidbody.get();
+      Vector3 v = bikeBody ? bikeBody->velocity() : Vector3(0);
+      for (RigidBody* rb : rider->gameObject().GetComponentsInChildren<RigidBody>()) {
+        rb->setVelocity(v);
+        rb->setAngularVelocity(Vector3(0));
+      }
     }
     DisableRagdoll(true);
     if (anim) anim->setEnabled(false);
