@@ -18,6 +18,9 @@
 #ifdef HAVE_MB_MENUS
 #include "menus/menus_types.h"
 #endif
+#ifdef HAVE_MB_GAME_FLOW
+#include "game/game_types.h"
+#endif
 #ifdef HAVE_MB_RENDER
 #include "platform/render/renderer.h"
 #endif
@@ -33,8 +36,8 @@
 #ifdef HAVE_MB_BIKE
 #include "bike/bike_types.h"
 #endif
-#ifdef HAVE_MB_BIKE
-#include "bike/bike_types.h"
+#ifdef HAVE_MB_INPUT_CONTROLS
+#include "input/input_types.h"
 #endif
 
 namespace mb {
@@ -53,6 +56,9 @@ void RegisterAllTypes() {
 #ifdef HAVE_MB_BIKE
   RegisterBikeTypes();
 #endif
+#ifdef HAVE_MB_INPUT_CONTROLS
+  RegisterInputTypes();
+#endif
 
 #ifdef HAVE_MB_AUDIO
   RegisterAudioTypes();
@@ -69,8 +75,8 @@ void RegisterAllTypes() {
 #ifdef HAVE_MB_MENUS
   RegisterMenusTypes();
 #endif
-#ifdef HAVE_MB_BIKE
-  RegisterBikeTypes();
+#ifdef HAVE_MB_GAME_FLOW
+  RegisterGameTypes();
 #endif
 }
 
