@@ -28,6 +28,9 @@
 #if HAVE_MB_GAME_AUDIO
 #include "audio/export_sounds.h"
 #endif
+#if HAVE_MB_GAME_FLOW
+#include "game/level_list.h"
+#endif
 #if HAVE_MB_UI
 #include "platform/ui/canvas.h"
 #include "platform/ui/ride_player.h"
@@ -349,6 +352,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "motorbike: %s\n", err.c_str());
     return 1;
   }
+#if HAVE_MB_GAME_FLOW
+  if (opt.level) {
+    const int levels = int(LevelList::Get().levels.size());
+    if (*opt.level >= levels) {
+      std::fprintf(stderr,
+                   "motorbike: --level %d: the game has levels 0 to %d (assets/levels.json)\n",
+                   *opt.level, levels - 1);
+      return 2;
+    }
+  }
+#endif
   InitSystems();
   if (!opt.ride.empty()) {
 #if HAVE_MB_UI
