@@ -5,7 +5,7 @@
 
 #include "game/constants.h"
 #include "game/my_player_control.h"
-#include "menus/toast.h"
+#include "toast/toast.h"
 #include "platform/core/log.h"
 #include "platform/loop/time.h"
 #include "platform/scene/game_object.h"
