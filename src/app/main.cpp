@@ -14,6 +14,7 @@
 #include "app/run_options.h"
 #include "audio/export_sounds.h"
 #include "game/constants.h"
+#include "game/level_list.h"
 #include "game/player_prefs_manager.h"
 #include "platform/app/application.h"
 #include "platform/app/window.h"
@@ -313,6 +314,15 @@ int main(int argc, char** argv) {
   if (!err.empty()) {
     std::fprintf(stderr, "motorbike: %s\n", err.c_str());
     return 1;
+  }
+  if (opt.level) {
+    const int levels = int(LevelList::Get().levels.size());
+    if (*opt.level >= levels) {
+      std::fprintf(stderr,
+                   "motorbike: --level %d: the game has levels 0 to %d (assets/levels.json)\n",
+                   *opt.level, levels - 1);
+      return 2;
+    }
   }
   InitSystems();
   if (!opt.ride.empty()) {
