@@ -329,9 +329,10 @@ void AdsManager::OnGUI() {
 void AdsManager::EnsureRationaleDialog(mb::GameObject& holder) {
   const mb::TypeInfo* type = mb::TypeRegistry::Get().Find("PermissionsRationaleDialog");
   if (!type) {
-    static bool reported = false;
-    if (!reported) mb::Log::Warn("no PermissionsRationaleDialog type: the rationale is not shown");
-    reported = true;
+    if (!missingDialogReported_) {
+      mb::Log::Warn("no PermissionsRationaleDialog type: the rationale is not shown");
+    }
+    missingDialogReported_ = true;
     return;
   }
   const mb::FieldInfo* open = type->FindField("windowOpen");

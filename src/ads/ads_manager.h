@@ -160,6 +160,7 @@ class AdsManager : public mb::Component {
 
   mb::Ref<AdsManager> self_;  // set at creation; read (not changed) from the SDK's thread
   std::string feedUrl_;       // where the feed came from (icons of a local feed sit beside it)
+  bool missingDialogReported_ = false;  // the warning for a missing rationale type, once
 };
 
 // Registers the component types of this folder and the headless outcome fields "promoted"

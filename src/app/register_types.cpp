@@ -18,6 +18,9 @@
 #ifdef HAVE_MB_MENUS
 #include "menus/menus_types.h"
 #endif
+#ifdef HAVE_MB_GAME_FLOW
+#include "game/game_types.h"
+#endif
 #ifdef HAVE_MB_RENDER
 #include "platform/render/renderer.h"
 #endif
@@ -68,6 +71,9 @@ void RegisterAllTypes() {
 #endif
 #ifdef HAVE_MB_MENUS
   RegisterMenusTypes();
+#endif
+#ifdef HAVE_MB_GAME_FLOW
+  RegisterGameTypes();
 #endif
 #ifdef HAVE_MB_BIKE
   RegisterBikeTypes();

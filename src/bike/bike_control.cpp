@@ -439,9 +439,15 @@ void BikeControl::FixedUpdate() {
   float idleVol = idle ? idle->volume() : 0, lowVol = low ? low->volume() : 0,
         highVol = high ? high->volume() : 0;
   float lowPitch = low ? low->pitch() : 1, highPitch = high ? high->pitch() : 1;
-  bike::EngineSoundStep(
-      {Pitch, PitchDelay, shiftTime, idleVol, lowVol, highVol, lowPitch, highPitch}, motorRPM,
-      bikeSetting.idleRPM, bikeSetting.shiftUpRPM, currentGear, accel);
+  bike::EngineSoundStep({.Pitch = Pitch,
+                         .PitchDelay = PitchDelay,
+                         .shiftTime = shiftTime,
+                         .idleVolume = idleVol,
+                         .lowVolume = lowVol,
+                         .highVolume = highVol,
+                         .lowPitch = lowPitch,
+                         .highPitch = highPitch},
+                        motorRPM, bikeSetting.idleRPM, bikeSetting.shiftUpRPM, currentGear, accel);
   if (idle) idle->setVolume(idleVol);
   if (low) {
     low->setVolume(lowVol);
@@ -494,7 +500,13 @@ void BikeControl::WheelPass(int index, float& driveSum, int& driveCount) {
   float nitroVol = nitro ? nitro->volume() : 0;
   float e1 = p1 ? p1->emission.rateOverTime : 0, e2 = p2 ? p2->emission.rateOverTime : 0;
   bike::NitroSound sound = bike::BoostStep(
-      {shifting, shifmotor, powerShift, curTorque, nitroVol, e1, e2},
+      {.shifting = shifting,
+       .shifmotor = shifmotor,
+       .powerShift = powerShift,
+       .curTorque = curTorque,
+       .nitroVolume = nitroVol,
+       .emission1 = e1,
+       .emission2 = e2},
       {shift, currentGear, speed, bikeSetting.bikePower, bikeSetting.shiftPower}, dt);
   if (p1) p1->emission.rateOverTime = e1;
   if (p2) p2->emission.rateOverTime = e2;

@@ -59,7 +59,10 @@ class PlayerPrefsManager : public mb::Component {
   static void SetMusicStatus(bool OnStatus);
   static bool GetSfxStatus();  // "SfxStatus", inverted: true = sound effects on
   static void SetSfxStatus(bool OnStatus);
-  static bool GetRemoveAdsStatus();  // "RemoveAds", inverted: true = interstitials shown
+  // "RemoveAds", inverted. Mind the name: this returns the stored flag read inverted, so true
+  // (stored 0, a fresh install) means the ads are NOT removed and interstitials are shown;
+  // false means the player has had them removed. SetRemoveAdsStatus(true) turns ads back on.
+  static bool GetRemoveAdsStatus();
   static void SetRemoveAdsStatus(bool OnStatus);
 
   // "StartupRewardStatus", inverted: true = the one-time startup reward is still to be claimed.

@@ -10,22 +10,31 @@ void Spin(mb::Transform& t, const mb::Vector3& degreesPerSecond) {
   t.Rotate(degreesPerSecond * mb::Time::deltaTime(), mb::Space::Self);
 }
 
+mb::Vector3 AxisOf(SpinAxis axis) {
+  switch (axis) {
+    case SpinAxis::Up:
+      return mb::math::kUp;
+    case SpinAxis::Down:
+      return -mb::math::kUp;
+    case SpinAxis::Forward:
+      return mb::math::kForward;
+    case SpinAxis::Right:
+      return mb::math::kRight;
+  }
+  return mb::math::kUp;
+}
+
 }  // namespace
 
-void MoveCylinder::Reflect(mb::Reflector& r) { r.Field("speed", &MoveCylinder::speed); }
-void MoveCylinder::Update() { Spin(transform(), mb::math::kUp * float(speed)); }
+template <SpinAxis A>
+void AxisSpinner<A>::Update() {
+  Spin(transform(), AxisOf(A) * float(speed));
+}
 
-void RingerMove::Reflect(mb::Reflector& r) { r.Field("speed", &RingerMove::speed); }
-void RingerMove::Update() { Spin(transform(), mb::math::kUp * float(speed)); }
-
-void CapsuleMove::Reflect(mb::Reflector& r) { r.Field("speed", &CapsuleMove::speed); }
-void CapsuleMove::Update() { Spin(transform(), -mb::math::kUp * float(speed)); }
-
-void Capsulemovement::Reflect(mb::Reflector& r) { r.Field("speed", &Capsulemovement::speed); }
-void Capsulemovement::Update() { Spin(transform(), mb::math::kForward * float(speed)); }
-
-void CylinderMovement::Reflect(mb::Reflector& r) { r.Field("speed", &CylinderMovement::speed); }
-void CylinderMovement::Update() { Spin(transform(), mb::math::kRight * float(speed)); }
+template class AxisSpinner<SpinAxis::Up>;
+template class AxisSpinner<SpinAxis::Down>;
+template class AxisSpinner<SpinAxis::Forward>;
+template class AxisSpinner<SpinAxis::Right>;
 
 void RotatingBar::Reflect(mb::Reflector& r) {
   r.Field("speed", &RotatingBar::speed);

@@ -8,49 +8,46 @@
 
 #include "platform/scene/component.h"
 
-// About its own up axis.
-class MoveCylinder : public mb::Component {
-  MB_COMPONENT(MoveCylinder)
+// The axis of its own frame a spinner turns about.
+enum class SpinAxis { Up, Down, Forward, Right };
+
+// The one spinner: about its own `A` axis at `speed`. The scene files name it by the classes
+// below, one per axis, which add nothing but the name.
+template <SpinAxis A>
+class AxisSpinner : public mb::Component {
  public:
-  static void Reflect(mb::Reflector& r);
+  static void Reflect(mb::Reflector& r) { r.Field("speed", &AxisSpinner::speed); }
   int32_t speed = 0;  // degrees per second
   void Update() override;
+};
+extern template class AxisSpinner<SpinAxis::Up>;
+extern template class AxisSpinner<SpinAxis::Down>;
+extern template class AxisSpinner<SpinAxis::Forward>;
+extern template class AxisSpinner<SpinAxis::Right>;
+
+// About its own up axis.
+class MoveCylinder final : public AxisSpinner<SpinAxis::Up> {
+  MB_COMPONENT(MoveCylinder)
 };
 
 // About its own up axis, as MoveCylinder (used for rings).
-class RingerMove : public mb::Component {
+class RingerMove final : public AxisSpinner<SpinAxis::Up> {
   MB_COMPONENT(RingerMove)
- public:
-  static void Reflect(mb::Reflector& r);
-  int32_t speed = 0;  // degrees per second
-  void Update() override;
 };
 
 // About its own down axis: the up axis, the opposite way round.
-class CapsuleMove : public mb::Component {
+class CapsuleMove final : public AxisSpinner<SpinAxis::Down> {
   MB_COMPONENT(CapsuleMove)
- public:
-  static void Reflect(mb::Reflector& r);
-  int32_t speed = 0;  // degrees per second
-  void Update() override;
 };
 
 // About its own forward axis.
-class Capsulemovement : public mb::Component {
+class Capsulemovement final : public AxisSpinner<SpinAxis::Forward> {
   MB_COMPONENT(Capsulemovement)
- public:
-  static void Reflect(mb::Reflector& r);
-  int32_t speed = 0;  // degrees per second
-  void Update() override;
 };
 
 // About its own right axis.
-class CylinderMovement : public mb::Component {
+class CylinderMovement final : public AxisSpinner<SpinAxis::Right> {
   MB_COMPONENT(CylinderMovement)
- public:
-  static void Reflect(mb::Reflector& r);
-  int32_t speed = 0;  // degrees per second
-  void Update() override;
 };
 
 // By the Euler angles (x, y, z) x speed per second, in its own frame: (0, 0, 1) with speed 90

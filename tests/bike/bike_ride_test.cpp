@@ -9,6 +9,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/mesh.h"
+#include "state_hash.h"
 
 namespace bike_test {
 namespace {
@@ -22,6 +23,35 @@ class BikeRideTest : public BikeTest {
     bike = LoadTrack();
     ASSERT_NE(bike, nullptr);
     Run(0.5f);  // settle on the suspension
+  }
+  // A scripted ride over the track: throttle, a bend, boost, a hand-brake slide, coasting. The
+  // final state of the bike hashes bit for bit.
+  uint64_t ScriptedRideHash() {
+    struct Step {
+      KeyCode key;
+      bool down;
+      float holdSeconds;  // before the next input
+    };
+    const Step script[] = {{KeyCode::W, true, 3},          {KeyCode::D, true, 1},
+                           {KeyCode::D, false, 0},         {KeyCode::LeftShift, true, 1},
+                           {KeyCode::LeftShift, false, 0}, {KeyCode::Space, true, 0.5f},
+                           {KeyCode::Space, false, 0},     {KeyCode::W, false, 1.5f}};
+    for (const Step& in : script) {
+      Input::InjectKey(in.key, in.down);
+      Run(in.holdSeconds);
+    }
+    auto* rb = bike->GetComponent<RigidBody>();
+    test::StateHash h;
+    h.Add(rb->position());
+    h.Add(rb->rotation());
+    h.Add(rb->velocity());
+    h.Add(rb->angularVelocity());
+    h.Add(bike->speed);
+    h.Add(int32_t{bike->currentGear});
+    h.Add(bike->motorRPM);
+    h.Add(bike->powerShift);
+    for (int i = 0; i < 2; ++i) h.Add(bike->wheel(i).collider->rpm());
+    return h.value();
   }
   BikeControl* bike = nullptr;
 };
@@ -121,6 +151,18 @@ TEST_F(BikeRideTest, RampJumpLeavesTheGroundAndLandsUpright) {
   EXPECT_LT(std::abs(pitch), 5);
   EXPECT_LT(bike->transform().position().z, rampAt.z - 30);
   EXPECT_NEAR(bike->transform().position().x, rampAt.x, 4);
+}
+
+TEST_F(BikeRideTest, ScriptedRideEndsInThePinnedState) {
+  const uint64_t first = ScriptedRideHash();
+  // Again from a fresh load: the same ride must end bit for bit the same.
+  TearDown();
+  SetUp();
+  EXPECT_EQ(ScriptedRideHash(), first);
+  // Pinned, so that any change to the results of a ride (bike, physics, step loop) shows here.
+  // When a change is meant to alter them, check the rides still behave, then pin the new value.
+  EXPECT_EQ(first, 0x3ebc08554022e8e0ull)
+      << std::hex << "the ride's final state hashes to 0x" << first;
 }
 
 TEST_F(BikeRideTest, OutcomeLineCarriesTheBike) {

@@ -243,7 +243,15 @@ TEST(MotorTorque, BuildsTowardsTenTimesTheStepTorque) {
 struct Boost {
   bool shifting = false, shifmotor = false;
   float powerShift = 100, curTorque = 100, nitro = 0, e1 = 0, e2 = 0;
-  BoostState state() { return {shifting, shifmotor, powerShift, curTorque, nitro, e1, e2}; }
+  BoostState state() {
+    return {.shifting = shifting,
+            .shifmotor = shifmotor,
+            .powerShift = powerShift,
+            .curTorque = curTorque,
+            .nitroVolume = nitro,
+            .emission1 = e1,
+            .emission2 = e2};
+  }
   // One physics step: the boost block runs in both wheels' passes.
   NitroSound Step(const BoostInput& in, float dt = 0.02f) {
     BoostStep(state(), in, dt);
@@ -322,7 +330,16 @@ TEST(BoostCycle, NitroStopsOnceSilent) {
 struct Sound {
   float pitch = 0, pitchDelay = 0, hold = 0, idle = 0, low = 0, high = 0, lowPitch = 1,
         highPitch = 1;
-  EngineSound state() { return {pitch, pitchDelay, hold, idle, low, high, lowPitch, highPitch}; }
+  EngineSound state() {
+    return {.Pitch = pitch,
+            .PitchDelay = pitchDelay,
+            .shiftTime = hold,
+            .idleVolume = idle,
+            .lowVolume = low,
+            .highVolume = high,
+            .lowPitch = lowPitch,
+            .highPitch = highPitch};
+  }
 };
 
 TEST(EngineSoundMix, IdleInReverseOrAtLowRPM) {

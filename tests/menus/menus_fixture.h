@@ -1,43 +1,24 @@
-// A menus test: the engine fixture with the UI, input, the SDK stand-ins, game state and a
-// store-less progress, a portrait phone screen, and helpers to find and tap UI objects.
+// A menus test: the game-services fixture with the UI, input, a portrait phone screen, and
+// helpers to find and tap UI objects.
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 
-#include "engine_fixture.h"
-#include "game/constants.h"
+#include "game_services_fixture.h"
 #include "menus/menus_types.h"
-#include "platform/app/application.h"
 #include "platform/core/screen.h"
-#include "platform/core/settings.h"
 #include "platform/input/input.h"
-#include "platform/net/http.h"
 #include "platform/scene/game_object.h"
-#include "platform/sdk/sdk.h"
-#include "platform/store/pref_store.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_core.h"
 #include "platform/ui/ui_system.h"
 
 namespace menus_test {
 
-class MenusTest : public mb::test::EngineTest {
+class MenusTest : public mb::test::GameServicesTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    mb::Settings::Clear();
-    mb::Settings::Set("PackageName", "com.toycity.policebike");
-    mb::Settings::Set("StoreDetailsUrlPrefix", "https://store.example/details?id=");
-    mb::Settings::Set("DisplayAdsLatencySeconds", "0");
-    mb::Settings::Set("VideoAdsLatencySeconds", "0");
-    mb::Settings::Set("PromotionFeedUrl", "");  // no feed unless a test names one
-    mb::Sdk::ResetForTests();
-    mb::PrefStore::SetMain(nullptr);
-    Constants::ResetForTests();
-    mb::Application::ClearOpenedUrls();
+    GameServicesTest::SetUp();
     RegisterMenusTypes();
     mb::InitInput();
     mb::InitUI();
@@ -46,11 +27,8 @@ class MenusTest : public mb::test::EngineTest {
     mb::Screen::Set(1080, 1920);
   }
   void TearDown() override {
-    mb::Http::AbortAll();
     mb::Input::Reset();
-    EngineTest::TearDown();
-    mb::Sdk::ResetForTests();
-    mb::Settings::Clear();
+    GameServicesTest::TearDown();
     mb::Screen::Set(1280, 720);
   }
 

@@ -59,17 +59,6 @@ constexpr std::array<Curve, 31> kCurves{{
     {Ease::InOutElastic, "easeInOutElastic", &Run<E::elasticInOutEasing>},
 }};
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 float Evaluate(Ease ease, float t) {
@@ -79,6 +68,17 @@ float Evaluate(Ease ease, float t) {
   if (t >= 1.0f) return 1.0f;
   size_t i = size_t(ease);
   return i < kCurves.size() ? kCurves[i].run(t) : t;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool EaseFromName(std::string_view name, Ease& out) {

@@ -48,4 +48,8 @@ float Evaluate(Ease ease, float t);
 [[nodiscard]] bool EaseFromName(std::string_view name, Ease& out);
 const char* EaseName(Ease ease);
 
+// How parameter tables match every name they take (curves, loop types, spaces): the same
+// letters, in any case.
+bool SameLetters(std::string_view a, std::string_view b);
+
 }  // namespace mb::tween

@@ -1,10 +1,10 @@
 #include "platform/tween/hash_tween.h"
 
-#include <cctype>
 #include <memory>
 
 #include "platform/core/log.h"
 #include "platform/scene/game_object.h"
+#include "platform/tween/ease.h"
 #include "platform/tween/tracks.h"
 
 namespace mb::tween {
@@ -32,17 +32,6 @@ const HashValue* Hash::Find(std::string_view key) const {
 }
 
 namespace {
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 enum class Motion { Move, Rotate, ScaleFrom };
 

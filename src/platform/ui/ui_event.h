@@ -2,7 +2,7 @@
 // scene files and call a component method by name (the same registry as messages), with an
 // optional int, float, bool or string argument:
 //   "onClick": "PlayButton"                               a method on the button's own object
-//   "onClick": {"target": {"ref": "Menu"}, "method": "OnIconClick", "arg": 2}
+//   "onClick": {"target": {"ref": "AdsDemo"}, "method": "OnIconClick", "arg": 2}
 //   "onClick": [ {...}, {...} ]                           several, called in order
 // "component": "TypeName" picks the component when several on the target have the method.
 // Code adds listeners with AddListener; those are not copied with the object.

@@ -1,16 +1,16 @@
 // The same inputs give bit-identical states: a scripted ride (a bike on wheel colliders, a
 // spinning obstacle, a stack of crates it knocks over) run twice in one process, each time in
-// a fresh world, hashes the same.
+// a fresh world, hashes the same, and the same as the value pinned here.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "physics_fixture.h"
 #include "platform/loop/time.h"
 #include "platform/physics/wheel_collider.h"
+#include "state_hash.h"
 
 namespace mb {
 namespace {
@@ -37,20 +37,6 @@ class Spinner : public Component {
  public:
   void Update() override { transform().Rotate(Vector3(0, 120 * Time::deltaTime(), 0)); }
 };
-
-void Mix(uint64_t& h, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  for (int i = 0; i < 4; ++i) {
-    h ^= (bits >> (8 * i)) & 0xffu;
-    h *= 1099511628211ull;  // FNV-1a
-  }
-}
-void Mix(uint64_t& h, const Vector3& v) {
-  Mix(h, v.x);
-  Mix(h, v.y);
-  Mix(h, v.z);
-}
 
 class DeterminismTest : public test::PhysicsTest {
  protected:
@@ -85,17 +71,17 @@ class DeterminismTest : public test::PhysicsTest {
     // Uneven frames: 0, 1 or 2 steps each, as on a real device.
     const float frames[] = {1 / 60.0f, 1 / 45.0f, 1 / 90.0f, 1 / 30.0f};
     for (int i = 0; i < 500; ++i) Engine::Get().Tick(frames[i % 4]);
-    uint64_t h = 1469598103934665603ull;
+    test::StateHash h;
     for (RigidBody* b : bodies) {
-      Mix(h, b->position());
-      Mix(h, Vector3(b->rotation().x, b->rotation().y, b->rotation().z));
-      Mix(h, b->velocity());
-      Mix(h, b->angularVelocity());
-      Mix(h, b->transform().position());
+      h.Add(b->position());
+      h.Add(Vector3(b->rotation().x, b->rotation().y, b->rotation().z));
+      h.Add(b->velocity());
+      h.Add(b->angularVelocity());
+      h.Add(b->transform().position());
     }
-    Mix(h, rider->front->rpm());
-    Mix(h, rider->rear->rpm());
-    return h;
+    h.Add(rider->front->rpm());
+    h.Add(rider->rear->rpm());
+    return h.value();
   }
 };
 
@@ -103,6 +89,11 @@ TEST_F(DeterminismTest, SameRideSameStateBitForBit) {
   uint64_t first = Ride(2.0f);
   uint64_t second = Ride(2.0f);
   EXPECT_EQ(first, second);
+  // Pinned, so that any change to what the engine computes for this ride shows here. When a
+  // change is meant to alter results (a new solver setting, a fix to the step loop), check the
+  // ride still behaves, then pin the new value.
+  EXPECT_EQ(first, 0x8ad9113d95e804bbull)
+      << std::hex << "the ride's final state hashes to 0x" << first;
   // The hash does see the ride: steering a step later changes it.
   EXPECT_NE(Ride(2.02f), first);
 }

@@ -16,7 +16,7 @@ class InstantiateTest : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     test::RegisterTestTypes();
-    AwakeProbe::Seen().clear();
+    test::Journal().clear();
   }
   static GameObject* Template(const std::string& path, const std::string& json) {
     Json doc;
@@ -42,8 +42,7 @@ TEST_F(InstantiateTest, CloneIsNamedRemapsInnerReferencesKeepsOuterOnes) {
   EXPECT_EQ(a->name(), "Bike(Clone)");
   EXPECT_EQ(a->transform().position(), Vector3(1, 0, 0));
   // Awake ran at once, once per copy; the template itself never wakes.
-  EXPECT_EQ(AwakeProbe::Seen(),
-            (std::vector<std::string>{"Bike(Clone).Awake", "Bike(Clone).Awake"}));
+  EXPECT_EQ(test::Journal(), (std::vector<std::string>{"Bike(Clone).Awake", "Bike(Clone).Awake"}));
   auto* ha = a->GetComponent<Holder>();
   auto* hb = b->GetComponent<Holder>();
   GameObject* bodyA = &a->transform().Find("Body")->gameObject();
@@ -59,9 +58,9 @@ TEST_F(InstantiateTest, InactivePartsWakeWhenActivated) {
   GameObject* tpl = Template("t", R"({"name": "T", "children": [
       {"name": "Hidden", "active": false, "components": [{"type": "AwakeProbe"}]}]})");
   GameObject* copy = Instantiate(tpl);
-  EXPECT_TRUE(AwakeProbe::Seen().empty());
+  EXPECT_TRUE(test::Journal().empty());
   copy->transform().Find("Hidden")->gameObject().SetActive(true);
-  EXPECT_EQ(AwakeProbe::Seen(), std::vector<std::string>{"Hidden.Awake"});
+  EXPECT_EQ(test::Journal(), std::vector<std::string>{"Hidden.Awake"});
 }
 
 TEST_F(InstantiateTest, EnginePartsAreBuiltBeforeGameAwake) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "journal.h"
 #include "platform/core/log.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/time.h"
@@ -13,10 +14,7 @@
 namespace mb {
 namespace {
 
-std::vector<std::string>& Journal() {
-  static std::vector<std::string> j;
-  return j;
-}
+using test::Journal;
 
 // Records every callback as "<object>.<callback>".
 class Recorder : public Component {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "journal.h"
 #include "platform/scene/component.h"
 
 namespace mb::test {
@@ -53,16 +54,12 @@ class Holder : public Component {
   std::vector<Wheel> wheels;
 };
 
-// Logs its Awake into a shared list, with what it can already see.
+// Notes its Awake and OnDestroy in the journal, as "<object>.Awake".
 class AwakeProbe : public Component {
   MB_COMPONENT(AwakeProbe)
  public:
-  static std::vector<std::string>& Seen() {
-    static std::vector<std::string> s;
-    return s;
-  }
-  void Awake() override { Seen().push_back(name() + ".Awake"); }
-  void OnDestroy() override { Seen().push_back(name() + ".OnDestroy"); }
+  void Awake() override { Journal().push_back(name() + ".Awake"); }
+  void OnDestroy() override { Journal().push_back(name() + ".OnDestroy"); }
 };
 
 // An engine-side part: built before any game Awake of the same batch.

@@ -184,7 +184,7 @@ class SceneSwitchTest : public TimingTest {
         dir_ + "/scenes/b.json",
         R"({"objects": [{"name": "B1", "components": [{"type": "AwakeProbe"}]}]})"));
     SceneManager::SetBuildScenes({"scenes/a.json", "scenes/b.json"});
-    test::AwakeProbe::Seen().clear();
+    test::Journal().clear();
   }
   void TearDown() override {
     TimingTest::TearDown();
@@ -199,13 +199,13 @@ TEST_F(SceneSwitchTest, LoadReplacesSceneButKeepsLongLivedObjects) {
   keeper->AddComponent<test::AwakeProbe>();
   DontDestroyOnLoad(keeper);
   Tick();
-  test::AwakeProbe::Seen().clear();
+  test::Journal().clear();
   SceneManager::LoadScene(1);
   EXPECT_EQ(SceneManager::GetActiveSceneBuildIndex(), 0);  // not before the end of the tick
   Tick();
   EXPECT_EQ(SceneManager::GetActiveSceneBuildIndex(), 1);
   // The old scene's OnDestroy before the new scene's Awake; the manager is untouched.
-  EXPECT_EQ(test::AwakeProbe::Seen(), (std::vector<std::string>{"A1.OnDestroy", "B1.Awake"}));
+  EXPECT_EQ(test::Journal(), (std::vector<std::string>{"A1.OnDestroy", "B1.Awake"}));
   EXPECT_NE(GameObject::Find("Manager"), nullptr);
   EXPECT_EQ(GameObject::Find("A1"), nullptr);
   Tick();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "journal.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/loop/resources.h"
@@ -18,10 +19,7 @@
 namespace mb {
 namespace {
 
-std::vector<std::string>& Journal() {
-  static std::vector<std::string> j;
-  return j;
-}
+using test::Journal;
 
 // Stands in for a game component with button handlers.
 class Recorder : public Component {
