@@ -39,6 +39,9 @@
 #ifdef HAVE_MB_BIKE
 #include "bike/bike_types.h"
 #endif
+#ifdef HAVE_MB_INPUT_CONTROLS
+#include "input/input_types.h"
+#endif
 
 namespace mb {
 
@@ -55,6 +58,9 @@ void RegisterAllTypes() {
 #endif
 #ifdef HAVE_MB_BIKE
   RegisterBikeTypes();
+#endif
+#ifdef HAVE_MB_INPUT_CONTROLS
+  RegisterInputTypes();
 #endif
 
 #ifdef HAVE_MB_AUDIO
