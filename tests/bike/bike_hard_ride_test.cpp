@@ -1,0 +1,137 @@
+// The shipped bikes ridden hard in small scenes: righting after a flip against a wall, landings
+// from a height, and the test track's pool.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "bike/bike_camera.h"
+#include "bike_fixture.h"
+#include "platform/physics/rigid_body.h"
+
+namespace bike_test {
+namespace {
+
+using namespace mb;
+
+// A street slab, one shipped bike at `position` with Euler `rotation`, the chase camera (its G
+// key rights the bike) and `objects`.
+std::string ShippedBikeScene(const std::string& bike, const std::string& position,
+                             const std::string& objects = "") {
+  return R"({"objects": [
+    {"name": "Ground", "template": "surfaces/street", "position": [0, -0.2, 0],
+     "scale": [200, 0.4, 400]},
+    {"name": "Bike", "template": "bikes/)" +
+         bike + R"(", "tag": "Player", "position": )" + position + R"(,
+     "components": [{"type": "BikeControl", "activeControl": true, "controlMode": "simple"}]},
+    {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"},
+      {"type": "BikeCamera", "target": {"ref": "Bike"}}]})" +
+         objects + "]}";
+}
+
+class BikeHardRideTest : public BikeTest {
+ protected:
+  static float Pitch(const BikeControl& bike) {
+    float x = bike.transform().eulerAngles().x;
+    return x > 180 ? x - 360 : x;
+  }
+  static float UpY(const RigidBody& rb) { return (rb.rotation() * Vector3(0, 1, 0)).y; }
+};
+
+// Full throttle against a wall stands a bike on its tail; the righting (key G) must lift it and
+// set it upright even when the frames after the press run no physics step (at 60 frames per
+// second one in six does, at 120 most do): the frame's roll keeping must not turn the righting
+// back to the old pose.
+TEST_F(BikeHardRideTest, RightingAFlippedBikeSetsItUprightWhateverTheFrameRate) {
+  struct Case {
+    const char* bike;
+    int framesWithoutStep;  // right after the press
+  };
+  const Case cases[] = {{"sport_bike", 0}, {"sport_bike", 1}, {"dirt_bike", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bike) +
+                 ", frames without a step: " + std::to_string(c.framesWithoutStep));
+    TearDown();
+    SetUp();
+    LoadScene(ShippedBikeScene(c.bike, "[0, 0.75, 0]", R"(,
+      {"name": "Wall", "position": [0, 2, 25],
+       "components": [{"type": "BoxCollider", "size": [10, 4, 1]}]})"));
+    BikeControl* bike = FindBike("Bike");
+    auto* rb = bike->GetComponent<RigidBody>();
+    Hold(KeyCode::W);
+    Run(7);
+    Release(KeyCode::W);
+    Run(1);
+    ASSERT_LT(UpY(*rb), 0.5f) << "the bike should have climbed the wall onto its tail";
+    const float yawBefore = GameObject::Find("Cam")->transform().eulerAngles().y;
+
+    Hold(KeyCode::G);
+    Tick();
+    Release(KeyCode::G);
+    for (int i = 0; i < c.framesWithoutStep; ++i) Tick(1, 0.001f);
+    float highest = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+      Tick();
+      highest = std::max(highest, rb->position().y);
+    }
+    Run(2);
+    EXPECT_GT(highest, 2) << "lifted";
+    EXPECT_GT(UpY(*rb), 0.999f) << "upright";
+    EXPECT_TRUE(bike->grounded);
+    // Heading the way the camera looked when G was pressed.
+    EXPECT_NEAR(math::DeltaAngle(bike->transform().eulerAngles().y, yawBefore), 0, 2);
+  }
+}
+
+// A drop with no input lands on the wheels and stays about where it came down: vertical speed
+// must not turn into horizontal speed.
+TEST_F(BikeHardRideTest, LandingsFromAHeightStayWhereTheyCameDown) {
+  struct Case {
+    const char* bike;
+    float dropMetres;
+  };
+  const Case cases[] = {{"chopper", 30},   {"police_bike", 30}, {"police_bike", 12},
+                        {"sport_bike", 8}, {"volt_bike", 30},   {"dirt_bike", 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bike) + " from " + std::to_string(c.dropMetres) + " m");
+    TearDown();
+    SetUp();
+    LoadScene(ShippedBikeScene(c.bike, "[0, " + std::to_string(c.dropMetres + 0.7f) + ", 0]"));
+    BikeControl* bike = FindBike("Bike");
+    auto* rb = bike->GetComponent<RigidBody>();
+    float fastestAlongGround = 0;
+    for (int frame = 0; frame < 5 * 60; ++frame) {
+      Tick();
+      Vector3 v = rb->velocity();
+      if (rb->position().y < 2) {
+        fastestAlongGround = std::max(fastestAlongGround, std::hypot(v.x, v.z));
+      }
+    }
+    EXPECT_LT(fastestAlongGround, 1.5f);
+    Vector3 p = rb->position();
+    EXPECT_LT(std::hypot(p.x, p.z), 0.5f);
+    EXPECT_TRUE(bike->grounded);
+    EXPECT_LT(std::abs(Pitch(*bike)), 1);
+    EXPECT_LT(std::abs(Roll(*bike)), 0.5f);
+  }
+}
+
+// A bike that rides into the test track's pool lands on its floor, under the water's surface.
+TEST_F(BikeHardRideTest, ThePoolOnTheTestTrackHasAFloor) {
+  BikeControl* bike = LoadTrack();
+  ASSERT_NE(bike, nullptr);
+  GameObject* pool = GameObject::Find("Pool");
+  ASSERT_NE(pool, nullptr);
+  const Vector3 centre = pool->transform().position();
+  bike->transform().SetPositionAndRotation(centre + Vector3(0, 1, 0), Quaternion(1, 0, 0, 0));
+  Tick(1, 0.02f);
+  Run(4);
+  auto* rb = bike->GetComponent<RigidBody>();
+  EXPECT_GT(rb->position().y, centre.y - 2.5f);
+  EXPECT_LT(rb->position().y, centre.y - 0.5f);
+  EXPECT_LT(glm::length(rb->velocity()), 0.5f);
+}
+
+}  // namespace
+}  // namespace bike_test
