@@ -1,5 +1,5 @@
 // The shipped bikes ridden hard in small scenes: righting after a flip against a wall, landings
-// from a height, and the test track's pool.
+// from a height, full-lock circles, and the test track's pool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,6 +114,37 @@ TEST_F(BikeHardRideTest, LandingsFromAHeightStayWhereTheyCameDown) {
     EXPECT_TRUE(bike->grounded);
     EXPECT_LT(std::abs(Pitch(*bike)), 1);
     EXPECT_LT(std::abs(Roll(*bike)), 0.5f);
+  }
+}
+
+// Full lock with the throttle pulsed to hold a speed: a slower circle is never the wider one
+// (too much lock pushes the front tyre far past its grip and the bike scrubs on wide).
+TEST_F(BikeHardRideTest, FullLockCirclesTightenAsTheSpeedFalls) {
+  auto radiusAt = [&](const char* name, float heldSpeed) {
+    TearDown();
+    SetUp();
+    LoadScene(ShippedBikeScene(name, "[0, 0.75, 0]"));
+    BikeControl* bike = FindBike("Bike");
+    auto* rb = bike->GetComponent<RigidBody>();
+    Hold(KeyCode::W);
+    for (int frame = 0; frame < 20 * 60 && bike->speed < heldSpeed; ++frame) Tick();
+    Hold(KeyCode::D);
+    double speedSum = 0, yawRateSum = 0;
+    for (int frame = 0; frame < 8 * 60; ++frame) {
+      Input::InjectKey(KeyCode::W, bike->speed < heldSpeed);
+      Tick();
+      if (frame < 4 * 60) continue;
+      Vector3 v = rb->velocity();
+      speedSum += std::hypot(v.x, v.z);
+      yawRateSum += std::abs(rb->angularVelocity().y);
+    }
+    return float(speedSum / yawRateSum);  // metres
+  };
+  for (const char* name : {"dirt_bike", "police_bike"}) {
+    SCOPED_TRACE(name);
+    const float at33 = radiusAt(name, 33), at60 = radiusAt(name, 60);
+    EXPECT_LT(at33, at60);
+    EXPECT_LT(at33, 35);
   }
 }
 
