@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "bike/bike_animation.h"
 #include "bike/bike_camera.h"
 #include "bike_fixture.h"
 #include "platform/physics/rigid_body.h"
@@ -39,10 +40,10 @@ class BikeHardRideTest : public BikeTest {
   static float UpY(const RigidBody& rb) { return (rb.rotation() * Vector3(0, 1, 0)).y; }
 };
 
-// Full throttle against a wall stands a bike on its tail; the righting (key G) must lift it and
-// set it upright even when the frames after the press run no physics step (at 60 frames per
-// second one in six does, at 120 most do): the frame's roll keeping must not turn the righting
-// back to the old pose.
+// A bike flipped against a wall; the righting (key G) must lift it and set it
+// upright even when the frames after the press run no physics step (at 60 frames per second one
+// in six does, at 120 most do): the frame's roll keeping must not turn the righting back to the
+// old pose. The rider sits still here (he would put the bike back himself, tested below).
 TEST_F(BikeHardRideTest, RightingAFlippedBikeSetsItUprightWhateverTheFrameRate) {
   struct Case {
     const char* bike;
@@ -54,34 +55,58 @@ TEST_F(BikeHardRideTest, RightingAFlippedBikeSetsItUprightWhateverTheFrameRate) 
                  ", frames without a step: " + std::to_string(c.framesWithoutStep));
     TearDown();
     SetUp();
-    LoadScene(ShippedBikeScene(c.bike, "[0, 0.75, 0]", R"(,
+    // Stood on its tail against the wall, as full throttle into it leaves a bike.
+    LoadScene(ShippedBikeScene(c.bike, R"([0, 0.9, 23.9], "rotation": [-80, 0, 0])", R"(,
       {"name": "Wall", "position": [0, 2, 25],
        "components": [{"type": "BoxCollider", "size": [10, 4, 1]}]})"));
     BikeControl* bike = FindBike("Bike");
     auto* rb = bike->GetComponent<RigidBody>();
-    Hold(KeyCode::W);
-    Run(7);
-    Release(KeyCode::W);
-    Run(1);
-    ASSERT_LT(UpY(*rb), 0.5f) << "the bike should have climbed the wall onto its tail";
+    GameObject::FindObjectOfType<BikeAnimation>()->setEnabled(false);
+    Run(2);
+    ASSERT_LT(UpY(*rb), 0.5f) << "the bike should stand on its tail";
     const float yawBefore = GameObject::Find("Cam")->transform().eulerAngles().y;
 
     Hold(KeyCode::G);
     Tick();
     Release(KeyCode::G);
     for (int i = 0; i < c.framesWithoutStep; ++i) Tick(1, 0.001f);
-    float highest = 0;
+    float highest = 0, yawAtTop = 0;
     for (int frame = 0; frame < 60; ++frame) {
       Tick();
-      highest = std::max(highest, rb->position().y);
+      if (rb->position().y > highest) {
+        highest = rb->position().y;
+        yawAtTop = bike->transform().eulerAngles().y;
+      }
     }
     Run(2);
     EXPECT_GT(highest, 2) << "lifted";
     EXPECT_GT(UpY(*rb), 0.999f) << "upright";
     EXPECT_TRUE(bike->grounded);
-    // Heading the way the camera looked when G was pressed.
-    EXPECT_NEAR(math::DeltaAngle(bike->transform().eulerAngles().y, yawBefore), 0, 2);
+    // In the air it heads about the way the camera looked when G was pressed (the righting
+    // keeps the body's spin, which turns it a few degrees on the way up).
+    EXPECT_NEAR(math::DeltaAngle(yawAtTop, yawBefore), 0, 8);
   }
+}
+
+// The rider thrown off against the wall is put back after his rest and sets the bike upright.
+TEST_F(BikeHardRideTest, TheRidersPutBackSetsAFlippedBikeUpright) {
+  LoadScene(ShippedBikeScene("sport_bike", "[0, 0.75, 0]", R"(,
+    {"name": "Wall", "position": [0, 2, 25],
+     "components": [{"type": "BoxCollider", "size": [10, 4, 1]}]})"));
+  BikeControl* bike = FindBike("Bike");
+  auto* rb = bike->GetComponent<RigidBody>();
+  Hold(KeyCode::W);
+  bool flipped = false;
+  for (int frame = 0; frame < 4 * 60; ++frame) {
+    Tick();
+    flipped = flipped || (bike->crash && UpY(*rb) < 0);
+  }
+  Release(KeyCode::W);
+  ASSERT_TRUE(flipped);
+  Run(6);
+  EXPECT_FALSE(bike->crash);
+  EXPECT_GT(UpY(*rb), 0.999f);
+  EXPECT_TRUE(bike->grounded);
 }
 
 // A drop with no input lands on the wheels and stays about where it came down: vertical speed

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_bank.h"
 #include "bike/bike_control.h"
 #include "bike/bike_types.h"
 #include "platform/audio/audio_system.h"
@@ -229,6 +230,7 @@ int main(int argc, char** argv) {
   RegisterAudioTypes();
   RegisterUITypes();
   RegisterBikeTypes();
+  SoundBank::RegisterClips();  // the rig's engine and wheel sounds
   InitInput();
 
   std::vector<std::string> bikes;
