@@ -1,6 +1,8 @@
 #include "app/register_types.h"
 
 #include "game/player_prefs_manager.h"
+#include "platform/loop/engine.h"
+#include "platform/store/pref_store.h"
 
 // Each subsystem joins as it is built (the program's CMake defines HAVE_<target>).
 #ifdef HAVE_MB_AUDIO
@@ -80,7 +82,17 @@ void RegisterAllTypes() {
 #endif
 }
 
+namespace {
+// Writes kept while another program held the progress store locked are saved once it is free.
+class StoreRetry final : public EngineSystem {
+ public:
+  void EndFrame() override { PrefStore::Main().RetryPending(); }
+};
+}  // namespace
+
 void InitSystems() {
+  static StoreRetry storeRetry;
+  Engine::Get().AddSystem(&storeRetry, 1000);
 #ifdef HAVE_MB_INPUT
   InitInput();
 #endif
