@@ -3,18 +3,23 @@
 // or in a window. Headless and offscreen runs end with one JSON line describing the outcome.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/register_types.h"
 #include "app/run_options.h"
 #include "game/constants.h"
+#include "game/player_prefs_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/core/random.h"
 #include "platform/core/settings.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/outcome.h"
+#include "platform/loop/resources.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/loop/time.h"
 #include "platform/scene/layers.h"
@@ -24,6 +29,7 @@
 #include "audio/export_sounds.h"
 #endif
 #if HAVE_MB_UI
+#include "platform/ui/canvas.h"
 #include "platform/ui/ride_player.h"
 #include "platform/ui/ui_system.h"
 #endif
@@ -99,11 +105,68 @@ nlohmann::json GameStateFields() {
   return j;
 }
 
+int TableEntry(const std::optional<std::vector<int32_t>>& table, int index) {
+  if (!table || index < 0 || index >= int(table->size())) return 0;
+  return (*table)[size_t(index)];
+}
+
+// How the level run stands at the end: won, lost or still running, the stars of this run, the
+// level's time limit, the UI screens open, and what the store holds.
+nlohmann::json RunFields() {
+  nlohmann::json j;
+  j["outcome"] = Constants::isParkingComplete ? "won" : Constants::isGameOver ? "lost" : "running";
+  const int level = Constants::CurrentLevel;
+  j["stars"] = Constants::isParkingComplete && !Constants::BonusLevel
+                   ? TableEntry(Constants::starsPerLevel, level)
+                   : 0;
+  j["timeLimit"] = TableEntry(Constants::timePerLevel, level);
+  nlohmann::json screens = nlohmann::json::array();
+#if HAVE_MB_UI
+  for (Canvas* canvas : GameObject::FindObjectsOfType<Canvas>()) {
+    GameObject& o = canvas->gameObject();
+    if (!o.transform().parent()) screens.push_back(o.name());
+  }
+#endif
+  j["screens"] = screens;
+  j["UnlockLevels"] = PlayerPrefsManager::GetUnlockLevels();
+  j["AvailableCredit"] = PlayerPrefsManager::AvailableCredit();
+  j["stored"] = {{"CurrentLevel", PlayerPrefsManager::CurrentLevel()},
+                 {"UnlockLevels", PlayerPrefsManager::GetUnlockLevels()},
+                 {"AvailableCredit", PlayerPrefsManager::AvailableCredit()},
+                 {"Stars", PlayerPrefsManager::GetLevelStars(level)},
+                 {"TotalStars", PlayerPrefsManager::TotalStars()}};
+  return j;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const auto ca = std::filesystem::weakly_canonical(a, ea);
+  const auto cb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && ca == cb;
+}
+
+// A run started straight into the level scene skips the boot of the menu scene: the two
+// long-lived managers it would have made (kept across scene loads) are made here instead.
+void MakeBootManagers() {
+  for (const char* name : {"AdsManager", "AudioManager"}) {
+    if (GameObject::FindWithTag(name)) continue;
+    if (GameObject* original = Resources::Load(name)) {
+      Instantiate(original);
+    } else {
+      Log::Error(std::string("no template ") + name + " for a run that starts in a level");
+    }
+  }
+}
+
 // The first scene: a scene file, a level, a bonus level or the menu.
 bool LoadFirstScene(const RunOptions& opt) {
   std::string err;
+  const auto& build = SceneManager::buildScenes();
   if (!opt.sceneFile.empty()) {
-    err = SceneManager::LoadSceneNow(opt.sceneFile, -1);
+    const bool levelScene = int(build.size()) > kLevelScene &&
+                            SameFile(opt.sceneFile, Paths::Asset(build[kLevelScene]));
+    if (levelScene) MakeBootManagers();
+    err = SceneManager::LoadSceneNow(opt.sceneFile, levelScene ? kLevelScene : -1);
   } else {
     int index = kMenuScene;
     if (opt.level || opt.bonus) {
@@ -111,8 +174,8 @@ bool LoadFirstScene(const RunOptions& opt) {
       if (opt.level) Constants::CurrentLevel = *opt.level;
       Constants::BonusLevel = opt.bonus;
       Constants::scenetoload = kLevelScene;
+      MakeBootManagers();
     }
-    const auto& build = SceneManager::buildScenes();
     if (index >= int(build.size())) {
       err = "assets/build.json lists no scene with build index " + std::to_string(index);
     } else {
@@ -135,6 +198,7 @@ void PrintOutcome(const RunOptions& opt, int frames) {
   out["scene"] = SceneManager::GetActiveSceneBuildIndex();
   out["errors"] = Log::ErrorCount();
   out.update(GameStateFields());
+  out.update(RunFields());
   std::printf("%s\n", out.dump().c_str());
   std::fflush(stdout);
 }

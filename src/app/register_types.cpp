@@ -38,8 +38,8 @@
 #ifdef HAVE_MB_BIKE
 #include "bike/bike_types.h"
 #endif
-#ifdef HAVE_MB_BIKE
-#include "bike/bike_types.h"
+#ifdef HAVE_MB_INPUT_CONTROLS
+#include "input/input_types.h"
 #endif
 
 namespace mb {
@@ -57,6 +57,9 @@ void RegisterAllTypes() {
 #endif
 #ifdef HAVE_MB_BIKE
   RegisterBikeTypes();
+#endif
+#ifdef HAVE_MB_INPUT_CONTROLS
+  RegisterInputTypes();
 #endif
 
 #ifdef HAVE_MB_AUDIO
@@ -76,9 +79,6 @@ void RegisterAllTypes() {
 #endif
 #ifdef HAVE_MB_GAME_FLOW
   RegisterGameTypes();
-#endif
-#ifdef HAVE_MB_BIKE
-  RegisterBikeTypes();
 #endif
 }
 

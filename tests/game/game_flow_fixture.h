@@ -9,6 +9,7 @@
 #include "engine_fixture.h"
 #include "game/constants.h"
 #include "game/game_types.h"
+#include "input/input_types.h"
 #include "platform/app/application.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
@@ -60,6 +61,7 @@ class GameFlowTest : public mb::test::EngineTest {
     Constants::ResetForTests();
     mb::Application::ClearOpenedUrls();
     RegisterGameTypes();
+    RegisterInputTypes();  // the HUD carries the on-screen controls
     (void)GameManagerStandIn::StaticType();
     mb::InitInput();
     mb::InitUI();

@@ -12,7 +12,8 @@
 //                wheel colliders; integration
 //   4. deliver   contact starts and ends, found by comparing this step's touching pairs with
 //                the last step's; callbacks run after the world has finished stepping
-// AfterPhysicsSteps writes interpolated poses to transforms.
+// AfterPhysicsSteps writes interpolated poses to transforms. The implementation is split by these
+// phases over physics_world*.cpp; physics_world_internal.h says which file holds which.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -219,6 +220,8 @@ class PhysicsWorld final : public EngineSystem {
   void SyncStatics();
   void PrepareSubstep(int index, int count, btScalar h);
   void FinishStep();
+  void CollectTriggerPair(const btPersistentManifold& m, Actor& a, Actor& b);
+  void CollectSolidPair(const btPersistentManifold& m, Actor& a, Actor& b);
   void DeliverContacts();
   void DrawDebug() const;
 
