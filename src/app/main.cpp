@@ -288,6 +288,13 @@ int RunWithWindow(const RunOptions& opt) {
     Window::Swap();
     if (limit > 0 && Time::unscaledTime() + 1e-4f >= limit) break;
   }
+  if (!shotTaken) {
+    // Asked for and not written (the window was closed first): the caller must know.
+    std::fprintf(stderr,
+                 "motorbike: the run ended before --at %g: no screenshot was written to %s\n",
+                 double(opt.at), opt.screenshot.c_str());
+    status = 1;
+  }
   if (offscreen) PrintOutcome(opt, frames);
   return status;
 }
