@@ -320,7 +320,9 @@ struct PrefStore::Impl {
   // each, and reads go back to what the disk holds.
   void Flush(const std::string& path) {
     if (!db || pending.empty()) return;
-    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // One value (the usual case) is its own autocommit statement; several share a transaction.
+    const bool batch = pending.size() > 1;
+    int rc = batch ? sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_OK;
     std::string failedKey;
     if (rc == SQLITE_OK) {
       for (const auto& [key, value] : pending) {
@@ -334,7 +336,9 @@ struct PrefStore::Impl {
           break;
         }
       }
-      if (rc == SQLITE_DONE) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      if (rc == SQLITE_DONE) {
+        rc = batch ? sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) : SQLITE_OK;
+      }
       if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       }

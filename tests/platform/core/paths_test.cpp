@@ -1,6 +1,8 @@
 #include "platform/core/paths.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +136,29 @@ TEST_F(PathsTest, ReadsOnlyRegularFilesUpToTheCap) {
   }
   ASSERT_TRUE(Paths::WriteText(dir_ + "/fits", std::string(1000, 'x')));
   EXPECT_EQ(Paths::ReadText(dir_ + "/fits")->size(), 1000u);
+}
+
+// One copy of the game per data folder: the lock file is held while another process (here:
+// another open file description, as a second copy would have) holds it.
+TEST_F(PathsTest, DataFolderLockRefusesASecondHolder) {
+  Paths::SetDataDir(dir_ + "/data");
+  ASSERT_TRUE(Paths::MakeDirs(Paths::DataDir()));
+  const std::string lockFile = Paths::Data("motorbike.lock");
+  int other = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  std::string error;
+  EXPECT_FALSE(Paths::LockDataDir(error));
+  EXPECT_EQ(error, "another copy of the game is already using the data folder " + dir_ + "/data");
+  ::close(other);  // the other copy exits
+
+  error.clear();
+  EXPECT_TRUE(Paths::LockDataDir(error)) << error;
+  EXPECT_TRUE(Paths::LockDataDir(error)) << "taking it again is a no-op";
+  int late = ::open(lockFile.c_str(), O_RDWR);
+  ASSERT_GE(late, 0);
+  EXPECT_NE(::flock(late, LOCK_EX | LOCK_NB), 0) << "held for the rest of the process";
+  ::close(late);
 }
 
 TEST_F(PathsTest, MakeDirsRecursive) {
