@@ -1,6 +1,7 @@
 // motorbike: the program. Reads flags and settings, opens the progress store, loads the first
 // scene and runs frames: headless (fixed 1/60 s frames, no GL), offscreen (GL, for screenshots)
 // or in a window. Headless and offscreen runs end with one JSON line describing the outcome.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +12,14 @@
 
 #include "app/register_types.h"
 #include "app/run_options.h"
+#include "audio/export_sounds.h"
 #include "game/constants.h"
+#include "game/level_list.h"
 #include "game/player_prefs_manager.h"
+#include "platform/app/application.h"
+#include "platform/app/window.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/debug_draw.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/core/random.h"
@@ -22,30 +29,12 @@
 #include "platform/loop/resources.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/loop/time.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/layers.h"
 #include "platform/store/pref_store.h"
-
-#if HAVE_MB_GAME_AUDIO
-#include "audio/export_sounds.h"
-#endif
-#if HAVE_MB_UI
 #include "platform/ui/canvas.h"
 #include "platform/ui/ride_player.h"
 #include "platform/ui/ui_system.h"
-#endif
-#if HAVE_MB_AUDIO
-#include "platform/audio/audio_system.h"
-#endif
-#if HAVE_MB_RENDER
-#include "platform/render/renderer.h"
-#endif
-#if HAVE_MB_APP
-#include <chrono>
-
-#include "platform/app/application.h"
-#include "platform/app/window.h"
-#include "platform/core/debug_draw.h"
-#endif
 
 namespace {
 
@@ -121,12 +110,10 @@ nlohmann::json RunFields() {
                    : 0;
   j["timeLimit"] = TableEntry(Constants::timePerLevel, level);
   nlohmann::json screens = nlohmann::json::array();
-#if HAVE_MB_UI
   for (Canvas* canvas : GameObject::FindObjectsOfType<Canvas>()) {
     GameObject& o = canvas->gameObject();
     if (!o.transform().parent()) screens.push_back(o.name());
   }
-#endif
   j["screens"] = screens;
   j["UnlockLevels"] = PlayerPrefsManager::GetUnlockLevels();
   j["AvailableCredit"] = PlayerPrefsManager::AvailableCredit();
@@ -203,13 +190,7 @@ void PrintOutcome(const RunOptions& opt, int frames) {
   std::fflush(stdout);
 }
 
-bool QuitRequested() {
-#if HAVE_MB_APP
-  return Application::quitRequested();
-#else
-  return false;
-#endif
-}
+bool QuitRequested() { return Application::quitRequested(); }
 
 int RunHeadless(const RunOptions& opt) {
   const int frames = int(opt.maxSeconds / kHeadlessFrameSeconds + 0.5f);
@@ -222,7 +203,6 @@ int RunHeadless(const RunOptions& opt) {
   return 0;
 }
 
-#if HAVE_MB_APP
 // The window (or offscreen surface) and the renderers, before the first scene is built.
 bool OpenDisplay(const RunOptions& opt) {
   WindowOptions w;
@@ -242,20 +222,14 @@ bool OpenDisplay(const RunOptions& opt) {
   }
   if (opt.debugDraw) {
     DebugDraw::SetEnabled(true);
-#if HAVE_MB_RENDER
     Renderer::SetDebugView(true);
-#endif
   }
   return true;
 }
 
 void CloseDisplay() {
-#if HAVE_MB_UI
   ShutdownUIGraphics();
-#endif
-#if HAVE_MB_RENDER
   ShutdownRenderer();
-#endif
   Window::Close();
 }
 
@@ -298,7 +272,6 @@ int RunWithWindow(const RunOptions& opt) {
   if (offscreen) PrintOutcome(opt, frames);
   return status;
 }
-#endif
 
 }  // namespace
 
@@ -350,63 +323,49 @@ int main(int argc, char** argv) {
   }
   RegisterAllTypes();
   if (!opt.exportSounds.empty()) {
-#if HAVE_MB_GAME_AUDIO
     std::string failure = ExportSounds(opt.exportSounds);
     if (!failure.empty()) {
       std::fprintf(stderr, "motorbike: %s\n", failure.c_str());
       return 1;
     }
     return 0;
-#else
-    std::fprintf(stderr, "motorbike: this build has no sound\n");
-    return 1;
-#endif
   }
-#if HAVE_MB_APP
   Application::RegisterOutcome();
-#endif
 
   std::string err = SceneManager::LoadBuildSettings();
   if (!err.empty()) {
     std::fprintf(stderr, "motorbike: %s\n", err.c_str());
     return 1;
   }
+  if (opt.level) {
+    const int levels = int(LevelList::Get().levels.size());
+    if (*opt.level >= levels) {
+      std::fprintf(stderr,
+                   "motorbike: --level %d: the game has levels 0 to %d (assets/levels.json)\n",
+                   *opt.level, levels - 1);
+      return 2;
+    }
+  }
   InitSystems();
   if (!opt.ride.empty()) {
-#if HAVE_MB_UI
     std::string rideError;
     if (!RidePlayer::Load(opt.ride, rideError)) {
       std::fprintf(stderr, "motorbike: %s\n", rideError.c_str());
       return 2;
     }
-#else
-    std::fprintf(stderr, "motorbike: this build cannot play rides\n");
-    return 2;
-#endif
   }
-#if HAVE_MB_APP
   const bool display = opt.mode != RunOptions::Mode::Headless;
   if (display && !OpenDisplay(opt)) return 1;
-#endif
   if (!LoadFirstScene(opt)) return 1;
 
   int status = 0;
   if (opt.mode == RunOptions::Mode::Headless) {
     status = RunHeadless(opt);
   } else {
-#if HAVE_MB_APP
     status = RunWithWindow(opt);
-#else
-    std::fprintf(stderr, "motorbike: this build has no window support; use --headless\n");
-    status = 1;
-#endif
   }
   Engine::Get().Reset();
-#if HAVE_MB_AUDIO
   AudioSystem::Get().Close();
-#endif
-#if HAVE_MB_APP
   if (display) CloseDisplay();
-#endif
   return status;
 }

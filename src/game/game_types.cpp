@@ -1,7 +1,5 @@
 #include "game/game_types.h"
 
-#include "ads/ads_manager.h"
-#include "audio/audio_types.h"
 #include "game/game_manager.h"
 #include "game/health_hearts.h"
 #include "game/hud_menu_handler.h"
@@ -14,14 +12,8 @@
 #include "game/start_game.h"
 #include "game/sub_menu_handler.h"
 #include "game/timer.h"
-#include "input/input_types.h"
-#include "menus/toast.h"
 
 void RegisterGameTypes() {
-  RegisterToastTypes();
-  RegisterAdsTypes();
-  RegisterGameAudioTypes();
-  RegisterInputTypes();  // the HUD carries the on-screen controls
   (void)PlayerPrefsManager::StaticType();
   (void)StartGame::StaticType();
   (void)Loading::StaticType();

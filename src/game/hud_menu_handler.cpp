@@ -3,11 +3,11 @@
 #include <string>
 
 #include "game/constants.h"
-#include "menus/toast.h"
 #include "platform/core/log.h"
 #include "platform/loop/time.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/text.h"
+#include "toast/toast.h"
 
 mb::Ref<HudMenuHandler> HudMenuHandler::Instance;
 

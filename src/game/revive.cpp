@@ -5,12 +5,12 @@
 
 #include "game/constants.h"
 #include "game/my_player_control.h"
-#include "menus/toast.h"
 #include "platform/core/log.h"
 #include "platform/loop/time.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "toast/toast.h"
 
 void Revive::Reflect(mb::Reflector& r) {
   r.Field("timerBar", &Revive::timerBar);

@@ -52,6 +52,7 @@ class AudioManagerTest : public mb::test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    mb::RegisterAudioTypes();
     RegisterGameAudioTypes();
     mb::PrefStore::SetMain(nullptr);  // a fresh store: music and effects on
     ASSERT_TRUE(mb::AudioSystem::Get().OpenLoopback(44100));

@@ -13,9 +13,11 @@
 #include "../menus/menus_fixture.h"
 #include "ads/ads_manager.h"
 #include "audio/audio_types.h"
+#include "audio/sound_bank.h"
 #include "bike/bike_types.h"
 #include "game/game_types.h"
 #include "game/level_list.h"
+#include "input/input_types.h"
 #include "platform/core/log.h"
 #include "platform/loop/resources.h"
 #include "platform/loop/scene_manager.h"
@@ -33,7 +35,9 @@ class GameTest : public menus_test::MenusTest {
     mb::RegisterPhysicsTypes();
     mb::RegisterRenderTypes();
     RegisterGameAudioTypes();
+    mb::SoundBank::RegisterClips();
     RegisterBikeTypes();
+    RegisterInputTypes();  // the HUD carries the on-screen controls
     RegisterAdsTypes();
     RegisterGameTypes();
     RegisterPropsTypes();  // the course pieces move

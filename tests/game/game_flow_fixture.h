@@ -6,11 +6,13 @@
 #include <string>
 
 #include "ads/ads_manager.h"
+#include "audio/audio_types.h"
 #include "engine_fixture.h"
 #include "game/constants.h"
 #include "game/game_types.h"
 #include "input/input_types.h"
 #include "platform/app/application.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/core/settings.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_core.h"
 #include "platform/ui/ui_system.h"
+#include "toast/toast.h"
 
 namespace game_test {
 
@@ -60,6 +63,11 @@ class GameFlowTest : public mb::test::EngineTest {
     mb::PrefStore::SetMain(nullptr);
     Constants::ResetForTests();
     mb::Application::ClearOpenedUrls();
+    mb::RegisterUITypes();
+    mb::RegisterAudioTypes();
+    RegisterGameAudioTypes();
+    RegisterToastTypes();
+    RegisterAdsTypes();
     RegisterGameTypes();
     RegisterInputTypes();  // the HUD carries the on-screen controls
     (void)GameManagerStandIn::StaticType();

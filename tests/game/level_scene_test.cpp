@@ -58,7 +58,9 @@ TEST_F(LevelSceneTest, EachSelectableBikeIsTheOneDrivenBikeAndTheCameraFollowsIt
     Run(1);
     const mb::Vector3 start = Constants::latestRevivePosition;
     EXPECT_LT(glm::distance(bike->transform().position(), start), 0.5f) << "standing at the start";
-    EXPECT_LT(std::fabs(mb::math::ToEuler(bike->transform().rotation()).y), 1.0f);
+    // Yaw reads 0 ... 360: a hair to the left is 359.99.
+    EXPECT_LT(std::fabs(mb::math::DeltaAngle(0, mb::math::ToEuler(bike->transform().rotation()).y)),
+              1.0f);
   }
 }
 

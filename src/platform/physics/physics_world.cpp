@@ -196,6 +196,7 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
 void PhysicsWorld::RemoveBody(RigidBody& rb) {
   Actor* a = rb.actor_;
   if (!a) return;
+  DropJoints(*a);
   if (a->body->getBroadphaseHandle()) bt_->world.removeRigidBody(a->body.get());
   for (ColliderProxy* c : a->children) {
     c->actor = nullptr;

@@ -34,6 +34,8 @@
 
 namespace mb {
 
+class Joint;
+
 namespace detail {
 
 inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
@@ -144,6 +146,18 @@ struct Actor {
   const Actor* eventOwner() const { return follow ? follow : this; }
 };
 
+// The physics side of one joint (joint.cpp): its frames as first made, and the Bullet
+// constraint while both bodies are in the world.
+struct JointState {
+  Joint* joint = nullptr;
+  bool framesSet = false;    // frames are fixed when the joint is first made
+  Pose frameA, frameB;       // in the object frames of its body and the connected one (or world)
+  Actor* a = nullptr;        // the bodies joined while live
+  Actor* b = nullptr;        //   (b null: the world)
+  Vector3 comA{0}, comB{0};  // the centres of mass the Bullet frames were made with
+  std::unique_ptr<btTypedConstraint> constraint;
+};
+
 class PhysicsWorld final : public EngineSystem {
  public:
   static PhysicsWorld& Get();
@@ -153,6 +167,8 @@ class PhysicsWorld final : public EngineSystem {
   void RemoveCollider(Collider& c);
   void AddBody(RigidBody& rb);
   void RemoveBody(RigidBody& rb);
+  void AddJoint(Joint& j);
+  void RemoveJoint(Joint& j);
 
   // Settings.
   Vector3 gravity() const { return gravity_; }
@@ -224,6 +240,12 @@ class PhysicsWorld final : public EngineSystem {
   void CollectSolidPair(const btPersistentManifold& m, Actor& a, Actor& b);
   void DeliverContacts();
   void DrawDebug() const;
+  // Joints (joint.cpp): made when both bodies are live, frames kept on the centres of mass.
+  void SyncJoints();
+  void DropJoints(const Actor& a);  // before a body leaves the world
+  void DrawJoints() const;
+  void MakeJoint(JointState& s, Actor* a, Actor* b);
+  void FreeJoint(JointState& s);
 
   // Poses.
   Pose ObjectPose(const Actor& a) const;  // physics pose of a body's object
@@ -249,6 +271,7 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<std::unique_ptr<ColliderProxy>> proxies_;  // registration order
   std::vector<std::unique_ptr<Actor>> actors_;           // creation order
   std::vector<WheelState*> wheels_;                      // registration order
+  std::vector<std::unique_ptr<JointState>> joints_;      // registration order
 
   // Contact pairs: bodies (or a body and a static collider) touching, and triggers overlapped,
   // keyed by actor ids so that every run delivers them in the same order.

@@ -62,6 +62,7 @@ void PhysicsWorld::DrawDebug() const {
       if (w->grounded) DebugDraw::Line(FromBt(w->top), w->hit.point, kWheel);
     }
   }
+  DrawJoints();
 }
 
 }  // namespace mb::detail

@@ -9,9 +9,9 @@
 //   physics_world_contacts.cpp  which pairs may touch, contacts read before the solver, delivery
 //   physics_world_raycast.cpp   Physics::Raycast
 //   physics_world_debug.cpp     the debug view's shapes
-// Constraints between bodies (joints) would get a file of their own beside these: built in
-// Flush once both bodies are attached, torn down in RemoveBody, and solved by Bullet inside
-// StepWorld::solveConstraints with the contacts.
+//   joint.cpp                   joints: made in the step once both bodies are live (SyncJoints,
+//                               after SyncBodies), torn down in RemoveBody, drawn in the debug
+//                               view; Bullet solves them with the contacts
 #pragma once
 
 #include <btBulletDynamicsCommon.h>

@@ -205,6 +205,9 @@ void PhysicsWorld::SyncBodies() {
       ApplyBodySettings(a);
       pd.settingsDirty = false;
     }
+    // A dynamic body's pose is physics's to write, also after it followed its transform as a
+    // kinematic one (a rag doll switched on).
+    if (!a.kinematic) a.writeBack = true;
     UpdateRelPoses(a);
     if (a.massDirty) UpdateMassProps(a);
     ApplyCenterOfMass(a, rb.comSet_ ? rb.com_ : a.autoCom);
@@ -338,6 +341,7 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
   SyncStatics();
   Flush();  // statics rebuilt or moved under bodies
   SyncBodies();
+  SyncJoints();
   // 3. Simulate.
   const int n = substeps_;
   const btScalar h = stepSeconds / btScalar(n);
@@ -388,10 +392,25 @@ void PhysicsWorld::OnPostSolve(btScalar h) {
 void PhysicsWorld::AfterPhysicsSteps() {
   if (!bt_) return;
   const float alpha = Time::interpolationAlpha();
-  std::vector<Actor*> written;
+  // Which bodies frame code placed is decided before any write: a body's write moves the
+  // bodies nested below it (a rag doll's bones), and that must not read as a placement.
+  std::vector<Actor*> owned;
   for (auto& ap : actors_) {
     Actor& a = *ap;
     if (a.kind != Actor::Kind::Body || !a.writeBack) continue;
+    Transform& t = a.rb->transform();
+    if (t.changeCount() != a.seenChange) {
+      // Frame code placed the object since physics last wrote it, and no step has taken the
+      // write yet (frames without a step): the placement stands until the next step teleports
+      // the body there. Writing the interpolated pose over it would lose it.
+      if (!(Pose{t.position(), t.rotation()} == a.seenPose)) continue;
+      a.seenChange = t.changeCount();  // written back unchanged: nothing to carry
+    }
+    owned.push_back(&a);
+  }
+  bool anyWritten = false;
+  for (Actor* ap : owned) {
+    Actor& a = *ap;
     Pose p = a.cur;
     if (a.rb->interpolate_ && !(a.prev == a.cur)) {
       p.position = glm::mix(a.prev.position, a.cur.position, alpha);
@@ -399,20 +418,14 @@ void PhysicsWorld::AfterPhysicsSteps() {
     }
     Transform& t = a.rb->transform();
     Pose now{t.position(), t.rotation()};
-    if (t.changeCount() != a.seenChange) {
-      // Frame code placed the object since physics last wrote it, and no step has taken the
-      // write yet (frames without a step): the placement stands until the next step teleports
-      // the body there. Writing the interpolated pose over it would lose it.
-      if (!(now == a.seenPose)) continue;
-      a.seenChange = t.changeCount();  // written back unchanged: nothing to carry
-    }
     if (now == p) continue;
     t.SetPositionAndRotation(p.position, p.rotation);
-    written.push_back(&a);
+    anyWritten = true;
   }
-  // Read back after all writes: a parent's write moves its children, and reading cleans the
-  // world matrix so that the next write by game code is counted.
-  for (Actor* a : written) {
+  // Read back after all writes: a parent's write moves its children (every owned body is read
+  // back), and reading cleans the world matrix so that the next write by game code is counted.
+  if (!anyWritten) owned.clear();
+  for (Actor* a : owned) {
     Transform& t = a->rb->transform();
     a->seenPose = Pose{t.position(), t.rotation()};
     a->seenChange = t.changeCount();

@@ -40,5 +40,5 @@ class Toast {
   static float DisplaySeconds(Time time);
 };
 
-// Registers the types the toast template names (the UI toolkit's and ToastView).
+// Registers ToastView; the toast template also names the UI toolkit's types (RegisterUITypes).
 void RegisterToastTypes();

@@ -1,12 +1,11 @@
-#include "menus/toast.h"
+#include "toast/toast.h"
 
-#include "menus/toast_view.h"
 #include "platform/core/log.h"
 #include "platform/loop/resources.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-#include "platform/ui/ui_system.h"
+#include "toast/toast_view.h"
 
 namespace {
 
@@ -81,7 +80,4 @@ void Toast::RemoveClone(mb::GameObject* clone, Time time) {
   mb::Destroy(clone, seconds);
 }
 
-void RegisterToastTypes() {
-  mb::RegisterUITypes();
-  (void)ToastView::StaticType();
-}
+void RegisterToastTypes() { (void)ToastView::StaticType(); }

@@ -1,4 +1,4 @@
-#include "menus/toast_view.h"
+#include "toast/toast_view.h"
 
 #include <algorithm>
 

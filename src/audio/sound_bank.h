@@ -1,6 +1,8 @@
-// The game's sound set, synthesized by our own code (the game ships no sound files). Each clip
-// is made on its first request (AudioClip::Find) and kept; all of them take a fraction of a
-// second. The same name always gives the same samples.
+// The game's sound set, synthesized with the platform's building blocks (platform/audio/synth.h;
+// the game ships no sound files). RegisterClips() makes every name findable: each clip is made
+// on its first request (AudioClip::Find) and kept; all of them take a fraction of a second. The
+// same name always gives the same samples. A new sound is a function and a line in the table of
+// sound_bank.cpp.
 //
 //   vehicle loops   EngineIdle, EngineLow, EngineHigh (pitched 1 ... 3 by the bike), Boost,
 //                   Skid, RollStreet, RollDirt, RollGrass, RollSand, Siren1, Siren2, Siren3
@@ -26,7 +28,10 @@ class SoundBank {
   // A new clip for a built-in name, or null for any other name. Use AudioClip::Find, which
   // caches; this makes the samples every time.
   static AudioClipPtr Make(const std::string& name);
-  // Makes every built-in clip now (start-up), so that no frame later pays for it.
+  // Makes every name findable through AudioClip::Find (the program calls it at start-up,
+  // before scene files name clips).
+  static void RegisterClips();
+  // Makes every built-in clip now, so that no frame later pays for it.
   static void LoadAll();
   // Whether the clip is meant to loop.
   static bool IsLoop(const std::string& name);

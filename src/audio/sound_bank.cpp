@@ -1,4 +1,4 @@
-#include "platform/audio/sound_bank.h"
+#include "audio/sound_bank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -727,6 +727,12 @@ AudioClipPtr SoundBank::Make(const std::string& name) {
     if (name == e.name) return MakeClip(name, e.make(), e.peak);
   }
   return nullptr;
+}
+
+void SoundBank::RegisterClips() {
+  for (const std::string& n : Names()) {
+    AudioClip::RegisterMaker(n, [n] { return Make(n); });
+  }
 }
 
 void SoundBank::LoadAll() {

@@ -1,4 +1,4 @@
-#include "platform/ui/sample_screens.h"
+#include "sample_screens.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,16 +11,16 @@
 #include "platform/ui/raw_image.h"
 #include "platform/ui/ui_json.h"
 
-namespace mb::ui {
+namespace mb::gallery {
 
 namespace {
 
 using Json = nlohmann::json;
 
-using json::At;
-using json::Node;
-using json::Stretch;
-using json::V2;
+using ui::json::At;
+using ui::json::Node;
+using ui::json::Stretch;
+using ui::json::V2;
 
 Json Img(const std::string& sprite, Json color = Json::array({1, 1, 1, 1}), bool raycast = false) {
   return {{"type", "Image"},
@@ -264,4 +264,4 @@ GameObject* BuildSampleMenu() {
   return menu;
 }
 
-}  // namespace mb::ui
+}  // namespace mb::gallery

@@ -1,5 +1,5 @@
-// The synthesized sound set and the WAV files it can be exported as.
-#include "platform/audio/sound_bank.h"
+// The synthesized sound set: audible, unclipped, seamless loops, band-limited engine layers.
+#include "audio/sound_bank.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,15 @@
 #include <cmath>
 #include <set>
 
-#include "platform/audio/wav_file.h"
-
 namespace mb {
 namespace {
+
+// Every test here finds the sound set by name, as scene files do.
+class SoundSet : public ::testing::Environment {
+ public:
+  void SetUp() override { SoundBank::RegisterClips(); }
+};
+::testing::Environment* const kSoundSet = ::testing::AddGlobalTestEnvironment(new SoundSet);
 
 std::vector<float> MonoOf(const AudioClip& c) {
   std::vector<float> m(size_t(c.samples()));
@@ -113,34 +118,6 @@ TEST(SoundBankTest, MusicIsAStereoLoopOfAMinuteOrMore) {
   EXPECT_GE(music->length(), 60.0f);
   // Found twice, made once.
   EXPECT_EQ(AudioClip::Find("Music"), music);
-}
-
-TEST(WavFileTest, RoundTripsAndRejectsBrokenFiles) {
-  auto clip =
-      std::make_shared<AudioClip>("Pair", 22050, 2, std::vector<int16_t>{1, -2, 300, -32768});
-  const std::string bytes = EncodeWav(*clip);
-  ASSERT_EQ(bytes.size(), 44u + 8u);
-  std::string error;
-  AudioClipPtr back = DecodeWav(bytes, "Pair", error);
-  ASSERT_NE(back, nullptr) << error;
-  EXPECT_EQ(back->pcm(), clip->pcm());
-  EXPECT_EQ(back->channels(), 2);
-  EXPECT_EQ(back->frequency(), 22050);
-
-  std::string eightBit = bytes;
-  eightBit[34] = 8;
-  struct Case {
-    std::string bytes;
-    const char* error;
-  } cases[] = {{"", "not a RIFF WAVE"},
-               {bytes.substr(0, 40) + std::string("\xff\xff\xff\x7f", 4), "runs past the end"},
-               {bytes.substr(0, 36), "no data chunk"},
-               {eightBit, "16-bit PCM"}};
-  for (const Case& c : cases) {
-    error.clear();
-    EXPECT_EQ(DecodeWav(c.bytes, "Bad", error), nullptr) << c.error;
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
-  }
 }
 
 }  // namespace

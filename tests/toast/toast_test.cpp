@@ -1,14 +1,13 @@
 // Toasts: placement at the top or bottom, display times, independent overlapping toasts, a
 // template without the expected child layout, a paused game, and the advertising manager's
 // notices shown as toasts.
-#include "menus/toast.h"
+#include "toast/toast.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "ads/ads_manager.h"
-#include "menus/toast_view.h"
 #include "menus_fixture.h"
 #include "platform/core/log.h"
 #include "platform/loop/resources.h"
@@ -16,6 +15,7 @@
 #include "platform/scene/scene_file.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
+#include "toast/toast_view.h"
 
 namespace menus_test {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/sound_bank.h"
+#include "audio/sound_bank.h"
 #include "platform/audio/synth.h"
 
 namespace mb::synth {
