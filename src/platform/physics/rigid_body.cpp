@@ -30,7 +30,10 @@ RigidBody::~RigidBody() {
 
 void RigidBody::OnEnable() { PhysicsWorld::Get().AddBody(*this); }
 void RigidBody::OnDisable() { PhysicsWorld::Get().RemoveBody(*this); }
-void RigidBody::OnDestroy() { PhysicsWorld::Get().RemoveBody(*this); }
+void RigidBody::OnDestroy() {
+  PhysicsWorld::Get().RemoveBody(*this);
+  PhysicsWorld::Get().ForgetBody(*this);
+}
 
 void RigidBody::Touch() {
   pending_.settingsDirty = true;
