@@ -16,6 +16,7 @@ import sys
 import tempfile
 
 STEP = 0.2  # seconds between decisions
+LEAD = float(os.environ.get("AUTORIDE_LEAD", "0.9"))  # seconds of turning to allow for
 
 
 def step_value(table, s):
@@ -100,13 +101,13 @@ def main():
         speed = b["speed"]
         hint = path.nearest(x, z, hint)
         s = path.dense[hint][0]
-        look = int(speed / 2.7 * 0.8 + 6)
+        look = int(speed / 2.7 * 1.0 + 8)
         tx, tz = path.point(hint + look, interp(path.sides, s + look))
         want = math.degrees(math.atan2(tx - x, tz - z))
         rate = 0 if last_yaw is None else ((yaw - last_yaw + 540) % 360 - 180) / STEP
         last_yaw = yaw
         # Lead the heading by its turning rate: steering lags the buttons.
-        err = (want - (yaw + rate * 0.45) + 540) % 360 - 180
+        err = (want - (yaw + rate * LEAD) + 540) % 360 - 180
         new_steer = "BikeSteerRight" if err > 2 else "BikeSteerLeft" if err < -2 else None
         if new_steer != steer:
             if steer:

@@ -283,3 +283,18 @@ def frame(course, s0, s1, every, offset, skip=()):
                     course.tree(x, z, 1.0 + 0.2 * (k % 3))
         s += every
         i += 1
+
+
+def fence(course, x0, z0, x1, z1, height=3.0):
+    """A wall round the edge of the ground, so that a bike ridden off across the grass is
+    stopped (a crash) instead of falling off the world."""
+    t = 1.0
+    for name, cx, cz, w, d in (("FenceS", (x0 + x1) / 2, z0, x1 - x0, t),
+                               ("FenceN", (x0 + x1) / 2, z1, x1 - x0, t),
+                               ("FenceW", x0, (z0 + z1) / 2, t, z1 - z0),
+                               ("FenceE", x1, (z0 + z1) / 2, t, z1 - z0)):
+        course.add({"name": name, "position": r3([cx, height / 2, cz]), "components": [
+            {"type": "MeshFilter", "mesh": {"primitive": "box", "size": r3([w, height, d])}},
+            {"type": "MeshRenderer", "material": {"color": [0.93, 0.9, 0.82, 1],
+                                                  "smoothness": 0.2}},
+            {"type": "BoxCollider", "size": r3([w, height, d])}]})

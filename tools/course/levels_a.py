@@ -4,7 +4,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from course import Course, frame, write_path  # noqa: E402
+from course import Course, fence, frame, write_path  # noqa: E402
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else None
 
@@ -13,7 +13,9 @@ def done(c, path, speeds=None, sides=None):
     # Ground far past the course on every side: a bike that leaves the road stays in the world.
     xs = [p[1] for p in c.samples]
     zs = [p[2] for p in c.samples]
-    c.ground(min(xs) - 150, min(zs) - 100, max(xs) + 150, max(zs) + 150)
+    box = (min(xs) - 150, min(zs) - 100, max(xs) + 150, max(zs) + 150)
+    c.ground(*box)
+    fence(c, *box)
     c.write(path)
     if OUT:
         write_path(c, os.path.join(OUT, os.path.basename(path) + ".json"), speeds, sides)
