@@ -16,7 +16,7 @@ def done(c, path, speeds=None, sides=None):
     box = (min(xs) - 150, min(zs) - 100, max(xs) + 150, max(zs) + 150)
     c.ground(*box)
     fence(c, *box)
-    c.write(path)
+    c.write(path.replace("levels/level", "levels/course"))
     if OUT:
         write_path(c, os.path.join(OUT, os.path.basename(path) + ".json"), speeds, sides)
 
