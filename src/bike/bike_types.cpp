@@ -50,6 +50,7 @@ void FillOutcome(nlohmann::json& out) {
         {"currentGear", b->currentGear},
         {"motorRPM", b->motorRPM},
         {"position", {p.x, p.y, p.z}},
+        {"yaw", math::ToEuler(b->transform().rotation()).y},  // degrees, 0 = +z, 90 = +x
         {"roll", SignedRoll(b->transform())},
         {"grounded", b->grounded},
         {"Wheelie", b->wheelieAngle()},
