@@ -102,7 +102,8 @@ void LevelListEntries::Awake() {
     mb::GameObject* entry = mb::Instantiate(proto, &panel->transform());
     entry->setName(std::to_string(i));
     if (auto* rt = entry->GetComponent<mb::RectTransform>()) {
-      rt->setAnchoredPosition({firstX + spacing * float(i), rt->anchoredPosition().y});
+      const float x = firstX + spacing * float(i) + rt->sizeDelta().x * rt->pivot().x;
+      rt->setAnchoredPosition({x, rt->anchoredPosition().y});
     }
     for (int face = 0; face < 2; ++face) {
       mb::Transform* f = entry->transform().GetChild(face);

@@ -302,20 +302,20 @@ ENTRY = [300, 420]
 
 
 def face(name, card, active):
-    stars = [node("Star%d" % (k + 1), [at([0.5, 0.5], [0.5, 0.5], [(k - 1) * 80, -70 + (14 if k == 1 else 0)],
-                                         [76, 76]), image("star_empty", preserveAspect=True)])
+    stars = [node("Star%d" % (k + 1), [at([0.5, 0], [0.5, 0.5], [(k - 1) * 78, 122 + (10 if k == 1 else 0)],
+                                         [68, 68]), image("star_empty", preserveAspect=True)])
              for k in range(3)]
     return node(name, [fill(), image(card, ray=False)], [
-        label("Number", "00", 120, at([0.5, 1], [0.5, 1], [0, -36], [260, 150]), outline=6),
-        node("Lock", [at([0.5, 0.5], [0.5, 0.5], [0, 40], [150, 150]),
+        label("Number", "00", 104, at([0.5, 1], [0.5, 1], [0, -22], [260, 124]), outline=6),
+        node("Lock", [at([0.5, 0.5], [0.5, 0.5], [0, 4], [118, 118]),
                       image("lock_badge", preserveAspect=True)]),
     ] + stars + [
-        label("Caption", "", 34, at([0.5, 0], [0.5, 0], [0, 26], [270, 70]), fit_min=24, outline=3),
+        label("Caption", "", 34, at([0.5, 0], [0.5, 0], [0, 14], [270, 66]), fit_min=24, outline=3),
     ], active=active)
 
 
 def level_entry():
-    return node("LevelEntry", [at([0, 0.5], [0, 0.5], [0, 0], ENTRY),
+    return node("LevelEntry", [at([0, 0.5], [0.5, 0.5], [0, 0], ENTRY),
                                image("shadow", [1, 1, 1, 1], ray=True),
                                button("LevelButton", "")],
                 [face("Face0", "button_blue", True), face("Face1", "button_green", False)],
@@ -328,7 +328,7 @@ def level_selection():
                                              image("rounded", [1, 0.82, 0.2, 1])])
     scroll = node("Scroll", oriented(rect([0, 0.5], [1, 0.5], [0.5, 0.5], [0, 60], [0, 560]),
                                      rect([0, 0.5], [1, 0.5], [0.5, 0.5], [0, 0], [0, 560]))
-                  + [image("white", [0.05, 0.08, 0.16, 0.35], ray=True),
+                  + [image("white", [0.05, 0.08, 0.16, 0.22], ray=True),
                      {"type": "ScrollRect", "content": {"ref": "Scroll/Viewport/Content"},
                       "viewport": {"ref": "Scroll/Viewport"}, "horizontal": True,
                       "vertical": False, "movementType": "Elastic", "inertia": True}], [
