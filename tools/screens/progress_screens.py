@@ -258,7 +258,7 @@ def character_selection():
         round_button("RightButton", "RightButton", "circle_blue", "chevron_right",
                      oriented(at([1, 0.5], [1, 0.5], [-32, -60], [160, 160]),
                               at([0.5, 0.5], [0.5, 0.5], [520, -40], [160, 160]))),
-        node("UnlockLockButton",
+        node("UnlockCharacterButton",
              oriented(at([0.5, 0], [0.5, 0], [0, 250], [640, 150]),
                       at([1, 0], [1, 0], [-32, 216], [560, 150]))
              + [image("button_gold", ray=True), button("UnlockCharacterButton")], [
@@ -285,8 +285,8 @@ def character_selection():
             "components": [{"type": "CharacterSelection",
                             "AvailableCredit": {"ref": "UI/Coins/AvailableCredit"},
                             "TotalStars": {"ref": "UI/Stars/TotalStars"},
-                            "UnlockLockButton": {"ref": "UI/UnlockLockButton"},
-                            "CharacterPriceTag": {"ref": "UI/UnlockLockButton/CharacterPriceTag"},
+                            "UnlockLockButton": {"ref": "UI/UnlockCharacterButton"},
+                            "CharacterPriceTag": {"ref": "UI/UnlockCharacterButton/CharacterPriceTag"},
                             "CharacterNameText": {"ref": "UI/NamePlate/CharacterNameText"},
                             "NextMenu": {"template": "menus/LevelSelect"},
                             "PreviousMenu": {"template": "menus/BackToMainMenu"},
