@@ -46,16 +46,11 @@ void FillOutcome(nlohmann::json& out) {
   if (BikeControl* b = RunBike()) {
     Vector3 p = b->transform().position();
     bike = {
-        {"name", b->gameObject().name()},
-        {"speed", b->speed},
-        {"currentGear", b->currentGear},
-        {"motorRPM", b->motorRPM},
-        {"position", {p.x, p.y, p.z}},
-        {"roll", SignedRoll(b->transform())},
-        {"grounded", b->grounded},
-        {"Wheelie", b->wheelieAngle()},
-        {"powerShift", b->powerShift},
-        {"crash", b->crash},
+        {"name", b->gameObject().name()}, {"speed", b->speed},
+        {"currentGear", b->currentGear},  {"motorRPM", b->motorRPM},
+        {"position", {p.x, p.y, p.z}},    {"roll", SignedRoll(b->transform())},
+        {"grounded", b->grounded},        {"Wheelie", b->wheelieAngle()},
+        {"powerShift", b->powerShift},    {"crash", b->crash},
         {"crashes", Crashes(*b)},
     };
   }

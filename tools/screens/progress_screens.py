@@ -289,7 +289,7 @@ def character_selection():
                             "CharacterPriceTag": {"ref": "UI/UnlockCharacterButton/CharacterPriceTag"},
                             "CharacterNameText": {"ref": "UI/NamePlate/CharacterNameText"},
                             "NextMenu": {"template": "menus/LevelSelect"},
-                            "PreviousMenu": {"template": "menus/BackToMainMenu"},
+                            "PreviousMenu": {"template": "menus/OpenMainMenu"},
                             "CharacterArray": characters,
                             "currentGamePackageName": "",
                             "iconAdsButton": {"ref": "UI/iconAdsButton"}}],
@@ -352,7 +352,7 @@ def level_selection():
                             "LevelHighlighter": {"ref": "Scroll/Viewport/Content/LevelHighlighter"},
                             "starOnSprite": "star_gold", "videoSprite": "video_badge",
                             "NextMenu": {"template": "game/Loading"},
-                            "PreviousMenu": {"template": "menus/CharacterSelection"},
+                            "PreviousMenu": {"template": "menus/OpenCharacterSelection"},
                             "scroll": {"ref": "Scroll"},
                             "iconAdsButton1": {"ref": "iconAdsButton1"},
                             "iconAdsButton2": {"ref": "iconAdsButton2"},
@@ -433,7 +433,7 @@ def level_picker():
                  {"type": "LevelSelectionListener", "swipe": {"ref": "Wheel"},
                   "levelSelectionObject": {"ref": "Wheel"},
                   "NextMenu": {"template": "game/Loading"},
-                  "PreviousMenu": {"template": "menus/CharacterSelection"},
+                  "PreviousMenu": {"template": "menus/OpenCharacterSelection"},
                   "videoSprite": "video_badge",
                   "iconAdsButton1": {"ref": "UI/iconAdsButton1"},
                   "iconAdsButton2": {"ref": "UI/iconAdsButton2"},
@@ -510,4 +510,5 @@ if __name__ == "__main__":
     write("LevelSelection", level_selection())
     write("LevelSelectionListener", level_picker())
     write("LevelSelect", router())
-    write("BackToMainMenu", launcher("BackToMainMenu", "menus/MainMenu"))
+    write("OpenMainMenu", launcher("OpenMainMenu", "menus/MainMenu"))
+    write("OpenCharacterSelection", launcher("OpenCharacterSelection", "menus/CharacterSelection"))
