@@ -260,7 +260,7 @@ def character_selection():
                               at([0.5, 0.5], [0.5, 0.5], [520, -40], [160, 160]))),
         node("UnlockCharacterButton",
              oriented(at([0.5, 0], [0.5, 0], [0, 250], [640, 150]),
-                      at([1, 0], [1, 0], [-32, 216], [560, 150]))
+                      at([1, 0], [1, 0], [-32, 216], [640, 150]))
              + [image("button_gold", ray=True), button("UnlockCharacterButton")], [
                  icon("Icon", "lock", at([0, 0.5], [0, 0.5], [34, 0], [76, 76])),
                  label("Label", "UNLOCK", 46, rect([0, 0], [0.55, 1], [0, 0.5], [120, 2], [-110, 0]),
