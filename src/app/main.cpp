@@ -122,7 +122,8 @@ nlohmann::json RunFields() {
                  {"UnlockLevels", PlayerPrefsManager::GetUnlockLevels()},
                  {"AvailableCredit", PlayerPrefsManager::AvailableCredit()},
                  {"Stars", PlayerPrefsManager::GetLevelStars(level)},
-                 {"TotalStars", PlayerPrefsManager::TotalStars()}};
+                 {"TotalStars", PlayerPrefsManager::TotalStars()},
+                 {"CurrentCharacter", PlayerPrefsManager::CurrentCharacter()}};
   return j;
 }
 
