@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
+#include "bike/heading.h"
 #include "bike_fixture.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/rigid_body.h"
@@ -222,6 +226,71 @@ TEST_F(WallRideTest, ASlowTouchDoesNot) {
   Run(3);
   EXPECT_FALSE(rider->BikeScript->crash);
   EXPECT_EQ(rider->crashes, 0);
+}
+
+// A shipped bike with its rider on a slab whose top is at `groundTop`, ridden at full throttle
+// into a long wall turned `wallYaw` degrees off square, so that it glances off and falls on its
+// side.
+std::string SidewaysCrashScene(const char* bike, float wallYaw, float groundTop) {
+  char scene[1024];
+  std::snprintf(scene, sizeof scene, R"({"objects": [
+    {"name": "Ground", "template": "surfaces/street", "position": [0, %g, 0],
+     "scale": [200, 0.4, 400]},
+    {"name": "Bike", "template": "bikes/%s", "tag": "Player", "position": [0, %g, 0],
+     "components": [{"type": "BikeControl", "activeControl": true, "controlMode": "simple"}]},
+    {"name": "Wall", "position": [0, %g, 30], "rotation": [0, %g, 0],
+     "components": [{"type": "BoxCollider", "size": [40, 6, 1]}]}]})",
+                groundTop - 0.2f, bike, groundTop + 0.75f, groundTop + 3, wallYaw);
+  return scene;
+}
+
+// Stood up where it lay, a bike on its side sank its wheels into the ground (they found
+// nothing to stand on and it could not drive), and it turned to the lying rider's yaw.
+class SidewaysCrashTest : public BikeTest {};
+
+TEST_F(SidewaysCrashTest, ThePutBackStandsTheBikeOnItsWheelsKeepingItsHeadingAndItDrivesOn) {
+  struct Case {
+    const char* bike;
+    float wallYaw;    // degrees
+    float groundTop;  // world units
+  };
+  const Case cases[] = {{"police_bike", 30, 0},
+                        {"police_bike", 60, 0},
+                        {"sport_bike", 45, 0},
+                        {"police_bike", 45, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bike) + ", wall at " + std::to_string(c.wallYaw) +
+                 " degrees, ground at " + std::to_string(c.groundTop));
+    TearDown();
+    SetUp();
+    LoadScene(SidewaysCrashScene(c.bike, c.wallYaw, c.groundTop));
+    BikeControl* bike = FindBike("Bike");
+    auto* rb = bike->GetComponent<RigidBody>();
+    BikeAnimation* rider = GameObject::FindObjectOfType<BikeAnimation>();
+    ASSERT_TRUE(rider);
+    Hold(KeyCode::W);
+    for (int frame = 0; frame < 600 && !bike->crash; ++frame) Tick();
+    Release(KeyCode::W);
+    ASSERT_TRUE(bike->crash);
+    Run(rider->RestTime - 0.3f);
+    ASSERT_TRUE(bike->crash);
+    ASSERT_GT(std::fabs(Roll(*bike)), 60) << "it should lie on its side";
+    const float heading = bike::Heading(rb->rotation());
+
+    Run(1.3f);
+    EXPECT_FALSE(bike->crash);
+    EXPECT_TRUE(bike->grounded) << "height above the ground " << rb->position().y - c.groundTop;
+    EXPECT_NEAR(Roll(*bike), 0, 2);
+    EXPECT_NEAR(math::DeltaAngle(bike::Heading(rb->rotation()), heading), 0, 1);
+
+    const Vector3 before = rb->position();
+    Hold(KeyCode::W);
+    Run(2);
+    Release(KeyCode::W);
+    EXPECT_GT(glm::distance(before, rb->position()), 5) << "drives on";
+    EXPECT_TRUE(bike->grounded);
+    EXPECT_NEAR(Roll(*bike), 0, 10);
+  }
 }
 
 }  // namespace
