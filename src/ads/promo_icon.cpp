@@ -182,7 +182,9 @@ std::shared_ptr<mb::Texture> PaintIcon(const std::string& description, const std
 
   std::vector<uint8_t> rgba(n * 4);
   for (size_t i = 0; i < rgba.size(); ++i) {
-    rgba[i] = uint8_t(std::lround(std::clamp(px[i], 0.0f, 1.0f) * 255.0f));
+    // Rounds half away from zero as std::lround does (the sum is exact in double precision),
+    // without a library call per channel.
+    rgba[i] = uint8_t(int(double(std::clamp(px[i], 0.0f, 1.0f) * 255.0f) + 0.5));
   }
   return mb::Texture::FromPixels(size, size, std::move(rgba));
 }
