@@ -503,9 +503,14 @@ TEST_F(LevelRunTest, RevivePlacesTheBikeAtTheCheckpointAndReopensTheRun) {
   Load();
   Enter("Checkpoint");
   Enter("Sea");
+  auto* body = Player().GetComponent<mb::RigidBody>();
+  body->setVelocity(mb::Vector3(0, -12, 20));  // diving into the water
+  body->setAngularVelocity(mb::Vector3(2, 0, 1));
   Player().RevivePlayerNow();
   Tick();
   EXPECT_FALSE(Constants::isGameOver || Constants::isParkingComplete || Constants::isGamePause);
+  EXPECT_LT(glm::length(body->velocity()), 0.05f) << "the revived bike starts from rest";
+  EXPECT_LT(glm::length(body->angularVelocity()), 0.05f);
   GameObject* bike = GameObject::FindWithTag("Player");
   ASSERT_NE(bike, nullptr) << "the bike placed again is not the one destroyed";
   EXPECT_NEAR(glm::distance(bike->transform().position(), mb::Vector3(0, 0, 40)), 0, 1e-3);
