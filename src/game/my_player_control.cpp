@@ -183,5 +183,10 @@ void MyPlayerControl::RevivePlayerNow() {
     if (mb::AudioSource* source = GetComponentInChildren<mb::AudioSource>()) source->setMute(false);
   }
   if (gm) gm->GeneratePlayer();
+  // The sea and a hurdle stopped the chase camera where the bike went down; back in play, the
+  // bike is followed again.
+  if (BikeCamera* camera = BikeCamera::instance.get(); camera && bike && !camera->target) {
+    camera->target = &bike->transform();
+  }
   PlaySfx("CoinCollectedSound");
 }
