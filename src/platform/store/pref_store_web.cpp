@@ -14,6 +14,8 @@
 #include "platform/store/pref_store.h"
 #include "platform/store/stored_text.h"
 
+// JavaScript inside: keep the formatter out.
+// clang-format off
 // Local storage may be missing or refuse writes (private browsing, quota, a blocked origin):
 // each call says so instead of throwing into the game.
 EM_JS(int, mb_local_storage_usable, (), {
@@ -35,7 +37,7 @@ EM_JS(char*, mb_local_storage_get, (const char* name), {
   } catch (e) {
     return 0;
   }
-  if (text == = null) return 0;
+  if (text == null) return 0;
   var size = lengthBytesUTF8(text) + 1;
   var out = _malloc(size);
   stringToUTF8(text, out, size);
@@ -50,6 +52,8 @@ EM_JS(int, mb_local_storage_set, (const char* name, const char* value), {
     return 0;
   }
 });
+
+// clang-format on
 
 namespace mb {
 

@@ -1,8 +1,8 @@
 // The page's side of the game (runs inside motorbike.js before the program starts).
 //
 // Query parameters are the program's flags: ?level=2&seed=7&max-seconds=20&ride=rides/a.json
-// &set=Name=Value (repeatable), &bonus. A ride is a file beside the page: it is fetched from the
-// page's own origin before the program starts and handed over as --ride.
+// &set=Name=Value (repeatable), &bonus, &scene-file=scenes/a.json, and scene=test_track for a
+// scene shipped in assets/scenes. Rides and scene files are files beside the page.
 //
 // Also here: the loading bar, sound started on the first touch or key (browsers keep audio
 // suspended until a gesture), no page gestures under the thumbs, and the screen shown when the
@@ -31,32 +31,44 @@
   var fill = document.getElementById("fill");
   function showStatus(text) { if (status) status.textContent = text; }
 
-  // --ride: only a file of this page's own origin, read into the program's file system.
-  var ride = query.get("ride");
-  if (ride) {
-    var rideUrl = null;
-    try { rideUrl = new URL(ride, window.location.href); } catch (e) { rideUrl = null; }
-    if (!rideUrl || rideUrl.origin !== window.location.origin) {
-      console.error("motorbike: ride must be a file beside the page: " + ride);
-      showStatus("The ride must be a file beside the page.");
+  // ride= and scene-file= name files beside the page: fetched from the page's own origin into
+  // the program's file system before it starts, and handed over as --ride / --scene-file.
+  var besideFiles = [];
+  [["ride", "/fetched/ride.json"], ["scene-file", "/fetched/scene.json"]].forEach(function (p) {
+    var value = query.get(p[0]);
+    if (!value) return;
+    var url = null;
+    try { url = new URL(value, window.location.href); } catch (e) { url = null; }
+    if (!url || url.origin !== window.location.origin) {
+      console.error("motorbike: " + p[0] + " must be a file beside the page: " + value);
+      showStatus("The " + p[0] + " must be a file beside the page.");
       Module["noInitialRun"] = true;
-    } else {
-      args.push("--ride", "/ride.json");
-      Module["preRun"] = (Module["preRun"] || []).concat([function () {
-        addRunDependency("ride");
-        fetch(rideUrl.href, { credentials: "same-origin" }).then(function (r) {
+      return;
+    }
+    args.push("--" + p[0], p[1]);
+    besideFiles.push({ flag: p[0], url: url.href, path: p[1] });
+  });
+  if (besideFiles.length) {
+    Module["preRun"] = (Module["preRun"] || []).concat([function () {
+      FS.mkdirTree("/fetched");
+      besideFiles.forEach(function (f) {
+        addRunDependency(f.path);
+        fetch(f.url, { credentials: "same-origin" }).then(function (r) {
           if (!r.ok) throw new Error("HTTP " + r.status);
           return r.arrayBuffer();
         }).then(function (bytes) {
-          FS.writeFile("/ride.json", new Uint8Array(bytes));
-          removeRunDependency("ride");
+          FS.writeFile(f.path, new Uint8Array(bytes));
+          removeRunDependency(f.path);
         }).catch(function (e) {
-          console.error("motorbike: cannot read the ride " + rideUrl.href + ": " + e.message);
-          showStatus("The ride could not be read.");
+          console.error("motorbike: cannot read the " + f.flag + " " + f.url + ": " + e.message);
+          showStatus("The " + f.flag + " could not be read.");
         });
-      }]);
-    }
+      });
+    }]);
   }
+  // On a touch screen the running platform is a phone unless the page is told otherwise.
+  var platformSet = query.getAll("set").some(function (s) { return s.indexOf("Platform=") === 0; });
+  if (!platformSet && navigator.maxTouchPoints > 0) args.push("--set", "Platform=phone");
   Module["arguments"] = args;
   Module["canvas"] = document.getElementById("canvas");
 
