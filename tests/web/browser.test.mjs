@@ -176,6 +176,27 @@ test("a ride given by query parameters", async (t) => {
   });
 });
 
+test("keys in the page drive the bike and start the sound", async () => {
+  const game = await openGame(browser, server.url, "scene=test_track&max-seconds=4");
+  try {
+    await waitForFrames(game, 3);
+    // Phones' browsers hold sound back until a gesture (headless chromium does not): put the
+    // game's sound in that state, then the first key must start it.
+    const count = await game.page.evaluate(async () => {
+      await Promise.all(window.motorbikeAudioContexts.map((c) => c.suspend()));
+      return window.motorbikeAudioContexts.length;
+    });
+    assert.ok(count > 0, "the game made no audio context");
+    await game.page.keyboard.down("KeyW");
+    await game.page.waitForFunction(
+      () => window.motorbikeAudioContexts.every((c) => c.state === "running"), { timeout: 10000 });
+    const outcome = await waitForOutcome(game);
+    assert.ok(outcome.bike.speed > 30, `speed ${outcome.bike.speed}`);
+  } finally {
+    await game.page.close();
+  }
+});
+
 test("two fingers held on two on-screen buttons both act", async () => {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 450, hasTouch: true, isMobile: false });

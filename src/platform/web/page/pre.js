@@ -104,7 +104,7 @@
 
   // Every audio context the game makes resumes on the first gesture that counts as one for
   // the browser (a touch that ends, a click, a key).
-  var contexts = [];
+  var contexts = (window.motorbikeAudioContexts = []);
   ["AudioContext", "webkitAudioContext"].forEach(function (name) {
     var Original = window[name];
     if (!Original) return;
