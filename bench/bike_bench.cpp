@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "audio/sound_bank.h"
 #include "bench_report.h"
 #include "bike/bike_types.h"
 #include "platform/audio/audio_system.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
   mb::RegisterAudioTypes();
   mb::RegisterUITypes();
   RegisterBikeTypes();
+  mb::SoundBank::RegisterClips();
   mb::InitInput();
   mb::InitUI();
   mb::bench::TimingReporter reporter;

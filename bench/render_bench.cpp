@@ -18,12 +18,10 @@
 #include "platform/core/settings.h"
 #include "platform/loop/engine.h"
 #include "platform/render/renderer.h"
-#include "toy_city.h"
-#ifdef MB_BENCH_WITH_UI
 #include "platform/scene/game_object.h"
-#include "platform/ui/sample_screens.h"
 #include "platform/ui/ui_system.h"
-#endif
+#include "sample_screens.h"
+#include "toy_city.h"
 
 namespace {
 
@@ -78,11 +76,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_scene = mb::gallery::BuildToyCity();
-#ifdef MB_BENCH_WITH_UI
   mb::RegisterUITypes();
   mb::InitUI();
-  mb::GameObject* hud = mb::ui::BuildSampleHud();
-#endif
+  mb::GameObject* hud = mb::gallery::BuildSampleHud();
   for (int i = 0; i < 30; ++i) mb::Engine::Get().Tick(1.0f / 60);  // particles reach steady state
 
   benchmark::Initialize(&argc, argv);
@@ -94,24 +90,17 @@ int main(int argc, char** argv) {
     std::sort(g_frameMs.begin(), g_frameMs.end());
     median = g_frameMs[g_frameMs.size() / 2];
   }
-#ifdef MB_BENCH_WITH_UI
   // The HUD was drawn in every measured frame; then the full menu takes its place.
   const int hudCalls = mb::ui::DrawCallsLastFrame();
   mb::Destroy(hud);
   mb::Engine::Get().Tick(1.0f / 60);
-  mb::ui::BuildSampleMenu();
+  mb::gallery::BuildSampleMenu();
   mb::Engine::Get().Tick(1.0f / 60);
   mb::Engine::Get().Tick(1.0f / 60);
   const int menuCalls = mb::ui::DrawCallsLastFrame();
   std::printf(
       "{\"frame_ms_median\": %.3f, \"ui_draw_calls_hud\": %d, \"ui_draw_calls_menu\": %d}\n",
       median, hudCalls, menuCalls);
-#else
-  // Without the UI toolkit in the build there are no UI figures.
-  std::printf(
-      "{\"frame_ms_median\": %.3f, \"ui_draw_calls_hud\": null, \"ui_draw_calls_menu\": null}\n",
-      median);
-#endif
   mb::ShutdownRenderer();
   mb::Window::Close();
   return 0;

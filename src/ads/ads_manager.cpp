@@ -6,7 +6,6 @@
 #include "ads/screen_link.h"
 #include "game/constants.h"
 #include "game/player_prefs_manager.h"
-#include "menus/toast.h"
 #include "platform/app/application.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -19,6 +18,7 @@
 #include "platform/sdk/display_ads.h"
 #include "platform/sdk/permissions.h"
 #include "platform/sdk/video_ads.h"
+#include "toast/toast.h"
 
 mb::Ref<AdsManager> AdsManager::Instance;
 bool AdsManager::isIconAdAvailable = false;
@@ -421,7 +421,6 @@ void AdsManager::OnIconClick() { promoted::OpenStorePage(currentGamePackageName)
 void RegisterAdsTypes() {
   (void)AdsManager::StaticType();
   (void)AdScreenPresenter::StaticType();
-  RegisterToastTypes();  // the manager's notices are toasts
   mb::Outcome::AddProvider("ads", [](nlohmann::json& out) {
     nlohmann::json names = nlohmann::json::array();
     int counter = 0;

@@ -1,46 +1,41 @@
 // motorbike: the program. Reads flags and settings, opens the progress store, loads the first
 // scene and runs frames: headless (fixed 1/60 s frames, no GL), offscreen (GL, for screenshots)
 // or in a window. Headless and offscreen runs end with one JSON line describing the outcome.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/register_types.h"
 #include "app/run_options.h"
+#include "audio/export_sounds.h"
 #include "game/constants.h"
+#include "game/level_list.h"
+#include "game/player_prefs_manager.h"
+#include "platform/app/application.h"
+#include "platform/app/window.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/debug_draw.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/core/random.h"
 #include "platform/core/settings.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/outcome.h"
+#include "platform/loop/resources.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/loop/time.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/layers.h"
 #include "platform/store/pref_store.h"
-
-#if HAVE_MB_GAME_AUDIO
-#include "audio/export_sounds.h"
-#endif
-#if HAVE_MB_UI
+#include "platform/ui/canvas.h"
 #include "platform/ui/ride_player.h"
 #include "platform/ui/ui_system.h"
-#endif
-#if HAVE_MB_AUDIO
-#include "platform/audio/audio_system.h"
-#endif
-#if HAVE_MB_RENDER
-#include "platform/render/renderer.h"
-#endif
-#if HAVE_MB_APP
-#include <chrono>
-
-#include "platform/app/application.h"
-#include "platform/app/window.h"
-#include "platform/core/debug_draw.h"
-#endif
-#if HAVE_MB_APP && defined(__EMSCRIPTEN__)
+#ifdef __EMSCRIPTEN__
 #include "platform/app/browser.h"
 #endif
 
@@ -93,11 +88,66 @@ nlohmann::json GameStateFields() {
   return j;
 }
 
+int TableEntry(const std::optional<std::vector<int32_t>>& table, int index) {
+  if (!table || index < 0 || index >= int(table->size())) return 0;
+  return (*table)[size_t(index)];
+}
+
+// How the level run stands at the end: won, lost or still running, the stars of this run, the
+// level's time limit, the UI screens open, and what the store holds.
+nlohmann::json RunFields() {
+  nlohmann::json j;
+  j["outcome"] = Constants::isParkingComplete ? "won" : Constants::isGameOver ? "lost" : "running";
+  const int level = Constants::CurrentLevel;
+  j["stars"] = Constants::isParkingComplete && !Constants::BonusLevel
+                   ? TableEntry(Constants::starsPerLevel, level)
+                   : 0;
+  j["timeLimit"] = TableEntry(Constants::timePerLevel, level);
+  nlohmann::json screens = nlohmann::json::array();
+  for (Canvas* canvas : GameObject::FindObjectsOfType<Canvas>()) {
+    GameObject& o = canvas->gameObject();
+    if (!o.transform().parent()) screens.push_back(o.name());
+  }
+  j["screens"] = screens;
+  j["UnlockLevels"] = PlayerPrefsManager::GetUnlockLevels();
+  j["AvailableCredit"] = PlayerPrefsManager::AvailableCredit();
+  j["stored"] = {{"CurrentLevel", PlayerPrefsManager::CurrentLevel()},
+                 {"UnlockLevels", PlayerPrefsManager::GetUnlockLevels()},
+                 {"AvailableCredit", PlayerPrefsManager::AvailableCredit()},
+                 {"Stars", PlayerPrefsManager::GetLevelStars(level)},
+                 {"TotalStars", PlayerPrefsManager::TotalStars()}};
+  return j;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const auto ca = std::filesystem::weakly_canonical(a, ea);
+  const auto cb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && ca == cb;
+}
+
+// A run started straight into the level scene skips the boot of the menu scene: the two
+// long-lived managers it would have made (kept across scene loads) are made here instead.
+void MakeBootManagers() {
+  for (const char* name : {"AdsManager", "AudioManager"}) {
+    if (GameObject::FindWithTag(name)) continue;
+    if (GameObject* original = Resources::Load(name)) {
+      Instantiate(original);
+    } else {
+      Log::Error(std::string("no template ") + name + " for a run that starts in a level");
+    }
+  }
+}
+
 // The first scene: a scene file, a level, a bonus level or the menu.
 bool LoadFirstScene(const RunOptions& opt) {
   std::string err;
+  const auto& build = SceneManager::buildScenes();
   if (!opt.sceneFile.empty()) {
-    err = SceneManager::LoadSceneNow(opt.sceneFile, -1);
+    const bool levelScene = int(build.size()) > kLevelScene &&
+                            SameFile(opt.sceneFile, Paths::Asset(build[kLevelScene]));
+    if (levelScene) MakeBootManagers();
+    err = SceneManager::LoadSceneNow(opt.sceneFile, levelScene ? kLevelScene : -1);
   } else {
     int index = kMenuScene;
     if (opt.level || opt.bonus) {
@@ -105,8 +155,8 @@ bool LoadFirstScene(const RunOptions& opt) {
       if (opt.level) Constants::CurrentLevel = *opt.level;
       Constants::BonusLevel = opt.bonus;
       Constants::scenetoload = kLevelScene;
+      MakeBootManagers();
     }
-    const auto& build = SceneManager::buildScenes();
     if (index >= int(build.size())) {
       err = "assets/build.json lists no scene with build index " + std::to_string(index);
     } else {
@@ -129,17 +179,12 @@ void PrintOutcome(const RunOptions& opt, int frames) {
   out["scene"] = SceneManager::GetActiveSceneBuildIndex();
   out["errors"] = Log::ErrorCount();
   out.update(GameStateFields());
+  out.update(RunFields());
   std::printf("%s\n", out.dump().c_str());
   std::fflush(stdout);
 }
 
-bool QuitRequested() {
-#if HAVE_MB_APP
-  return Application::quitRequested();
-#else
-  return false;
-#endif
-}
+bool QuitRequested() { return Application::quitRequested(); }
 
 int RunHeadless(const RunOptions& opt) {
   const int frames = int(opt.maxSeconds / kHeadlessFrameSeconds + 0.5f);
@@ -152,7 +197,6 @@ int RunHeadless(const RunOptions& opt) {
   return 0;
 }
 
-#if HAVE_MB_APP
 // The window (or offscreen surface) and the renderers, before the first scene is built.
 bool OpenDisplay(const RunOptions& opt) {
   WindowOptions w;
@@ -172,20 +216,14 @@ bool OpenDisplay(const RunOptions& opt) {
   }
   if (opt.debugDraw) {
     DebugDraw::SetEnabled(true);
-#if HAVE_MB_RENDER
     Renderer::SetDebugView(true);
-#endif
   }
   return true;
 }
 
 void CloseDisplay() {
-#if HAVE_MB_UI
   ShutdownUIGraphics();
-#endif
-#if HAVE_MB_RENDER
   ShutdownRenderer();
-#endif
   Window::Close();
 }
 
@@ -221,9 +259,8 @@ int RunWithWindow(const RunOptions& opt) {
   if (offscreen) PrintOutcome(opt, frames);
   return status;
 }
-#endif
 
-#if HAVE_MB_APP && defined(__EMSCRIPTEN__)
+#ifdef __EMSCRIPTEN__
 // The page's loop: one tick per animation frame, on the browser's clock, or fixed 1/60 s frames
 // when the run has a time limit (as the headless program steps), which end with the outcome
 // line on the console. The quit dialog's quit ends the loop and the page offers a new start.
@@ -299,48 +336,43 @@ int main(int argc, char** argv) {
   }
   RegisterAllTypes();
   if (!opt.exportSounds.empty()) {
-#if HAVE_MB_GAME_AUDIO
     std::string failure = ExportSounds(opt.exportSounds);
     if (!failure.empty()) {
       std::fprintf(stderr, "motorbike: %s\n", failure.c_str());
       return 1;
     }
     return 0;
-#else
-    std::fprintf(stderr, "motorbike: this build has no sound\n");
-    return 1;
-#endif
   }
-#if HAVE_MB_APP
   Application::RegisterOutcome();
-#endif
 
   std::string err = SceneManager::LoadBuildSettings();
   if (!err.empty()) {
     std::fprintf(stderr, "motorbike: %s\n", err.c_str());
     return 1;
   }
+  if (opt.level) {
+    const int levels = int(LevelList::Get().levels.size());
+    if (*opt.level >= levels) {
+      std::fprintf(stderr,
+                   "motorbike: --level %d: the game has levels 0 to %d (assets/levels.json)\n",
+                   *opt.level, levels - 1);
+      return 2;
+    }
+  }
   InitSystems();
   if (!opt.ride.empty()) {
-#if HAVE_MB_UI
     std::string rideError;
     if (!RidePlayer::Load(opt.ride, rideError)) {
       std::fprintf(stderr, "motorbike: %s\n", rideError.c_str());
       return 2;
     }
-#else
-    std::fprintf(stderr, "motorbike: this build cannot play rides\n");
-    return 2;
-#endif
   }
-#if HAVE_MB_APP
   const bool display = opt.mode != RunOptions::Mode::Headless;
   if (display && !OpenDisplay(opt)) return 1;
-#endif
   if (!LoadFirstScene(opt)) return 1;
 
   int status = 0;
-#if HAVE_MB_APP && defined(__EMSCRIPTEN__)
+#ifdef __EMSCRIPTEN__
   // The page runs the frames from here on; nothing is torn down when main returns.
   if (opt.mode != RunOptions::Mode::Headless) {
     RunInBrowser(opt);
@@ -350,19 +382,10 @@ int main(int argc, char** argv) {
   if (opt.mode == RunOptions::Mode::Headless) {
     status = RunHeadless(opt);
   } else {
-#if HAVE_MB_APP
     status = RunWithWindow(opt);
-#else
-    std::fprintf(stderr, "motorbike: this build has no window support; use --headless\n");
-    status = 1;
-#endif
   }
   Engine::Get().Reset();
-#if HAVE_MB_AUDIO
   AudioSystem::Get().Close();
-#endif
-#if HAVE_MB_APP
   if (display) CloseDisplay();
-#endif
   return status;
 }

@@ -1,95 +1,53 @@
 #include "app/register_types.h"
 
-#include "game/player_prefs_manager.h"
-
-// Each subsystem joins as it is built (the program's CMake defines HAVE_<target>).
-#ifdef HAVE_MB_AUDIO
-#include "platform/audio/audio_system.h"
-#endif
-#ifdef HAVE_MB_GAME_AUDIO
-#include "audio/audio_types.h"
-#endif
-#ifdef HAVE_MB_ADS
 #include "ads/ads_manager.h"
-#endif
-#ifdef HAVE_MB_PROPS
-#include "props/props_types.h"
-#endif
-#ifdef HAVE_MB_MENUS
+#include "audio/audio_types.h"
+#include "audio/sound_bank.h"
+#include "bike/bike_types.h"
+#include "game/game_types.h"
+#include "game/player_prefs_manager.h"
+#include "input/input_types.h"
 #include "menus/menus_types.h"
-#endif
-#ifdef HAVE_MB_RENDER
-#include "platform/render/renderer.h"
-#endif
-#ifdef HAVE_MB_UI
-#include "platform/ui/ui_system.h"
-#endif
-#ifdef HAVE_MB_INPUT
+#include "platform/audio/audio_system.h"
 #include "platform/input/input.h"
-#endif
-#ifdef HAVE_MB_PHYSICS
 #include "platform/physics/physics.h"
-#endif
-#ifdef HAVE_MB_BIKE
-#include "bike/bike_types.h"
-#endif
-#ifdef HAVE_MB_BIKE
-#include "bike/bike_types.h"
-#endif
+#include "platform/render/renderer.h"
+#include "platform/ui/ui_system.h"
+#include "props/props_types.h"
+#include "toast/toast.h"
 
 namespace mb {
 
+// Each subsystem registers only its own types, so each is named here exactly once: engine layer
+// first, then the game's folders.
 void RegisterAllTypes() {
-  PlayerPrefsManager::StaticType();
-#ifdef HAVE_MB_PHYSICS
   RegisterPhysicsTypes();
-#endif
-#ifdef HAVE_MB_RENDER
   RegisterRenderTypes();
-#endif
-#ifdef HAVE_MB_UI
   RegisterUITypes();
-#endif
-#ifdef HAVE_MB_BIKE
-  RegisterBikeTypes();
-#endif
-
-#ifdef HAVE_MB_AUDIO
   RegisterAudioTypes();
-#endif
-#ifdef HAVE_MB_GAME_AUDIO
-  RegisterGameAudioTypes();
-#endif
-#ifdef HAVE_MB_ADS
-  RegisterAdsTypes();
-#endif
-#ifdef HAVE_MB_PROPS
-  RegisterPropsTypes();
-#endif
-#ifdef HAVE_MB_MENUS
-  RegisterMenusTypes();
-#endif
-#ifdef HAVE_MB_BIKE
+
+  PlayerPrefsManager::StaticType();
   RegisterBikeTypes();
-#endif
+  RegisterInputTypes();
+  RegisterGameAudioTypes();
+  SoundBank::RegisterClips();
+  RegisterToastTypes();
+  RegisterAdsTypes();
+  RegisterGameTypes();
+  RegisterPropsTypes();
+  RegisterMenusTypes();
 }
 
 void InitSystems() {
-#ifdef HAVE_MB_INPUT
   InitInput();
-#endif
-#ifdef HAVE_MB_UI
   InitUI();
-#endif
 }
 
 bool InitRenderers(std::string& error) {
-#ifdef HAVE_MB_RENDER
   if (!InitRenderer()) {
     error = "the 3D renderer could not start (no usable OpenGL 3.3 context)";
     return false;
   }
-#endif
   (void)error;
   return true;
 }

@@ -1,4 +1,4 @@
-// Makes every component type of the engine and the game known to scene files.
+// Makes every component type of the engine and the game known to scene files, once at start-up.
 #pragma once
 
 #include <string>

@@ -3,8 +3,7 @@
 #include <set>
 
 #include "audio/audio_manager.h"
-#include "audio/audio_types.h"
-#include "platform/audio/sound_bank.h"
+#include "audio/sound_bank.h"
 #include "platform/audio/wav_file.h"
 #include "platform/core/paths.h"
 #include "platform/loop/resources.h"
@@ -28,7 +27,6 @@ bool SafeFileStem(const std::string& s) {
 std::string ExportSounds(const std::string& dir) {
   if (dir.empty()) return "--export-sounds: no folder given";
   if (!Paths::MakeDirs(dir)) return "--export-sounds: cannot create folder " + dir;
-  RegisterGameAudioTypes();
   const std::string folder = dir.back() == '/' ? dir : dir + "/";
 
   for (const std::string& name : SoundBank::Names()) {

@@ -7,6 +7,7 @@
 
 namespace mb {
 
+// The audio manager's types must be registered (the program registers every type at start).
 // Returns an error text naming what failed (the folder, a file, the template), empty on
 // success.
 [[nodiscard]] std::string ExportSounds(const std::string& dir);

@@ -2,10 +2,16 @@
 
 #include <cmath>
 
+#include "bike/bike_animation.h"
 #include "bike/bike_camera.h"
 #include "bike/bike_control.h"
+#include "bike/bike_switch.h"
+#include "bike/gizmo_object.h"
+#include "bike/police_lights.h"
+#include "bike/rear_look_at.h"
 #include "bike/skidmarks.h"
 #include "bike/wheel_skidmarks.h"
+#include "platform/anim/animator.h"
 #include "platform/loop/outcome.h"
 #include "platform/scene/game_object.h"
 
@@ -27,6 +33,14 @@ float SignedRoll(const Transform& t) {
   return z > 180 ? z - 360 : z;
 }
 
+// Times the run bike's rider was thrown off.
+int Crashes(const BikeControl& bike) {
+  for (BikeAnimation* rider : GameObject::FindObjectsOfType<BikeAnimation>()) {
+    if (rider->BikeScript.get() == &bike) return rider->crashes;
+  }
+  return 0;
+}
+
 void FillOutcome(nlohmann::json& out) {
   nlohmann::json bike = nullptr;
   if (BikeControl* b = RunBike()) {
@@ -40,6 +54,8 @@ void FillOutcome(nlohmann::json& out) {
         {"grounded", b->grounded},
         {"Wheelie", b->wheelieAngle()},
         {"powerShift", b->powerShift},
+        {"crash", b->crash},
+        {"crashes", Crashes(*b)},
     };
   }
   int sections = 0;
@@ -51,7 +67,13 @@ void FillOutcome(nlohmann::json& out) {
 }  // namespace
 
 void RegisterBikeTypes() {
+  RegisterAnimTypes();
   BikeControl::StaticType();
+  BikeAnimation::StaticType();
+  PoliceLights::StaticType();
+  BikeSwitch::StaticType();
+  RearLookAt::StaticType();
+  GizmoObject::StaticType();
   BikeCamera::StaticType();
   Skidmarks::StaticType();
   WheelSkidmarks::StaticType();

@@ -6,7 +6,6 @@
 #include "ads/promoted_icons.h"
 #include "game/player_prefs_manager.h"
 #include "menus/permissions_rationale_dialog.h"
-#include "menus/toast.h"
 #include "platform/core/screen.h"
 #include "platform/scene/game_object.h"
 #include "platform/sdk/ad_screen.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "toast/toast.h"
 
 namespace {
 

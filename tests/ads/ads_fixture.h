@@ -5,6 +5,8 @@
 #include "game_services_fixture.h"
 #include "platform/core/settings.h"
 #include "platform/loop/resources.h"
+#include "platform/ui/ui_system.h"
+#include "toast/toast.h"
 
 namespace ads_test {
 
@@ -19,6 +21,8 @@ class AdsTest : public mb::test::GameServicesTest {
     mb::Settings::Set("DisplayRewardedId", "unit-rewarded");
     mb::Settings::Set("AdsInterstitialCloseDelaySeconds", "0");
     mb::Settings::Set("AdsRewardedVideoSeconds", "0.5");
+    mb::RegisterUITypes();
+    RegisterToastTypes();
     RegisterAdsTypes();
   }
 

@@ -52,6 +52,7 @@ class AudioManagerTest : public mb::test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    mb::RegisterAudioTypes();
     RegisterGameAudioTypes();
     mb::PrefStore::SetMain(nullptr);  // a fresh store: music and effects on
     ASSERT_TRUE(mb::AudioSystem::Get().OpenLoopback(44100));
@@ -233,7 +234,10 @@ TEST_F(AudioManagerTest, MusicButtonDropsAndRestoresTheTrackVolume) {
 TEST_F(AudioManagerTest, ManagerSurvivesASceneLoadItsMusicDoesNot) {
   AudioManager& m = Manager();
   m.playMusic("Music");
-  ASSERT_EQ(mb::SceneManager::LoadSceneNow(mb::Paths::Asset("scenes/menu.json"), 0), "");
+  // Any other scene will do; the shipped ones need every game type registered.
+  const std::string other = testing::TempDir() + "audio_test_other_scene.json";
+  ASSERT_TRUE(mb::Paths::WriteText(other, R"({"name": "Other", "objects": []})"));
+  ASSERT_EQ(mb::SceneManager::LoadSceneNow(other, 0), "");
   EXPECT_EQ(AudioManager::Instance.get(), &m);
   EXPECT_EQ(GameObject::Find("Music"), nullptr);
   EXPECT_EQ(m.musicObject(), nullptr);

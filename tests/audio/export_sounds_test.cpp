@@ -3,14 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/audio_types.h"
+#include "audio/sound_bank.h"
 #include "engine_fixture.h"
-#include "platform/audio/sound_bank.h"
+#include "platform/audio/audio_system.h"
 #include "platform/audio/wav_file.h"
 #include "platform/core/paths.h"
 
 namespace {
 
-class ExportSoundsTest : public mb::test::EngineTest {};
+class ExportSoundsTest : public mb::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    mb::RegisterAudioTypes();
+    RegisterGameAudioTypes();
+    mb::SoundBank::RegisterClips();
+  }
+};
 
 TEST_F(ExportSoundsTest, WritesEveryClipAndEverySoundIdAsWav) {
   const std::string dir = testing::TempDir() + "mb_export_sounds";

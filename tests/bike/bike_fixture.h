@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "audio/sound_bank.h"
 #include "bike/bike_control.h"
 #include "bike/bike_types.h"
 #include "engine_fixture.h"
@@ -28,6 +29,7 @@ class BikeTest : public mb::test::EngineTest {
     mb::RegisterAudioTypes();
     mb::RegisterUITypes();
     RegisterBikeTypes();
+    mb::SoundBank::RegisterClips();  // the rig's engine and wheel sounds
     mb::InitInput();
   }
   void SetUp() override {

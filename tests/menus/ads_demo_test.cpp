@@ -9,7 +9,6 @@
 #include "game/player_prefs_manager.h"
 #include "menus/ads_demo_panel.h"
 #include "menus/permissions_rationale_dialog.h"
-#include "menus/toast_view.h"
 #include "menus_fixture.h"
 #include "platform/core/paths.h"
 #include "platform/scene/scene_file.h"
@@ -18,6 +17,7 @@
 #include "platform/sdk/permissions.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
+#include "toast/toast_view.h"
 
 namespace menus_test {
 namespace {

@@ -4,14 +4,19 @@
 
 #include <string>
 
+#include "ads/ads_manager.h"
+#include "audio/audio_types.h"
+#include "game/game_types.h"
 #include "game_services_fixture.h"
 #include "menus/menus_types.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/screen.h"
 #include "platform/input/input.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_core.h"
 #include "platform/ui/ui_system.h"
+#include "toast/toast.h"
 
 namespace menus_test {
 
@@ -19,6 +24,12 @@ class MenusTest : public mb::test::GameServicesTest {
  protected:
   void SetUp() override {
     GameServicesTest::SetUp();
+    mb::RegisterUITypes();
+    mb::RegisterAudioTypes();
+    RegisterGameAudioTypes();
+    RegisterToastTypes();
+    RegisterAdsTypes();
+    RegisterGameTypes();  // the screens' entrance and orientation components
     RegisterMenusTypes();
     mb::InitInput();
     mb::InitUI();

@@ -1,6 +1,6 @@
 // Renders the gallery scenes offscreen and writes PNG screenshots, to look at the game's look
-// without a display: render_gallery OUT_DIR [WIDTH HEIGHT] [SECONDS] [SETTING=VALUE ...]. With the
-// UI toolkit in the build, the sample HUD is drawn over the scene.
+// without a display: render_gallery OUT_DIR [WIDTH HEIGHT] [SECONDS] [SETTING=VALUE ...]. The
+// sample HUD is drawn over the scene.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,11 +14,9 @@
 #include "platform/loop/engine.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
-#include "toy_city.h"
-#ifdef MB_GALLERY_WITH_UI
-#include "platform/ui/sample_screens.h"
 #include "platform/ui/ui_system.h"
-#endif
+#include "sample_screens.h"
+#include "toy_city.h"
 
 int main(int argc, char** argv) {
   // NAME=VALUE arguments set settings (e.g. MSAA=0 ShadowMapSize=1024) and are not positional.
@@ -71,12 +69,10 @@ int main(int argc, char** argv) {
       cam->transform().setRotation(mb::math::Euler(-22, 145, 0));
     }
   }
-#ifdef MB_GALLERY_WITH_UI
   // The HUD over the 3D view, as in a level.
   mb::RegisterUITypes();
   mb::InitUI();
-  mb::ui::BuildSampleHud();
-#endif
+  mb::gallery::BuildSampleHud();
   const int frames = int(seconds * 30);
   for (int i = 0; i < frames; ++i) {
     mb::Window::PumpEvents();

@@ -3,16 +3,16 @@
 #include <map>
 
 #include "platform/audio/audio_system.h"
-#include "platform/audio/sound_bank.h"
 
 namespace mb {
 
 namespace {
 
-// Clips by name: those registered at run time, and the built-in set once synthesized.
+// Clips by name: those registered at run time, and those of makers once made.
 struct ClipLibrary {
   std::map<std::string, AudioClipPtr> registered;
-  std::map<std::string, AudioClipPtr> builtIn;
+  std::map<std::string, std::function<AudioClipPtr()>> makers;
+  std::map<std::string, AudioClipPtr> made;
   static ClipLibrary& Get() {
     // Never destroyed: clips release device buffers when they go, which must not race the
     // audio system's own teardown at exit.
@@ -39,10 +39,17 @@ AudioClip::~AudioClip() {
 AudioClipPtr AudioClip::Find(const std::string& name) {
   ClipLibrary& lib = ClipLibrary::Get();
   if (auto it = lib.registered.find(name); it != lib.registered.end()) return it->second;
-  if (auto it = lib.builtIn.find(name); it != lib.builtIn.end()) return it->second;
-  AudioClipPtr made = SoundBank::Make(name);
-  if (made) lib.builtIn[name] = made;
+  if (auto it = lib.made.find(name); it != lib.made.end()) return it->second;
+  auto maker = lib.makers.find(name);
+  if (maker == lib.makers.end()) return nullptr;
+  AudioClipPtr made = maker->second();
+  if (made) lib.made[name] = made;
   return made;
+}
+
+void AudioClip::RegisterMaker(const std::string& name, std::function<AudioClipPtr()> make) {
+  if (!make) return;
+  ClipLibrary::Get().makers[name] = std::move(make);
 }
 
 void AudioClip::Register(AudioClipPtr clip) {

@@ -1,11 +1,13 @@
 // AudioClip: a sound in memory (16-bit PCM, mono or interleaved stereo) and the clip registry
 // that scene files name clips through: {"clip": "EngineIdle"}.
 //
-// Names resolve to clips registered at run time (tests, tools) first, then to the game's
-// synthesized sound set (sound_bank.h), made on first use and kept for the process.
+// Names resolve to clips registered at run time (tests, tools) first, then to clips registered
+// as makers (the game's synthesized sound set registers so), made on first use and kept for the
+// process.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,11 +33,16 @@ class AudioClip {
   }  // seconds
   const std::vector<int16_t>& pcm() const { return pcm_; }
 
-  // The clip named `name`, or null. Built-in names are synthesized on the first request.
+  // The clip named `name`, or null. A name with a maker is made on its first request.
   static std::shared_ptr<AudioClip> Find(const std::string& name);
   // Makes `clip` findable by its name (replacing an earlier clip of that name).
   static void Register(std::shared_ptr<AudioClip> clip);
   static void Unregister(const std::string& name);
+  // Makes `name` findable as the clip `make` returns, called on the first request only (the
+  // clip is kept for the process). Registering a name again replaces its maker; a clip made
+  // by the earlier one is kept.
+  static void RegisterMaker(const std::string& name,
+                            std::function<std::shared_ptr<AudioClip>()> make);
 
   // Audio system use: the output buffer of this clip for the current device.
   uint32_t deviceBuffer = 0;

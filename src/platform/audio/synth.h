@@ -1,5 +1,6 @@
-// Internal: the building blocks the sound set is synthesized from (oscillators, filters,
-// envelopes, circular buffers for seamless loops). Not a public header of the audio system.
+// The synthesizer: the building blocks the game's synthesized sounds are made from
+// (oscillators, filters, envelopes, circular buffers for seamless loops), and MakeClip to turn a
+// buffer into a clip.
 #pragma once
 
 #include <cmath>

@@ -1,8 +1,10 @@
 #include "platform/loop/engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/debug_draw.h"
+#include "platform/loop/resources.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/loop/scheduler.h"
 #include "platform/loop/time.h"
@@ -12,6 +14,11 @@
 namespace mb {
 
 using detail::World;
+
+Engine::Engine() {
+  detail::InstallSceneScheduler(&detail::Scheduler::Get());
+  detail::InstallTemplateResolver(&detail::ResourcesResolver());
+}
 
 Engine& Engine::Get() {
   static Engine engine;
@@ -72,22 +79,33 @@ void RunPhase(std::vector<Component*>& list, F&& call) {
 
 }  // namespace
 
+// The game time not yet stepped is a double that only ever gains frame times and loses whole
+// steps; both are float values, so the sums are exact and the count is floor(time / step) with no
+// tolerance: a 0.02 s frame makes exactly one 0.02 s step, and no time is lost or invented.
+int Engine::WholeSteps(double seconds, double stepSeconds) {
+  if (!(stepSeconds > 0) || !(seconds >= stepSeconds)) return 0;
+  // The division may round across a whole number; the products below are exact.
+  double n = std::floor(seconds / stepSeconds);
+  if (n * stepSeconds > seconds) n -= 1;
+  if ((n + 1) * stepSeconds <= seconds) n += 1;
+  return int(n);
+}
+
 void Engine::RunPhysicsSteps(float scaledSeconds) {
   auto& t = detail::TimeNow();
   World& w = World::Get();
-  accumulator_ += scaledSeconds;
-  // A small tolerance so that 0.02 s frames of float time never skip a step.
-  constexpr double kEpsilon = 1e-6;
-  while (accumulator_ + kEpsilon >= t.fixedDelta) {
-    accumulator_ -= t.fixedDelta;
+  const double step = t.fixedDelta;
+  accumulator_ += double(scaledSeconds);
+  const int steps = WholeSteps(accumulator_, step);
+  accumulator_ -= steps * step;
+  for (int i = 0; i < steps; ++i) {
     t.fixedTime += t.fixedDelta;
     t.inStep = true;
     RunPhase(w.fixedUpdate, [](Component* c) { c->FixedUpdate(); });
     EachSystem([&](EngineSystem* s) { s->PhysicsStep(t.fixedDelta); });
     t.inStep = false;
   }
-  if (accumulator_ < 0) accumulator_ = 0;
-  t.alpha = float(std::clamp(accumulator_ / t.fixedDelta, 0.0, 1.0));
+  t.alpha = float(accumulator_ / step);
 }
 
 void Engine::Tick(float frameSeconds) {

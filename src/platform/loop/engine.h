@@ -5,7 +5,8 @@
 //   -> animation and IK pass -> LateUpdate -> pending destroys -> scene switch if a load
 //   finished -> render -> GUI pass.
 // Physics steps are 0.02 s of game time accumulated from the scaled frame time; the frame time
-// is clamped to at most 1/3 s first.
+// is clamped to at most 1/3 s first. The steps are counted exactly: over any run, the steps taken
+// are the whole steps in the game time that passed.
 #pragma once
 
 #include <functional>
@@ -59,9 +60,13 @@ class Engine {
   void Reset();
 
   static constexpr float kFixedStepSeconds = 0.02f;
+  // How many whole steps of `stepSeconds` fit in `seconds` (0 for a step that is not positive).
+  static int WholeSteps(double seconds, double stepSeconds);
   static constexpr float kMaxFrameSeconds = 1.0f / 3.0f;
 
  private:
+  // Installs the scheduler and the template resolver that the scene layer calls.
+  Engine();
   template <class F>
   void EachSystem(F&& call);
   void DrainMainThreadQueue();

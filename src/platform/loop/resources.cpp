@@ -147,4 +147,16 @@ void Resources::Clear() {
   cache.templates.clear();
 }
 
+namespace detail {
+TemplateResolver& ResourcesResolver() {
+  struct Resolver final : TemplateResolver {
+    GameObject* LoadTemplate(std::string_view path, std::string& error) override {
+      return Resources::LoadTemplate(path, error);
+    }
+  };
+  static Resolver resolver;
+  return resolver;
+}
+}  // namespace detail
+
 }  // namespace mb

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/scene/scene_services.h"
+
 namespace mb {
 
 class GameObject;
@@ -22,5 +24,10 @@ class Resources {
   static int UnloadUnused();
   static void Clear();
 };
+
+namespace detail {
+// Resources as the scene layer's template resolver (installed by the engine).
+TemplateResolver& ResourcesResolver();
+}  // namespace detail
 
 }  // namespace mb

@@ -64,7 +64,7 @@ Scheduler::Entry* Scheduler::Find(RoutineId id) {
   return nullptr;
 }
 
-RoutineId Scheduler::Start(Component& owner, Routine routine) {
+RoutineId Scheduler::Start(Component& owner, Routine&& routine) {
   if (!routine.valid()) return 0;
   GameObject& go = owner.gameObject();
   if (owner.state().destroyed || go.isAsset() || !go.activeInHierarchy()) {

@@ -10,27 +10,30 @@
 
 #include "platform/loop/routine.h"
 #include "platform/scene/component.h"
+#include "platform/scene/scene_services.h"
 
 namespace mb::detail {
 
-class Scheduler {
+// The scene layer reaches it as its SceneScheduler (installed by the engine).
+class Scheduler final : public SceneScheduler {
  public:
   static Scheduler& Get();
 
-  void AddInvoke(Component& c, std::string_view method, float delaySeconds, float repeatSeconds);
+  void AddInvoke(Component& c, std::string_view method, float delaySeconds,
+                 float repeatSeconds) override;
   // method null: every delayed call of the component.
-  void CancelInvokes(const Component& c, const std::string* method);
-  bool IsInvoking(const Component& c, std::string_view method) const;
+  void CancelInvokes(const Component& c, const std::string* method) override;
+  bool IsInvoking(const Component& c, std::string_view method) const override;
 
-  void DestroyLater(GameObject* o, float delaySeconds);
-  void DestroyLater(Component* c, float delaySeconds);
+  void DestroyLater(GameObject* o, float delaySeconds) override;
+  void DestroyLater(Component* c, float delaySeconds) override;
 
-  RoutineId Start(Component& owner, Routine routine);
+  RoutineId Start(Component& owner, Routine&& routine) override;
   // Starts a routine that the running routine awaits, for the same owner; 0 when it finished
   // at once.
   RoutineId StartChild(Routine::Handle child);
-  void Stop(RoutineId id);
-  void StopAll(const Component& owner);
+  void Stop(RoutineId id) override;
+  void StopAll(const Component& owner) override;
   bool IsRunning(RoutineId id) const;
   size_t routineCount() const { return routines_.size(); }
 

@@ -3,6 +3,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
@@ -62,6 +63,8 @@ void RegisterPhysicsTypes() {
   (void)CapsuleCollider::StaticType();
   (void)MeshCollider::StaticType();
   (void)WheelCollider::StaticType();
+  (void)CharacterJoint::StaticType();
+  (void)HingeJoint::StaticType();
   PhysicsWorld::Get();  // registers the world with the engine
 }
 

@@ -71,7 +71,7 @@ class Physics {
 };
 
 // Makes the physics component types known to scene files: RigidBody, BoxCollider,
-// SphereCollider, CapsuleCollider, MeshCollider, WheelCollider.
+// SphereCollider, CapsuleCollider, MeshCollider, WheelCollider, CharacterJoint, HingeJoint.
 void RegisterPhysicsTypes();
 
 }  // namespace mb

@@ -12,7 +12,8 @@
 //                wheel colliders; integration
 //   4. deliver   contact starts and ends, found by comparing this step's touching pairs with
 //                the last step's; callbacks run after the world has finished stepping
-// AfterPhysicsSteps writes interpolated poses to transforms.
+// AfterPhysicsSteps writes interpolated poses to transforms. The implementation is split by these
+// phases over physics_world*.cpp; physics_world_internal.h says which file holds which.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -32,6 +33,8 @@
 #include "platform/scene/object.h"
 
 namespace mb {
+
+class Joint;
 
 namespace detail {
 
@@ -143,6 +146,18 @@ struct Actor {
   const Actor* eventOwner() const { return follow ? follow : this; }
 };
 
+// The physics side of one joint (joint.cpp): its frames as first made, and the Bullet
+// constraint while both bodies are in the world.
+struct JointState {
+  Joint* joint = nullptr;
+  bool framesSet = false;    // frames are fixed when the joint is first made
+  Pose frameA, frameB;       // in the object frames of its body and the connected one (or world)
+  Actor* a = nullptr;        // the bodies joined while live
+  Actor* b = nullptr;        //   (b null: the world)
+  Vector3 comA{0}, comB{0};  // the centres of mass the Bullet frames were made with
+  std::unique_ptr<btTypedConstraint> constraint;
+};
+
 class PhysicsWorld final : public EngineSystem {
  public:
   static PhysicsWorld& Get();
@@ -152,6 +167,8 @@ class PhysicsWorld final : public EngineSystem {
   void RemoveCollider(Collider& c);
   void AddBody(RigidBody& rb);
   void RemoveBody(RigidBody& rb);
+  void AddJoint(Joint& j);
+  void RemoveJoint(Joint& j);
 
   // Settings.
   Vector3 gravity() const { return gravity_; }
@@ -219,8 +236,16 @@ class PhysicsWorld final : public EngineSystem {
   void SyncStatics();
   void PrepareSubstep(int index, int count, btScalar h);
   void FinishStep();
+  void CollectTriggerPair(const btPersistentManifold& m, Actor& a, Actor& b);
+  void CollectSolidPair(const btPersistentManifold& m, Actor& a, Actor& b);
   void DeliverContacts();
   void DrawDebug() const;
+  // Joints (joint.cpp): made when both bodies are live, frames kept on the centres of mass.
+  void SyncJoints();
+  void DropJoints(const Actor& a);  // before a body leaves the world
+  void DrawJoints() const;
+  void MakeJoint(JointState& s, Actor* a, Actor* b);
+  void FreeJoint(JointState& s);
 
   // Poses.
   Pose ObjectPose(const Actor& a) const;  // physics pose of a body's object
@@ -246,6 +271,7 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<std::unique_ptr<ColliderProxy>> proxies_;  // registration order
   std::vector<std::unique_ptr<Actor>> actors_;           // creation order
   std::vector<WheelState*> wheels_;                      // registration order
+  std::vector<std::unique_ptr<JointState>> joints_;      // registration order
 
   // Contact pairs: bodies (or a body and a static collider) touching, and triggers overlapped,
   // keyed by actor ids so that every run delivers them in the same order.

@@ -29,4 +29,31 @@ uint32_t CompileShader(uint32_t type, const std::string& source, const std::stri
   return s;
 }
 
+uint32_t LinkProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                     const std::string& label) {
+  GLuint v = CompileShader(GL_VERTEX_SHADER, vertexSource, label);
+  GLuint f = v ? CompileShader(GL_FRAGMENT_SHADER, fragmentSource, label) : 0;
+  if (!v || !f) {
+    glDeleteShader(v);  // 0 is ignored
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  // Attached stages live on with the program; it frees them when it goes.
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    Log::Error(label + " does not link: " + log);
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
 }  // namespace mb::gl

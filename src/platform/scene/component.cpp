@@ -1,14 +1,16 @@
 #include "platform/scene/component.h"
 
 #include "platform/core/log.h"
-#include "platform/loop/routine.h"
-#include "platform/loop/scheduler.h"
+#include "platform/scene/scene_services.h"
 #include "platform/scene/world.h"
 
 namespace mb {
 
-using detail::Scheduler;
 using detail::World;
+
+namespace {
+SceneScheduler& Scheduler() { return detail::InstalledScheduler(); }
+}  // namespace
 
 Component::Component() = default;
 Component::~Component() = default;
@@ -44,27 +46,27 @@ void Component::setEnabled(bool on) {
 }
 
 void Component::Invoke(std::string_view method, float delaySeconds) {
-  Scheduler::Get().AddInvoke(*this, method, delaySeconds, -1);
+  Scheduler().AddInvoke(*this, method, delaySeconds, -1);
 }
 
 void Component::InvokeRepeating(std::string_view method, float delaySeconds, float repeatSeconds) {
-  Scheduler::Get().AddInvoke(*this, method, delaySeconds, repeatSeconds);
+  Scheduler().AddInvoke(*this, method, delaySeconds, repeatSeconds);
 }
 
-void Component::CancelInvoke() { Scheduler::Get().CancelInvokes(*this, nullptr); }
+void Component::CancelInvoke() { Scheduler().CancelInvokes(*this, nullptr); }
 void Component::CancelInvoke(std::string_view method) {
   std::string name(method);
-  Scheduler::Get().CancelInvokes(*this, &name);
+  Scheduler().CancelInvokes(*this, &name);
 }
 bool Component::IsInvoking(std::string_view method) const {
-  return Scheduler::Get().IsInvoking(*this, method);
+  return Scheduler().IsInvoking(*this, method);
 }
 
-RoutineId Component::StartCoroutine(Routine routine) {
-  return Scheduler::Get().Start(*this, std::move(routine));
+RoutineId Component::StartCoroutine(Routine&& routine) {
+  return Scheduler().Start(*this, std::move(routine));
 }
-void Component::StopCoroutine(RoutineId id) { Scheduler::Get().Stop(id); }
-void Component::StopAllCoroutines() { Scheduler::Get().StopAll(*this); }
+void Component::StopCoroutine(RoutineId id) { Scheduler().Stop(id); }
+void Component::StopAllCoroutines() { Scheduler().StopAll(*this); }
 
 namespace detail {
 void StartRoutineFromMethod(Component* owner, Routine&& routine) {

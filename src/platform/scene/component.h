@@ -83,7 +83,7 @@ class Component : public Object {
   // Routines (C++20 coroutines). Run at once up to their first wait, then resumed by the
   // engine after Update. Deactivating the object or destroying the component stops them.
   // Starting one on an inactive or destroyed component logs and does nothing (returns 0).
-  RoutineId StartCoroutine(Routine routine);
+  RoutineId StartCoroutine(Routine&& routine);
   void StopCoroutine(RoutineId id);
   void StopAllCoroutines();
 

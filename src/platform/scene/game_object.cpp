@@ -1,7 +1,7 @@
 #include "platform/scene/game_object.h"
 
 #include "platform/core/log.h"
-#include "platform/loop/scheduler.h"
+#include "platform/scene/scene_services.h"
 #include "platform/scene/world.h"
 
 namespace mb {
@@ -232,7 +232,7 @@ void Destroy(GameObject* object, float delaySeconds) {
     return;
   }
   if (delaySeconds > 0) {
-    detail::Scheduler::Get().DestroyLater(object, delaySeconds);
+    detail::InstalledScheduler().DestroyLater(object, delaySeconds);
     return;
   }
   World::Get().MarkForDestroy(*object);
@@ -241,7 +241,7 @@ void Destroy(GameObject* object, float delaySeconds) {
 void Destroy(Component* component, float delaySeconds) {
   if (!component) return;
   if (delaySeconds > 0) {
-    detail::Scheduler::Get().DestroyLater(component, delaySeconds);
+    detail::InstalledScheduler().DestroyLater(component, delaySeconds);
     return;
   }
   World::Get().MarkForDestroy(*component);

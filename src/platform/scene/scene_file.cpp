@@ -4,8 +4,8 @@
 
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
-#include "platform/loop/resources.h"
 #include "platform/scene/layers.h"
+#include "platform/scene/scene_services.h"
 #include "platform/scene/world.h"
 
 namespace mb {
@@ -47,7 +47,7 @@ class Builder final : public ReadContext {
 
   GameObject* ResolveTemplate(const std::string& path) override {
     std::string error;
-    GameObject* t = Resources::LoadTemplate(path, error);
+    GameObject* t = detail::InstalledTemplateResolver().LoadTemplate(path, error);
     if (!t) Fail("a loadable template '" + path + "' (" + error + ")");
     return t;
   }

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
-#include "platform/loop/routine.h"
-#include "platform/loop/scheduler.h"
+#include "platform/scene/scene_services.h"
 
 namespace mb::detail {
 
@@ -131,7 +130,7 @@ void World::RefreshActive(GameObject& root, bool parentActive) {
         c->state().enabledCalled = false;
         c->OnDisable();
       }
-      Scheduler::Get().StopAll(*c);
+      InstalledScheduler().StopAll(*c);
     }
   }
   if (!activated.empty()) {
@@ -211,7 +210,7 @@ void World::DestroyNow(std::vector<GameObject*>& roots, std::vector<Component*>&
       c->OnDisable();
     }
     if (c->state().awoken) c->OnDestroy();
-    Scheduler::Get().StopAll(*c);
+    InstalledScheduler().StopAll(*c);
   }
 
   // 2. Unlink from callback lists and the scene.

@@ -9,6 +9,7 @@
 #include "platform/loop/time.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/button.h"
+#include "platform/ui/button_shortcuts.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system.h"
@@ -134,6 +135,23 @@ void UICore::RemoveEventSystem(EventSystem* e) {
                       eventSystems_.end());
 }
 
+void UICore::AddShortcuts(ButtonShortcuts* s) {
+  if (std::find(shortcuts_.begin(), shortcuts_.end(), s) == shortcuts_.end()) {
+    shortcuts_.push_back(s);
+  }
+}
+void UICore::RemoveShortcuts(ButtonShortcuts* s, bool release) {
+  shortcuts_.erase(std::remove(shortcuts_.begin(), shortcuts_.end(), s), shortcuts_.end());
+  for (auto it = shortcutPointers_.begin(); it != shortcutPointers_.end();) {
+    if (it->first.first == s) {
+      if (release) Release(it->second, true);
+      it = shortcutPointers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void UICore::LayoutAll() {
   for (Canvas* c : Canvas::RootCanvases()) {
     if (auto* rt = c->GetComponent<RectTransform>()) rt->ApplyLayout();
@@ -157,7 +175,10 @@ void UICore::BuildMesh(UIMesh& mesh) const {
 
 // --- Pointers ---
 
-void UICore::ForgetPointers() { pointers_.clear(); }
+void UICore::ForgetPointers() {
+  pointers_.clear();
+  shortcutPointers_.clear();
+}
 
 void UICore::Press(Pointer& p) {
   PointerEventData& e = p.data;
@@ -296,6 +317,64 @@ void UICore::ProcessPointers() {
       it = pointers_.erase(it);
     } else {
       ++it;
+    }
+  }
+}
+
+}  // namespace mb::detail
+
+namespace mb::detail {
+
+namespace {
+
+// The object a finger landing on `go` would press.
+GameObject* PressTargetFrom(GameObject* go) {
+  if (GameObject* down = FindHandler<IPointerDownHandler>(go)) return down;
+  return FindHandler<IPointerClickHandler>(go);
+}
+
+Vector2 ScreenCentre(GameObject& go) {
+  RectTransform* rt = go.GetComponent<RectTransform>();
+  return rt ? rt->ScreenRect().center() : Vector2(go.transform().position());
+}
+
+}  // namespace
+
+void UICore::ProcessShortcuts() {
+  // A copy: handlers may enable or disable shortcut components.
+  const std::vector<ButtonShortcuts*> live = shortcuts_;
+  for (ButtonShortcuts* s : live) {
+    if (std::find(shortcuts_.begin(), shortcuts_.end(), s) == shortcuts_.end()) continue;
+    for (size_t i = 0; i < s->shortcuts.size(); ++i) {
+      const bool held = s->IsHeld(i);
+      const auto key = std::make_pair(static_cast<const ButtonShortcuts*>(s), i);
+      if (auto it = shortcutPointers_.find(key); it != shortcutPointers_.end()) {
+        GameObject* pressed = it->second.data.pointerPress.get();
+        if (!pressed || !pressed->activeInHierarchy()) {
+          // Hidden or gone: it dropped the press itself, as it does for a finger.
+          shortcutPointers_.erase(it);
+        } else if (!held) {
+          Pointer p = it->second;
+          shortcutPointers_.erase(it);
+          p.data.position = ScreenCentre(*pressed);
+          Release(p, false);
+          continue;
+        } else {
+          continue;
+        }
+      }
+      if (!held) continue;
+      GameObject* target = GameObject::Find(s->shortcuts[i].button);
+      GameObject* want = target ? PressTargetFrom(target) : nullptr;
+      if (!want) continue;
+      // Pressed only where a finger could press it: the target is what lies on top there.
+      const Vector2 centre = ScreenCentre(*target);
+      if (guiCoversPoint && guiCoversPoint(centre)) continue;
+      if (PressTargetFrom(EventSystem::RaycastTop(centre)) != want) continue;
+      Pointer& p = shortcutPointers_[key];
+      p.data.pointerId = nextShortcutPointerId_--;
+      p.data.position = centre;
+      Press(p);
     }
   }
 }

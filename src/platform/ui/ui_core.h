@@ -12,6 +12,7 @@
 #include "platform/ui/ui_mesh.h"
 
 namespace mb {
+class ButtonShortcuts;
 class Canvas;
 class EventSystem;
 class Graphic;
@@ -36,6 +37,10 @@ class UICore {
   void AddEventSystem(EventSystem* e);
   void RemoveEventSystem(EventSystem* e);
   const std::vector<EventSystem*>& eventSystems() const { return eventSystems_; }
+  void AddShortcuts(ButtonShortcuts* s);
+  // Lets go of what its shortcuts hold (as cancelled touches), or, when the objects are being
+  // destroyed anyway, only forgets it.
+  void RemoveShortcuts(ButtonShortcuts* s, bool release);
 
   // Lays out every live root canvas for the current screen.
   void LayoutAll();
@@ -46,6 +51,8 @@ class UICore {
 
   // One frame of pointer events from Input (the UI-events phase).
   void ProcessPointers();
+  // Then the keys and pad inputs that hold buttons (button_shortcuts.h).
+  void ProcessShortcuts();
   // Drops every finger's state without sending anything (scene change, engine reset).
   void ForgetPointers();
 
@@ -68,6 +75,10 @@ class UICore {
   std::vector<Canvas*> canvases_;
   std::vector<EventSystem*> eventSystems_;
   std::map<int, Pointer> pointers_;
+  std::vector<ButtonShortcuts*> shortcuts_;
+  // The press each held shortcut keeps, by component and shortcut index.
+  std::map<std::pair<const ButtonShortcuts*, size_t>, Pointer> shortcutPointers_;
+  int nextShortcutPointerId_ = -2;  // -1 is the mouse; fingers count up from 0
 };
 
 }  // namespace mb::detail

@@ -1,5 +1,5 @@
-// Builders for UI trees written as scene-file JSON, for screens that code lays out (the sample
-// HUD and menu, the ad screens). Positions and sizes are in canvas units.
+// Builders for UI trees written as scene-file JSON, for screens that code lays out (the ad
+// screens, the gallery's sample HUD and menu). Positions and sizes are in canvas units.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/core/log.h"
 #include "platform/render/gl_shader.h"
 #include "platform/render/texture.h"
 #include "platform/ui/ui_atlas.h"
@@ -72,10 +71,6 @@ void main() {
   fragColor = vec4(base.rgb * a + vExtra.rgb * o * isDist, a + o);
 }
 )";
-
-GLuint Compile(GLenum type, const char* source) {
-  return gl::CompileShader(type, gl::ShaderHeader() + source, "UI shader");
-}
 
 // GL state the UI pass changes, put back afterwards so the 3D renderer finds what it left.
 struct SavedState {
@@ -179,24 +174,9 @@ bool UIRenderer::EnsureObjects() {
     objectsEpoch_ = epoch_;
   }
   if (program_) return true;
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (!vs || !fs) return false;
-  GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    Log::Error(std::string("UI shader does not link: ") + log);
-    glDeleteProgram(p);
-    return false;
-  }
+  GLuint p = gl::LinkProgram(gl::ShaderHeader() + kVertexShader,
+                             gl::ShaderHeader() + kFragmentShader, "UI shader");
+  if (!p) return false;
   program_ = p;
   uScreen_ = glGetUniformLocation(p, "uScreen");
   glUseProgram(p);

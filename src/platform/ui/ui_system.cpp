@@ -3,6 +3,7 @@
 #include "platform/core/screen.h"
 #include "platform/loop/engine.h"
 #include "platform/ui/button.h"
+#include "platform/ui/button_shortcuts.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system.h"
@@ -25,6 +26,7 @@ class UISystem final : public EngineSystem {
     detail::UICore& core = detail::UICore::Get();
     core.LayoutAll();
     core.ProcessPointers();
+    core.ProcessShortcuts();
   }
   void Render() override {
     detail::UICore& core = detail::UICore::Get();
@@ -57,6 +59,7 @@ void RegisterUITypes() {
   CanvasGroup::StaticType();
   RectMask2D::StaticType();
   EventSystem::StaticType();
+  ButtonShortcuts::StaticType();
 }
 
 void InitUI() {

@@ -5,8 +5,8 @@
 #include "platform/render/texture.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
-#include "platform/ui/sample_screens.h"
 #include "platform/ui/ui_core.h"
+#include "sample_screens.h"
 #include "ui_fixture.h"
 
 namespace mb {
@@ -86,9 +86,9 @@ TEST_F(GraphicsTest, FillAmountsCutTheImage) {
 }
 
 TEST_F(GraphicsTest, AtlasShapesShareOneDrawCallAndEachTextureAddsOne) {
-  ASSERT_NE(ui::BuildSampleHud(), nullptr);
+  ASSERT_NE(gallery::BuildSampleHud(), nullptr);
   EXPECT_EQ(ui::CountDrawCalls(), 1);  // text, icons and panels all come from the UI atlas
-  ASSERT_NE(ui::BuildSampleMenu(), nullptr);
+  ASSERT_NE(gallery::BuildSampleMenu(), nullptr);
   const int both = ui::CountDrawCalls();
   EXPECT_LE(both, 10);
   // Another raw image on top, with a texture of its own: one more call; the same texture again

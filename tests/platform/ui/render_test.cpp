@@ -14,7 +14,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/imgui/gui.h"
 #include "platform/ui/raw_image.h"
-#include "platform/ui/sample_screens.h"
+#include "sample_screens.h"
 #include "ui_fixture.h"
 
 namespace mb {
@@ -148,14 +148,14 @@ TEST_F(UIRenderTest, RawImagesAndFillsDraw) {
 
 TEST_F(UIRenderTest, SampleHudAndMenuStayWithinTheirDrawCallBudget) {
   if (!Open(1280, 720)) return;
-  GameObject* hud = ui::BuildSampleHud();
+  GameObject* hud = gallery::BuildSampleHud();
   ASSERT_NE(hud, nullptr);
   Frame();
   const int hudCalls = ui::DrawCallsLastFrame();
   EXPECT_EQ(hudCalls, ui::CountDrawCalls());
   EXPECT_LE(hudCalls, 10);
   hud->SetActive(false);
-  ASSERT_NE(ui::BuildSampleMenu(), nullptr);
+  ASSERT_NE(gallery::BuildSampleMenu(), nullptr);
   Frame();
   EXPECT_GE(ui::DrawCallsLastFrame(), 1);
   EXPECT_LE(ui::DrawCallsLastFrame(), 10);
@@ -179,9 +179,9 @@ TEST_F(UIRenderTest, Screenshots) {
     if (!Open(s.w, s.h)) return;
     if (s.dialog) GameObject::Create("Dialog")->AddComponent<ShotDialog>();
     if (s.menu) {
-      ui::BuildSampleMenu();
+      gallery::BuildSampleMenu();
     } else {
-      ui::BuildSampleHud();
+      gallery::BuildSampleHud();
     }
     Frame(0.45f, 0.62f, 0.78f);
     Frame(0.45f, 0.62f, 0.78f);

@@ -1,0 +1,215 @@
+#include "bike/bike_animation.h"
+
+#include <cmath>
+
+#include "bike/bike_control.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/debug_draw.h"
+#include "platform/core/log.h"
+#include "platform/loop/time.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/scene/game_object.h"
+
+using namespace mb;
+
+namespace {
+constexpr float kLeanReturnRate = 10;     // per second, lean back to 0
+constexpr float kGroundedGraceRate = 10;  // per second off 2: 0.2 s
+constexpr float kGroundedGrace = 2;
+constexpr float kUprightToleranceDegrees = 10;
+const Color kProbeColor(1, 0, 0);
+
+// Every active object of a tree, depth first.
+template <class F>
+void EachActive(Transform& t, F&& call) {
+  if (!t.gameObject().activeSelf()) return;
+  call(t.gameObject());
+  for (Transform* c : t.children()) EachActive(*c, call);
+}
+}  // namespace
+
+void IKPointsClass::Reflect(Reflector& r) {
+  r.Field("rightHand", &IKPointsClass::rightHand);
+  r.Field("leftHand", &IKPointsClass::leftHand);
+  r.Field("rightFoot", &IKPointsClass::rightFoot);
+  r.Field("leftFoot", &IKPointsClass::leftFoot);
+}
+
+void BikeAnimation::Reflect(Reflector& r) {
+  r.Field("ikActive", &BikeAnimation::ikActive);
+  r.Field("RestTime", &BikeAnimation::RestTime);
+  r.Field("IKPoints", &BikeAnimation::IKPoints);
+  r.Field("myBike", &BikeAnimation::myBike);
+  r.Field("player", &BikeAnimation::player);
+  r.Field("eventPoint", &BikeAnimation::eventPoint);
+  r.Field("crashSound", &BikeAnimation::crashSound);
+  r.Method("DisableRagdoll", &BikeAnimation::DisableRagdoll);
+}
+
+void BikeAnimation::DisableRagdoll(bool active) {
+  Transform* root = player.get();
+  if (!root) return;
+  EachActive(*root, [&](GameObject& o) {
+    for (const auto& owned : o.components()) {
+      Component* c = owned.get();
+      if (auto* rb = dynamic_cast<RigidBody*>(c)) {
+        if (rb->isKinematic() == active) rb->setIsKinematic(!active);
+      } else if (auto* col = dynamic_cast<Collider*>(c)) {
+        if (col->enabled() != active) col->setEnabled(active);
+      }
+    }
+  });
+}
+
+void BikeAnimation::Awake() {
+  // A bike template cannot name its own root: unset, the bike is the one the rider sits on.
+  if (!myBike) {
+    if (auto* bike = GetComponentInParent<BikeControl>()) myBike = &bike->transform();
+  }
+  if (Transform* bike = myBike.get()) BikeScript = bike->gameObject().GetComponent<BikeControl>();
+  if (Transform* p = player.get()) {
+    animator = p->gameObject().GetComponent<Animator>();
+    myPosition = p->localPosition();
+    myRotation = p->localRotation();
+  }
+  DisableRagdoll(true);
+  if (Transform* bike = myBike.get()) bikeRigidbody = bike->gameObject().GetComponent<RigidBody>();
+}
+
+bool BikeAnimation::ProbeHit() const {
+  Transform* from = eventPoint.get();
+  BikeControl* bike = BikeScript.get();
+  if (!from || !bike) return false;
+  Vector3 dir =
+      bike->grounded ? from->forward() : glm::normalize(from->TransformDirection({0, -0.25f, 1}));
+  Vector3 origin = from->position();
+  DebugDraw::Line(origin, origin + dir * kProbeLength, kProbeColor);
+  RaycastHit hit;
+  if (!Physics::Raycast(origin, dir, hit, kProbeLength)) return false;
+  if (!(bike->speed > kCrashSpeed)) return false;
+  // The bike does not crash into itself (nor into the rider lying on it).
+  Transform* hitTransform = hit.transform();
+  return hitTransform && &hitTransform->root() != &transform().root();
+}
+
+void BikeAnimation::Update() {
+  const float dt = Time::deltaTime();
+  BikeControl* bike = BikeScript.get();
+  Transform* rider = player.get();
+  Animator* anim = animator.get();
+
+  // 1. Rest time.
+  if (timer != 0) timer = math::MoveTowards(timer, 0, dt);
+
+  // 2-3. Crash probe: thrown off.
+  if (ProbeHit()) {
+    if (rider && rider->parent()) {
+      if (AudioSource* s = crashSound.get()) s->Play();
+      rider->SetParent(nullptr, true);
+      ++crashes;
+      DisableRagdoll(true);
+      // He flies on with the bike's momentum. The bones' own velocities are those of their
+      // kinematic sweeps after the animation, which spike when a pose changes in a step.
+      RigidBody* bikeBody = bikeRigidbody.get();
+      Vector3 v = bikeBody ? bikeBody->velocity() : Vector3(0);
+      for (RigidBody* rb : rider->gameObject().GetComponentsInChildren<RigidBody>()) {
+        rb->setVelocity(v);
+        rb->setAngularVelocity(Vector3(0));
+      }
+    }
+    DisableRagdoll(true);
+    if (anim) anim->setEnabled(false);
+    if (bike) bike->crash = true;
+    timer = RestTime;
+    checkUpright_ = false;
+  }
+
+  // 4. Seated (or back at the end of the rest): animation on, rag doll off, on the seat.
+  if (timer == 0) {
+    if (anim && !anim->enabled()) anim->setEnabled(true);
+    DisableRagdoll(false);
+    Transform* seat = bike ? bike->bikeSetting.MainBody.get() : nullptr;
+    if (rider && seat) {
+      if (rider->parent() != seat) rider->SetParent(seat, true);
+      if (rider->localPosition() != myPosition) rider->setLocalPosition(myPosition);
+      if (rider->localRotation() != myRotation) rider->setLocalRotation(myRotation);
+    }
+    if (bike && bike->crash) {
+      uprightYaw_ = transform().eulerAngles().y;
+      if (RigidBody* rb = bikeRigidbody.get()) {
+        rb->AddForce({0, kLiftForce, 0}, ForceMode::Force);
+        rb->MoveRotation(math::Euler(0, uprightYaw_, 0));
+      }
+      bike->crash = false;
+      checkUpright_ = true;
+      putBackStepTime_ = Time::fixedTime();
+    } else if (checkUpright_) {
+      CheckUpright();
+    }
+  }
+
+  // 5. Animation parameters.
+  if (anim && anim->enabled() && bike) {
+    if (bike->speed > kCrashSpeed && grounded) {
+      steer = bike->steer;
+    } else {
+      steer = math::MoveTowards(steer, 0, kLeanReturnRate * dt);
+    }
+    if (bike->grounded) {
+      groundedTime = kGroundedGrace;
+      grounded = true;
+    } else {
+      groundedTime = math::MoveTowards(groundedTime, 0, kGroundedGraceRate * dt);
+      if (groundedTime == 0) grounded = false;
+    }
+    speed = (bike->currentGear <= 0 && bike->Backward) ? -bike->speed : bike->speed;
+    anim->SetFloat("speed", speed);
+    anim->SetFloat("right", steer);
+    anim->SetBool("grounded", grounded);
+  }
+}
+
+// Once a physics step has taken the put-back: a bike still tilted (the righting was lost to
+// another move of the body in the same frame) is stood up by writing its pose.
+void BikeAnimation::CheckUpright() {
+  if (Time::fixedTime() == putBackStepTime_) return;  // no step yet
+  checkUpright_ = false;
+  RigidBody* rb = bikeRigidbody.get();
+  if (!rb) return;
+  Vector3 up = rb->rotation() * math::kUp;
+  if (math::Angle(up, math::kUp) <= kUprightToleranceDegrees) return;
+  Log::Info("BikeAnimation: the bike was still tilted after the put-back; set upright directly");
+  Transform& t = rb->transform();
+  t.SetPositionAndRotation(t.position() + Vector3(0, 0.3f, 0), math::Euler(0, uprightYaw_, 0));
+  rb->setAngularVelocity(Vector3(0));
+}
+
+void BikeAnimation::OnAnimatorIK(int) {
+  Animator* anim = animator.get();
+  if (!anim || !anim->enabled()) return;
+  if (!ikActive) {
+    anim->SetIKPositionWeight(AvatarIKGoal::RightHand, 0);
+    anim->SetIKRotationWeight(AvatarIKGoal::RightHand, 0);
+    return;
+  }
+  for (AvatarIKGoal g : {AvatarIKGoal::RightHand, AvatarIKGoal::LeftHand, AvatarIKGoal::RightFoot,
+                         AvatarIKGoal::LeftFoot}) {
+    anim->SetIKPositionWeight(g, 1);
+    anim->SetIKRotationWeight(g, 1);
+  }
+  auto pin = [&](AvatarIKGoal g, Transform* point) {
+    if (!point) return;
+    anim->SetIKPosition(g, point->position());
+    anim->SetIKRotation(g, point->rotation());
+  };
+  pin(AvatarIKGoal::LeftHand, IKPoints.leftHand.get());
+  if (speed > -1) {
+    pin(AvatarIKGoal::RightHand, IKPoints.rightHand.get());
+    pin(AvatarIKGoal::RightFoot, IKPoints.rightFoot.get());
+    BikeControl* bike = BikeScript.get();
+    if (bike && bike->speed > kFootPegSpeed) pin(AvatarIKGoal::LeftFoot, IKPoints.leftFoot.get());
+  }
+}

@@ -1,0 +1,73 @@
+// BikeAnimation: the rider on the bike. Every frame it feeds the rider's animator "speed"
+// (signed), "right" (lean) and "grounded"; in the IK pass it pins hands and feet to the grips
+// and pegs. A short probe ray ahead of the bike throws the rider off when the bike meets
+// something above speed 50: he is detached, becomes a rag doll, the crash sound plays and the
+// bike's `crash` is set. After `RestTime` seconds he is put back on the seat, the bike is lifted
+// and set upright and `crash` cleared.
+//
+// Lives on the rider (`player`, which carries the Animator); the rider's bones below it carry the
+// rag-doll bodies, colliders and joints. Only this component writes the bike's `crash`.
+//
+// Put-back: the bike is righted through physics (an upward force and MoveRotation). That can be
+// lost when other frame code moves the same body before the next step, so one frame after a
+// step has run the bike is checked, and a bike still tilted more than 10 degrees is set upright
+// by writing its pose directly.
+#pragma once
+
+#include "platform/core/math.h"
+#include "platform/scene/component.h"
+
+namespace mb {
+class Animator;
+class AudioSource;
+class RigidBody;
+}  // namespace mb
+class BikeControl;
+
+struct IKPointsClass {
+  mb::Ref<mb::Transform> rightHand, leftHand, rightFoot, leftFoot;
+  static void Reflect(mb::Reflector& r);
+};
+
+class BikeAnimation : public mb::Component {
+  MB_COMPONENT(BikeAnimation)
+ public:
+  static void Reflect(mb::Reflector& r);
+
+  mb::Ref<mb::Animator> animator;
+  bool ikActive = false;
+  float RestTime = 5;  // seconds as a rag doll
+  IKPointsClass IKPoints;
+  mb::Ref<mb::Transform> myBike;  // unset: the bike up the rider's parents
+  mb::Ref<mb::Transform> player;
+  mb::Ref<mb::Transform> eventPoint;  // where the crash probe starts
+  mb::Ref<mb::AudioSource> crashSound;
+  mb::Ref<mb::RigidBody> bikeRigidbody;
+  mb::Ref<BikeControl> BikeScript;
+  mb::Vector3 myPosition{0};
+  mb::Quaternion myRotation{1, 0, 0, 0};
+  float timer = 0;  // seconds of rag doll left; 0 seated
+  float steer = 0;
+  float speed = 0;
+  float groundedTime = 0;
+  bool grounded = true;
+  int crashes = 0;  // times thrown off since creation (the run's count)
+
+  static constexpr float kCrashSpeed = 50;    // bike speed units; strictly above throws off
+  static constexpr float kProbeLength = 1;    // world units
+  static constexpr float kLiftForce = 10000;  // newtons, for one step
+  static constexpr float kFootPegSpeed = 30;  // at or below, the left foot is left to the pose
+
+  void DisableRagdoll(bool active);
+
+  void Awake() override;
+  void Update() override;
+  void OnAnimatorIK(int layerIndex) override;
+
+ private:
+  bool ProbeHit() const;
+  void CheckUpright();
+  bool checkUpright_ = false;  // a put-back waits for its check
+  float uprightYaw_ = 0;       // degrees
+  float putBackStepTime_ = 0;  // game time of the step before the put-back
+};

@@ -1,0 +1,134 @@
+#include "game/game_manager.h"
+
+#include <string>
+
+#include "ads/ads_manager.h"
+#include "audio/audio_manager.h"
+#include "bike/bike_camera.h"
+#include "bike/bike_control.h"
+#include "game/constants.h"
+#include "game/level_list.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/loop/resources.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/transform.h"
+
+mb::Ref<GameManager> GameManager::Instance;
+
+void GameManager::Reflect(mb::Reflector& r) {
+  r.Field("playersList", &GameManager::playersList);
+  r.Field("LevelsList", &GameManager::LevelsList);
+  r.Field("BonusLevels", &GameManager::BonusLevels);
+  r.Method("GenerateLevels", &GameManager::GenerateLevels);
+  r.Method("GeneratePlayer", &GameManager::GeneratePlayer);
+  r.Method("HideHudMenu", &GameManager::HideHudMenu);
+  r.Method("ShowHudMenu", &GameManager::ShowHudMenu);
+}
+
+void GameManager::FillLevelsFromList() {
+  if (!LevelsList.empty() && !BonusLevels.empty()) return;
+  const LevelList& list = LevelList::Get();
+  auto fill = [](std::vector<mb::Ref<mb::GameObject>>& out, const std::vector<LevelEntry>& from) {
+    if (!out.empty()) return;
+    for (const LevelEntry& e : from) out.emplace_back(mb::Resources::Load(e.templatePath));
+  };
+  fill(LevelsList, list.levels);
+  fill(BonusLevels, list.bonus);
+}
+
+void GameManager::Awake() {
+  FillLevelsFromList();
+  // A level reached without a level-selection screen (straight from the main menu's play, or
+  // started by the program) still needs its time limit: the tables come from the level list.
+  LevelList::EnsureLevelTables();
+  GenerateLevels();
+  if (mb::GameObject* start = mb::GameObject::Find("StartingPoint")) {
+    Constants::latestRevivePosition = start->transform().position();
+  } else {
+    mb::Log::Error("GameManager: the level has no object named \"StartingPoint\"");
+  }
+  GeneratePlayer();
+  MakeSelectedBikeDriven();
+}
+
+void GameManager::GenerateLevels() {
+  const std::vector<mb::Ref<mb::GameObject>>& list =
+      Constants::BonusLevel ? BonusLevels : LevelsList;
+  const int index = Constants::BonusLevel ? mb::Random::Range(0, 3) : Constants::CurrentLevel;
+  const char* which = Constants::BonusLevel ? "BonusLevels" : "LevelsList";
+  if (index < 0 || index >= int(list.size()) || !list[size_t(index)]) {
+    mb::Log::Error(std::string("GameManager: ") + which + " has no level " + std::to_string(index));
+    return;
+  }
+  levelInstance = mb::Instantiate(list[size_t(index)].get());
+}
+
+void GameManager::GeneratePlayer() {
+  const int i = Constants::CurrentCharacter;
+  if (i < 0 || i >= int(playersList.size()) || !playersList[size_t(i)]) {
+    mb::Log::Error("GameManager: playersList has no bike " + std::to_string(i));
+    return;
+  }
+  // Upright and facing the world's forward axis, whatever the marker's own orientation.
+  playersList[size_t(i)]->transform().SetPositionAndRotation(Constants::latestRevivePosition,
+                                                             mb::math::Euler(0, 0, 0));
+}
+
+void GameManager::MakeSelectedBikeDriven() {
+  const int selected = Constants::CurrentCharacter;
+  BikeCamera* camera = nullptr;
+  if (mb::GameObject* cam = mb::GameObject::FindWithTag("MainCamera")) {
+    camera = cam->GetComponent<BikeCamera>();
+  }
+  for (size_t i = 0; i < playersList.size(); ++i) {
+    mb::GameObject* bike = playersList[i].get();
+    if (!bike) continue;
+    const bool driven = int(i) == selected;
+    if (BikeControl* control = bike->GetComponent<BikeControl>()) {
+      control->activeControl = driven;
+      if (driven && camera) {
+        camera->target = &bike->transform();
+        camera->Switch = 0;
+        camera->cameraSwitchView = control->bikeSetting.cameraSwitchView;
+        camera->BikerMan = control->bikeSetting.bikerMan;
+      }
+    }
+    bike->SetActive(driven);
+  }
+  if (!camera) mb::Log::Error("GameManager: no chase camera tagged \"MainCamera\"");
+}
+
+void GameManager::Start() {
+  Instance = this;
+  hudMenu = mb::GameObject::FindWithTag("HudMenu");
+  Constants::isGamePause = false;
+  Constants::isGameOver = false;
+  Constants::isParkingComplete = false;
+  Constants::Coins = 0;
+  Constants::TotalLives = 2;
+  Constants::LivesLeft = 2;
+  Constants::Score = 0;
+  if (!mb::GameObject::Find("Music")) {
+    if (AudioManager* audio = AudioManager::Instance.get()) {
+      audio->playMusic("Music");
+    } else {
+      mb::Log::Error("GameManager: no AudioManager to play the music");
+    }
+  }
+  if (AdsManager* ads = AdsManager::Instance.get()) {
+    ads->LoadAllAds();
+    ads->LoadDisplayRewardedAd();
+    ads->LoadVideoRewardedAds();
+  } else {
+    mb::Log::Error("GameManager: no AdsManager to load the advertisements");
+  }
+}
+
+void GameManager::HideHudMenu() {
+  if (mb::GameObject* hud = hudMenu.get(); hud && hud->activeSelf()) hud->SetActive(false);
+}
+
+void GameManager::ShowHudMenu() {
+  if (mb::GameObject* hud = hudMenu.get(); hud && !hud->activeSelf()) hud->SetActive(true);
+}

@@ -1,0 +1,29 @@
+#include "game/game_types.h"
+
+#include "game/game_manager.h"
+#include "game/health_hearts.h"
+#include "game/hud_menu_handler.h"
+#include "game/loading.h"
+#include "game/menu_intro.h"
+#include "game/my_player_control.h"
+#include "game/orientation_layout.h"
+#include "game/player_prefs_manager.h"
+#include "game/revive.h"
+#include "game/start_game.h"
+#include "game/sub_menu_handler.h"
+#include "game/timer.h"
+
+void RegisterGameTypes() {
+  (void)PlayerPrefsManager::StaticType();
+  (void)StartGame::StaticType();
+  (void)Loading::StaticType();
+  (void)GameManager::StaticType();
+  (void)MyPlayerControl::StaticType();
+  (void)Timer::StaticType();
+  (void)HealthHearts::StaticType();
+  (void)Revive::StaticType();
+  (void)HudMenuHandler::StaticType();
+  (void)SubMenuHandler::StaticType();
+  (void)MenuIntro::StaticType();
+  (void)OrientationLayout::StaticType();
+}

@@ -1,0 +1,40 @@
+// The one list of levels: assets/levels.json names every level (its template, its time limit in
+// whole seconds, its title) and the bonus levels. The level controller's LevelsList and
+// BonusLevels, the level tables of Constants and the level-selection screens all come from it,
+// so adding a level is one entry there plus its template.
+//
+//   {"levels": [{"template": "levels/level01", "timeLimit": 60, "title": "First Ride"}, ...],
+//    "bonus":  [{"template": "levels/bonus01", "title": "Coin Run"}, ...]}
+//
+// A file that does not parse or has a malformed entry is refused whole with one line naming the
+// file and the entry's JSON pointer; the list then reads empty.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct LevelEntry {
+  std::string templatePath;  // relative to assets/templates, without .json
+  int32_t timeLimit = 0;     // whole seconds; 0 for bonus levels (they have no countdown)
+  std::string title;
+};
+
+struct LevelList {
+  std::vector<LevelEntry> levels;
+  std::vector<LevelEntry> bonus;
+
+  // The shipped list (assets/levels.json), read once per process.
+  static const LevelList& Get();
+  // Parses a list; false with `error` set ("<label>: <pointer>: <what was expected>").
+  static bool Parse(const std::string& text, const std::string& label, LevelList& out,
+                    std::string& error);
+  // Forgets the cached list so that the next Get() reads the file again (tests).
+  static void ResetForTests();
+
+  // When no level-selection screen has created Constants::timePerLevel and starsPerLevel yet
+  // (the main menu's play leads straight to a level, or the program starts one), creates them
+  // from this list as a level-selection screen would: the time limits, and no stars. Tables
+  // that exist are left alone.
+  static void EnsureLevelTables();
+};

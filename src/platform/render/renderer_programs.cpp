@@ -1,0 +1,286 @@
+// The renderer's GL programs and objects: start-up, shut-down, released names, mesh uploads.
+#include "platform/render/renderer_internal.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include "platform/core/log.h"
+#include "platform/core/settings.h"
+#include "platform/render/gl_shader.h"
+#include "platform/render/gl_texture.h"
+#include "platform/render/shaders.h"
+#include "platform/render/texture.h"
+
+namespace mb::detail {
+
+namespace {
+
+// Compiles and links one of the renderer's programs; the sources get the GL version line,
+// `defines` and the shared shader code in front.
+bool Link(Program& p, const char* vs, const char* fs, const char* label,
+          const std::string& defines = "") {
+  const std::string head = gl::ShaderHeader() + defines + shaders::kCommon;
+  p.id = gl::LinkProgram(head + vs, head + fs, std::string("renderer: shader ") + label);
+  return p.id != 0;
+}
+
+}  // namespace
+
+bool GlRenderer::Init() {
+  if (ready) return true;
+  ReadSettings();
+  if (!LinkPrograms()) return false;
+  CreateVertexArrays();
+  if (!CreateShadowMap()) return false;
+  CreateWhiteTexture();
+  ready = true;
+  return true;
+}
+
+// What this GL is and what the settings ask of it.
+void GlRenderer::ReadSettings() {
+  static uint32_t contexts = 0;
+  contextId_ = ++contexts;
+  const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  software_ = IsSoftwareRenderer(rendererName ? rendererName : "");
+  samples_ = std::clamp(Settings::GetInt("MSAA", 4), 0, 16);
+  shadowSize_ = std::clamp(Settings::GetInt("ShadowMapSize", 1024), 256, 8192);
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples_ = std::min(samples_, int(maxSamples));
+  lod_ = Settings::GetBool("MeshLod", true);
+  aa_ = ChooseAntiAliasing(Settings::Get("AntiAliasing", "auto"), software_, samples_);
+  Log::Info(std::string("renderer: ") + (rendererName ? rendererName : "unknown GL") + ", " +
+            AntiAliasingName(aa_) +
+            (aa_ == AntiAliasing::Msaa ? " x" + std::to_string(samples_) : std::string()));
+#ifdef __GLIBC__
+  // The GL driver allocates and frees large blocks every frame (a software rasteriser's vertex
+  // buffers and bins); glibc otherwise hands them back to the kernel and pays page faults to
+  // get them again, a third of a software frame's submission time.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
+
+// Every mesh shader variant, then the other passes' programs.
+bool GlRenderer::LinkPrograms() {
+  for (int mode = 0; mode < 3; ++mode) {
+    for (int tex = 0; tex < 2; ++tex) {
+      for (int lights = 0; lights < kLightVariants; ++lights) {
+        for (int shadows = 0; shadows < 2; ++shadows) {
+          std::string defines = "#define MODE " + std::to_string(mode) + "\n#define HAS_TEXTURE " +
+                                std::to_string(tex) + "\n#define POINT_LIGHTS " +
+                                std::to_string(kLightSlots[lights]) + "\n#define SHADOWS " +
+                                std::to_string(shadows) + "\n";
+          if (!Link(meshVariants_[mode][tex][lights][shadows], shaders::kMeshVertex,
+                    shaders::kMeshFragment, "mesh", defines)) {
+            return false;
+          }
+        }
+      }
+    }
+  }
+  return Link(shadow_, shaders::kShadowVertex, shaders::kShadowFragment, "shadow") &&
+         Link(sky_, shaders::kSkyVertex, shaders::kSkyFragment, "sky") &&
+         Link(particle_, shaders::kParticleVertex, shaders::kParticleFragment, "particle") &&
+         Link(line_, shaders::kLineVertex, shaders::kLineFragment, "line") &&
+         Link(fxaa_, shaders::kFxaaVertex, shaders::kFxaaFragment, "fxaa");
+}
+
+// The shared instance buffer, and the particle and debug-line vertex arrays.
+void GlRenderer::CreateVertexArrays() {
+  glGenBuffers(1, &instanceVbo_);
+  glGenBuffers(1, &particleVbo_);
+  glGenBuffers(1, &quadVbo_);
+  glGenBuffers(1, &lineVbo_);
+  glGenVertexArrays(1, &particleVao_);
+  glGenVertexArrays(1, &lineVao_);
+  glGenVertexArrays(1, &emptyVao_);
+
+  const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  const GLsizei ps = sizeof(ParticleInstance);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(0));
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(16));
+  glVertexAttribDivisor(2, 1);
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(32));
+  glVertexAttribDivisor(3, 1);
+
+  glBindVertexArray(lineVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(12));
+  glBindVertexArray(0);
+}
+
+bool GlRenderer::CreateShadowMap() {
+  // Shadow map: depth texture with hardware comparison (bilinear PCF per lookup). 16 bits
+  // resolve about 0.004 world units over the light's depth range, far below the depth bias, and
+  // halve what the passes write and the lookups read.
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    Log::Error("renderer: the shadow map framebuffer is incomplete");
+    return false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+// Stands in for a material's texture when it has none.
+void GlRenderer::CreateWhiteTexture() {
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTex_);
+  glBindTexture(GL_TEXTURE_2D, whiteTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlRenderer::Shutdown() {
+  if (!ready) return;
+  FlushReleases();
+  GLuint buffers[] = {instanceVbo_, particleVbo_, quadVbo_, lineVbo_};
+  glDeleteBuffers(4, buffers);
+  GLuint arrays[] = {particleVao_, lineVao_, emptyVao_};
+  glDeleteVertexArrays(3, arrays);
+  GLuint fbos[] = {sceneFbo_, shadowFbo_};
+  glDeleteFramebuffers(2, fbos);
+  GLuint rbs[] = {sceneColor_, sceneDepth_};
+  glDeleteRenderbuffers(2, rbs);
+  GLuint texs[] = {shadowTex_, whiteTex_, sceneTex_};
+  glDeleteTextures(3, texs);
+  for (auto& byMode : meshVariants_) {
+    for (auto& byTex : byMode) {
+      for (auto& byLights : byTex) {
+        for (Program& p : byLights) glDeleteProgram(p.id);
+      }
+    }
+  }
+  for (Program* p : {&shadow_, &sky_, &particle_, &line_, &fxaa_}) glDeleteProgram(p->id);
+  *this = GlRenderer{};
+}
+
+void GlRenderer::FlushReleases() {
+  if (!deadBuffers.empty()) glDeleteBuffers(GLsizei(deadBuffers.size()), deadBuffers.data());
+  if (!deadArrays.empty()) glDeleteVertexArrays(GLsizei(deadArrays.size()), deadArrays.data());
+  if (!deadTextures.empty()) glDeleteTextures(GLsizei(deadTextures.size()), deadTextures.data());
+  deadBuffers.clear();
+  deadArrays.clear();
+  deadTextures.clear();
+}
+
+void GlRenderer::UploadMesh(Mesh& m) {
+  // Names from an earlier context mean nothing in this one.
+  if (m.gpu.context != contextId_) m.gpu = {};
+  m.gpu.context = contextId_;
+  if (m.gpu.uploadedVersion == m.version() && m.gpu.vao) return;
+  const size_t n = m.vertices().size();
+  // Interleaved: position, normal, colour, uv (12 floats).
+  std::vector<float> v(n * 12);
+  const auto& pos = m.vertices();
+  const auto& nrm = m.normals();
+  const auto& col = m.colors();
+  const auto& uv = m.uv();
+  for (size_t i = 0; i < n; ++i) {
+    float* o = &v[i * 12];
+    o[0] = pos[i].x, o[1] = pos[i].y, o[2] = pos[i].z;
+    Vector3 nn = i < nrm.size() ? nrm[i] : Vector3(0, 1, 0);
+    o[3] = nn.x, o[4] = nn.y, o[5] = nn.z;
+    Color c = i < col.size() ? col[i] : Color::White();
+    o[6] = c.r, o[7] = c.g, o[8] = c.b, o[9] = c.a;
+    Vector2 t = i < uv.size() ? uv[i] : Vector2(0);
+    o[10] = t.x, o[11] = t.y;
+  }
+  if (!m.gpu.vao) {
+    glGenVertexArrays(1, &m.gpu.vao);
+    glGenBuffers(1, &m.gpu.vbo);
+    glGenBuffers(1, &m.gpu.ibo);
+    glBindVertexArray(m.gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.gpu.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.gpu.ibo);
+    const GLsizei stride = 48;
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(40));
+    for (GLuint a = 4; a < 10; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+  } else {
+    glBindVertexArray(m.gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.gpu.vbo);
+  }
+  const GLenum usage = m.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), usage);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.triangles().size() * 4), m.triangles().data(),
+               usage);
+  m.gpu.indexCount = int(m.triangles().size());
+  m.gpu.uploadedVersion = m.version();
+}
+
+// Points the instance attributes (4 ... 9) of the bound vertex array at `byteOffset`.
+void GlRenderer::SetMeshInstanceLayout(size_t byteOffset) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const GLsizei stride = sizeof(Instance);
+  for (GLuint i = 0; i < 6; ++i) {
+    glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(byteOffset + i * 16));
+  }
+}
+
+}  // namespace mb::detail
+
+namespace mb {
+
+uint32_t EnsureTextureUploaded(Texture& t) {
+  if (t.width() <= 0 || t.height() <= 0) return 0;
+  if (t.glHandle && t.uploadedVersion == t.version()) return t.glHandle;
+  if (!t.glHandle) glGenTextures(1, &t.glHandle);
+  glBindTexture(GL_TEXTURE_2D, t.glHandle);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               t.pixels().data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  // Nearest mip level, bilinear within it: half the texture reads of trilinear filtering.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  t.uploadedVersion = t.version();
+  return t.glHandle;
+}
+
+}  // namespace mb

@@ -1,0 +1,70 @@
+# One ride of tests/rides, headless, and the outcome its name promises:
+#   level<NN>-3stars   the level is won with three stars, the clear menu open
+#   level<NN>-sea      lost by the water (reason 1), the fail menu open
+#   level<NN>-hurdle   lost by a hurdle (reason 1), the fail menu open
+#   level<NN>-timeout  lost when the time ran out (reason 0), the fail menu open
+# NN is the level's number from 01. No error may be logged and every event must find its button.
+#   cmake -DPROGRAM=<motorbike> -DRIDE=<file> -DDATA_DIR=<scratch folder> -P ride_check.cmake
+get_filename_component(name ${RIDE} NAME_WE)
+if(NOT name MATCHES "^level([0-9][0-9])-(3stars|sea|hurdle|timeout)$")
+  message(FATAL_ERROR "${RIDE}: a ride is named level<NN>-<3stars|sea|hurdle|timeout>.json")
+endif()
+math(EXPR level "${CMAKE_MATCH_1} - 1")
+set(what ${CMAKE_MATCH_2})
+# Long enough for any level's clock to run out and the fail menu to open.
+set(seconds 100)
+file(REMOVE_RECURSE "${DATA_DIR}")
+execute_process(
+  COMMAND ${PROGRAM} --headless --level ${level} --ride ${RIDE} --max-seconds ${seconds} --seed 1
+          --data-dir ${DATA_DIR}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${name}: exit status ${rc}\n${err}")
+endif()
+string(STRIP "${out}" out)
+string(REGEX MATCH "[^\n]*$" outcome "${out}")
+string(JSON result ERROR_VARIABLE bad GET "${outcome}" outcome)
+if(bad)
+  message(FATAL_ERROR "${name}: no outcome line (${bad})\n${out}\n${err}")
+endif()
+string(JSON stars GET "${outcome}" stars)
+string(JSON reason GET "${outcome}" gameOverReason)
+string(JSON errors GET "${outcome}" errors)
+string(JSON screens GET "${outcome}" screens)
+string(JSON rideErrors LENGTH "${outcome}" ride_errors)
+if(what STREQUAL "3stars")
+  set(want_result won)
+  set(want_menu "LevelClearMenu(Clone)")
+  if(NOT stars EQUAL 3)
+    message(FATAL_ERROR "${name}: won with ${stars} stars, not 3\n${outcome}")
+  endif()
+else()
+  set(want_result lost)
+  set(want_menu "LevelFailMenu(Clone)")
+  set(want_reason 1)
+  if(what STREQUAL "timeout")
+    set(want_reason 0)
+  endif()
+  if(NOT reason EQUAL want_reason)
+    message(FATAL_ERROR "${name}: lost with reason ${reason}, not ${want_reason}\n${outcome}")
+  endif()
+  # Water and hurdle both lose with reason 1: the bike tells them apart, in the water below
+  # the ground, at a hurdle on it.
+  string(JSON height GET "${outcome}" bike position 1)
+  if(what STREQUAL "sea" AND NOT height LESS 0)
+    message(FATAL_ERROR "${name}: the bike is not in the water (height ${height})\n${outcome}")
+  endif()
+  if(what STREQUAL "hurdle" AND height LESS 0)
+    message(FATAL_ERROR "${name}: the bike ended in the water, not at a hurdle\n${outcome}")
+  endif()
+endif()
+if(NOT result STREQUAL want_result)
+  message(FATAL_ERROR "${name}: the run ended ${result}, not ${want_result}\n${outcome}")
+endif()
+string(FIND "${screens}" "\"${want_menu}\"" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${name}: ${want_menu} is not open (screens ${screens})\n${outcome}")
+endif()
+if(NOT errors EQUAL 0 OR NOT rideErrors EQUAL 0)
+  message(FATAL_ERROR "${name}: ${errors} errors logged, ${rideErrors} ride events missed\n${out}\n${err}")
+endif()
