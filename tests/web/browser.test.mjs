@@ -78,7 +78,7 @@ const feedPackages = ["com.example.one", "com.example.two", "com.example.three"]
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(buildDir, "motorbike.wasm")), `no web build in ${buildDir}: run scripts/web`);
-  fs.copyFileSync(path.join(root, "tests/web/fixtures/throttle_ride.json"), path.join(fixtures, "throttle_ride.json"));
+  fs.copyFileSync(path.join(root, "tests/rides/level01-3stars.json"), path.join(fixtures, "level01-3stars.json"));
   fs.writeFileSync(path.join(fixtures, "touch_track.json"), JSON.stringify(touchTrackScene()));
   fs.writeFileSync(path.join(fixtures, "unlock_ride.json"),
     JSON.stringify({ events: [{ t: 2, click: "RewardedUnlockButton" }] }));
@@ -115,12 +115,15 @@ async function canvasColours(page) {
   }));
 }
 
+// A run to its outcome line in a fresh browser context: no progress from other runs. Small, as
+// software WebGL draws every frame of it.
 async function timedRun(query) {
-  const game = await openGame(browser, server.url, query);
+  const context = await browser.createBrowserContext();
   try {
+    const game = await openGame(context, server.url, query, { width: 480, height: 270 });
     return { outcome: await waitForOutcome(game), line: game.lines.find((l) => l.startsWith("{")) };
   } finally {
-    await game.page.close();
+    await context.close();
   }
 }
 
@@ -146,28 +149,30 @@ test("the page loads, hides the loading bar and draws the test track", async () 
 });
 
 test("a ride given by query parameters", async (t) => {
-  const query = "scene=test_track&ride=fixtures/throttle_ride.json&seed=5&max-seconds=6";
+  // The level run's own three-star ride of level 1, as CI plays it headless on the desktop.
+  const ride = path.join(root, "tests/rides/level01-3stars.json");
+  const query = "level=0&ride=fixtures/level01-3stars.json&seed=1&max-seconds=16";
   const first = await timedRun(query);
 
-  await t.test("reaches the speed the desktop program's headless run reaches", () => {
-    assert.equal(first.outcome.frames, 360);
+  await t.test("wins the level as the desktop program's headless run does", () => {
+    assert.equal(first.outcome.outcome, "won", first.line);
+    assert.equal(first.outcome.stars, 3);
+    assert.equal(first.outcome.frames, 960);
     assert.equal(first.outcome.errors, 0);
-    assert.ok(first.outcome.bike.speed > 80, `speed ${first.outcome.bike.speed}`);
+    assert.deepEqual(first.outcome.ride_errors, []);
     const program = desktopProgram();
     if (!program) {
-      t.diagnostic("no desktop build found: compared with the threshold only");
+      t.diagnostic("no desktop build found: compared with the ride's promise only");
       return;
     }
-    const out = execFileSync(program, ["--headless", "--scene-file", path.join(root, "assets/scenes/test_track.json"),
-      "--ride", path.join(root, "tests/web/fixtures/throttle_ride.json"), "--seed", "5", "--max-seconds", "6",
-      "--data-dir", fs.mkdtempSync(path.join(os.tmpdir(), "mb-desktop-"))],
+    const out = execFileSync(program, ["--headless", "--level", "0", "--ride", ride, "--seed", "1",
+      "--max-seconds", "16", "--data-dir", fs.mkdtempSync(path.join(os.tmpdir(), "mb-desktop-"))],
       { encoding: "utf8", env: { ...process.env, ALSOFT_DRIVERS: "null", SDL_VIDEODRIVER: "offscreen" } });
     const desktop = JSON.parse(out.trim().split("\n").pop());
-    assert.equal(desktop.frames, first.outcome.frames);
-    assert.equal(desktop.bike.currentGear, first.outcome.bike.currentGear);
-    // Not bit for bit: the maths libraries differ. The ride must end the same way.
-    assert.ok(Math.abs(desktop.bike.speed - first.outcome.bike.speed) < 0.02 * desktop.bike.speed,
-      `desktop ${desktop.bike.speed}, page ${first.outcome.bike.speed}`);
+    // Not bit for bit (the maths libraries differ): the same result, stars, score and screens.
+    for (const field of ["outcome", "stars", "Score", "Coins", "frames", "screens", "gameOverReason"]) {
+      assert.deepEqual(first.outcome[field], desktop[field], field);
+    }
   });
 
   await t.test("gives the same outcome line again with the same seed", async () => {
@@ -232,11 +237,16 @@ test("progress written in one tab is read back after it closed", async () => {
     }
     return null;
   });
-  for (const expected of ["1", "2"]) {
-    const game = await openGame(browser, server.url, query);
-    await waitForOutcome(game);
-    assert.equal(await unlocked(game.page), expected);
-    await game.page.close();
+  const context = await browser.createBrowserContext();
+  try {
+    for (const expected of ["1", "2"]) {
+      const game = await openGame(context, server.url, query, { width: 480, height: 270 });
+      await waitForOutcome(game);
+      assert.equal(await unlocked(game.page), expected);
+      await game.page.close();
+    }
+  } finally {
+    await context.close();
   }
 });
 

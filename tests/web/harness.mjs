@@ -112,8 +112,9 @@ export async function launch({ userDataDir } = {}) {
 
 // Opens the page with the given query, collecting console lines. Resolves once the page has
 // started loading; use waitFor* below.
-export async function openGame(browser, baseUrl, query = "", viewport = { width: 800, height: 600 }) {
-  const page = await browser.newPage();
+// `where` is the browser or one of its contexts (each context has its own local storage).
+export async function openGame(where, baseUrl, query = "", viewport = { width: 800, height: 600 }) {
+  const page = await where.newPage();
   await page.setViewport(viewport);
   const lines = [];
   const errors = [];
