@@ -83,6 +83,8 @@ before(async () => {
   fs.writeFileSync(path.join(fixtures, "unlock_ride.json"),
     JSON.stringify({ events: [{ t: 2, click: "RewardedUnlockButton" }] }));
   fs.writeFileSync(path.join(fixtures, "icon.png"), png(64, 64, [40, 140, 255]));
+  fs.writeFileSync(path.join(fixtures, "single_icon_ride.json"),
+    JSON.stringify({ events: [{ t: 2.5, click: "AdsDemo/PromoPanel/SingleIcon" }] }));
   fs.mkdirSync(shots, { recursive: true });
   server = await serve({ fixtures });
   fs.writeFileSync(path.join(fixtures, "feed.json"), JSON.stringify(
@@ -264,6 +266,25 @@ test("the promotion feed comes through the browser's fetch with the size rule", 
     const { outcome } = await timedRun(`scene=ads_demo&max-seconds=3&set=PromotionFeedUrl=${feed}&set=PromotionIconMaxBytes=32`);
     assert.deepEqual(outcome.promoted, []);
   });
+});
+
+test("a promoted game's store page opens in a new tab", async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const opened = new Promise((resolve) => {
+      context.on("targetcreated", (t) => { if (t.url().startsWith("https://")) resolve(t.url()); });
+    });
+    const game = await openGame(context, server.url, "scene=ads_demo&ride=fixtures/single_icon_ride.json&max-seconds=4",
+      { width: 1280, height: 720 });
+    const url = await opened;
+    assert.match(url, /^https:\/\/play\.google\.com\/store\/apps\/details\?id=com\.toycity\./);
+    // The game waits in its own tab while the player looks at the store.
+    await game.page.bringToFront();
+    const outcome = await waitForOutcome(game);
+    assert.deepEqual(outcome.opened_urls, [url]);
+  } finally {
+    await context.close();
+  }
 });
 
 test("a phone's screen is filled at its pixel ratio in portrait and landscape", async () => {

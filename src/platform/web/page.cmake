@@ -17,7 +17,7 @@ file(GLOB_RECURSE mb_asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set_target_properties(motorbike PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${MB_WEB_OUT}
-  LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/page/pre.js;${mb_asset_files};${mb_font_files}")
+  LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/page/pre.js;${CMAKE_CURRENT_LIST_DIR}/page/index.html;${mb_asset_files};${mb_font_files}")
 target_link_options(motorbike PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--exclude-file *.md"
