@@ -11,7 +11,7 @@
   "use strict";
   var query = new URLSearchParams(window.location.search);
   var args = [];
-  var flagsWithValue = ["level", "seed", "max-seconds", "width", "height"];
+  var flagsWithValue = ["level", "seed", "max-seconds"];
   flagsWithValue.forEach(function (name) {
     if (query.has(name)) args.push("--" + name, query.get(name));
   });
