@@ -3,11 +3,13 @@
 #   level<NN>-sea      lost by the water (reason 1), the fail menu open
 #   level<NN>-hurdle   lost by a hurdle (reason 1), the fail menu open
 #   level<NN>-timeout  lost when the time ran out (reason 0), the fail menu open
+#   level<NN>-crash    lost by the rider's second throw-off (reason 1), no life left, the fail
+#                      menu open
 # NN is the level's number from 01. No error may be logged and every event must find its button.
 #   cmake -DPROGRAM=<motorbike> -DRIDE=<file> -DDATA_DIR=<scratch folder> -P ride_check.cmake
 get_filename_component(name ${RIDE} NAME_WE)
-if(NOT name MATCHES "^level([0-9][0-9])-(3stars|sea|hurdle|timeout)$")
-  message(FATAL_ERROR "${RIDE}: a ride is named level<NN>-<3stars|sea|hurdle|timeout>.json")
+if(NOT name MATCHES "^level([0-9][0-9])-(3stars|sea|hurdle|timeout|crash)$")
+  message(FATAL_ERROR "${RIDE}: a ride is named level<NN>-<3stars|sea|hurdle|timeout|crash>.json")
 endif()
 math(EXPR level "${CMAKE_MATCH_1} - 1")
 set(what ${CMAKE_MATCH_2})
@@ -56,6 +58,14 @@ else()
   endif()
   if(what STREQUAL "hurdle" AND height LESS 0)
     message(FATAL_ERROR "${name}: the bike ended in the water, not at a hurdle\n${outcome}")
+  endif()
+  # Two crashes, the two lives: the rider thrown off twice, on the ground.
+  if(what STREQUAL "crash")
+    string(JSON crashes GET "${outcome}" bike crashes)
+    string(JSON lives GET "${outcome}" LivesLeft)
+    if(NOT crashes EQUAL 2 OR NOT lives EQUAL 0 OR height LESS 0)
+      message(FATAL_ERROR "${name}: ${crashes} crashes, ${lives} lives left, height ${height}\n${outcome}")
+    endif()
   endif()
 endif()
 if(NOT result STREQUAL want_result)

@@ -31,7 +31,8 @@ class HttpClient final : public EngineSystem {
       if (!options.allowLocalFiles) {
         return Fail(req, "file addresses are not allowed here: " + address);
       }
-      files_.push_back({req, options.maxBytes});
+      files_.push_back(
+          {req, options.maxBytes, std::min(options.maxImageSidePixels, kMaxImageSidePixels)});
       return;
     }
     if (!url::IsHttp(address)) return Fail(req, "not an http or https address: " + address);
@@ -39,6 +40,7 @@ class HttpClient final : public EngineSystem {
     auto t = std::make_unique<Transfer>();
     t->req = req;
     t->limit = options.maxBytes;
+    t->maxSidePixels = std::min(options.maxImageSidePixels, kMaxImageSidePixels);
     t->easy = curl_easy_init();
     if (!t->easy) return Fail(req, "cannot start a transfer for " + address);
     CURL* e = t->easy;
@@ -104,6 +106,7 @@ class HttpClient final : public EngineSystem {
     CURL* easy = nullptr;
     std::shared_ptr<HttpRequest> req;
     size_t limit = 0;
+    int maxSidePixels = kMaxImageSidePixels;
     bool tooLarge = false;
     bool aborted = false;
     bool done = false;
@@ -112,6 +115,7 @@ class HttpClient final : public EngineSystem {
   struct FileRead {
     std::shared_ptr<HttpRequest> req;
     size_t limit;
+    int maxSidePixels;
   };
 
   HttpClient() {
@@ -153,7 +157,7 @@ class HttpClient final : public EngineSystem {
                  "HTTP " + std::to_string(status) + ": " + req.url());
     } else {
       req.Finish(HttpResult::Success, status, "");
-      if (req.kind() == HttpRequest::Kind::Image) http_detail::DecodeImage(req);
+      if (req.kind() == HttpRequest::Kind::Image) http_detail::DecodeImage(req, t.maxSidePixels);
     }
     curl_multi_remove_handle(multi_, t.easy);
     curl_easy_cleanup(t.easy);
@@ -181,7 +185,7 @@ class HttpClient final : public EngineSystem {
     if (files_.empty()) return;
     std::vector<FileRead> due;
     due.swap(files_);
-    for (FileRead& f : due) http_detail::ReadLocalFile(*f.req, f.limit);
+    for (FileRead& f : due) http_detail::ReadLocalFile(*f.req, f.limit, f.maxSidePixels);
   }
 
   CURLM* multi_ = nullptr;

@@ -8,9 +8,10 @@
 namespace mb::http_detail {
 
 // Turns a finished image request's body into its texture, or finishes it with a processing
-// error (not an image, or larger than kMaxImageSidePixels a side).
-void DecodeImage(HttpRequest& req);
-// Finishes a request for an allowed file: address from disk (at most `limit` bytes).
-void ReadLocalFile(HttpRequest& req, size_t limit);
+// error (not an image, or larger than maxSidePixels a side).
+void DecodeImage(HttpRequest& req, int maxSidePixels);
+// Finishes a request for an allowed file: address from disk (at most `limit` bytes; images at
+// most maxSidePixels a side).
+void ReadLocalFile(HttpRequest& req, size_t limit, int maxSidePixels);
 
 }  // namespace mb::http_detail

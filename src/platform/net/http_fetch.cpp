@@ -37,7 +37,8 @@ class FetchClient final : public EngineSystem {
       if (!options.allowLocalFiles) {
         return Fail(req, "file addresses are not allowed here: " + address);
       }
-      files_.push_back({req, options.maxBytes});
+      files_.push_back(
+          {req, options.maxBytes, std::min(options.maxImageSidePixels, kMaxImageSidePixels)});
       return;
     }
     if (!url::IsHttp(address)) return Fail(req, "not an http or https address: " + address);
@@ -45,6 +46,7 @@ class FetchClient final : public EngineSystem {
     auto t = std::make_unique<Transfer>();
     t->req = req;
     t->limit = options.maxBytes;
+    t->maxSidePixels = std::min(options.maxImageSidePixels, kMaxImageSidePixels);
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "GET");
@@ -65,7 +67,7 @@ class FetchClient final : public EngineSystem {
     if (!files_.empty()) {
       std::vector<FileRead> due;
       due.swap(files_);
-      for (FileRead& f : due) http_detail::ReadLocalFile(*f.req, f.limit);
+      for (FileRead& f : due) http_detail::ReadLocalFile(*f.req, f.limit, f.maxSidePixels);
     }
     for (auto& t : transfers_) {
       if (!t->finished && !t->req->abortRequested()) continue;
@@ -94,12 +96,14 @@ class FetchClient final : public EngineSystem {
     emscripten_fetch_t* fetch = nullptr;
     std::shared_ptr<HttpRequest> req;
     size_t limit = 0;
+    int maxSidePixels = kMaxImageSidePixels;
     bool finished = false;  // the browser is done with it (success, error or our cut)
     bool tooLarge = false;
   };
   struct FileRead {
     std::shared_ptr<HttpRequest> req;
     size_t limit;
+    int maxSidePixels;
   };
 
   FetchClient() { Engine::Get().AddSystem(this, -900); }
@@ -144,7 +148,7 @@ class FetchClient final : public EngineSystem {
                    "HTTP " + std::to_string(status) + ": " + req.url());
       } else {
         req.Finish(HttpResult::Success, status, "");
-        if (req.kind() == HttpRequest::Kind::Image) http_detail::DecodeImage(req);
+        if (req.kind() == HttpRequest::Kind::Image) http_detail::DecodeImage(req, t.maxSidePixels);
       }
     }
     // Closing also aborts a transfer still under way; its callbacks no longer come.

@@ -29,7 +29,7 @@ void HttpRequest::Finish(HttpResult result, long code, std::string error) {
 namespace http_detail {
 
 // Image bodies become textures once the transfer is over; a failure is a processing error.
-void DecodeImage(HttpRequest& req) {
+void DecodeImage(HttpRequest& req, int maxSidePixels) {
   const std::string& body = req.text();
   int w = 0, h = 0, n = 0;
   if (body.empty() || body.size() > size_t(INT32_MAX) ||
@@ -38,10 +38,10 @@ void DecodeImage(HttpRequest& req) {
     req.Finish(HttpResult::DataProcessingError, req.responseCode(), "not an image: " + req.url());
     return;
   }
-  if (w > kMaxImageSidePixels || h > kMaxImageSidePixels) {
+  if (w > maxSidePixels || h > maxSidePixels) {
     req.Finish(HttpResult::DataProcessingError, req.responseCode(),
                "image too large (" + std::to_string(w) + "x" + std::to_string(h) +
-                   " pixels): " + req.url());
+                   " pixels, at most " + std::to_string(maxSidePixels) + "): " + req.url());
     return;
   }
   std::string error;
@@ -53,7 +53,7 @@ void DecodeImage(HttpRequest& req) {
   req.SetTexture(std::move(texture));
 }
 
-void ReadLocalFile(HttpRequest& req, size_t limit) {
+void ReadLocalFile(HttpRequest& req, size_t limit, int maxSidePixels) {
   if (req.abortRequested()) {
     req.Finish(HttpResult::ConnectionError, 0, "aborted: " + req.url());
     return;
@@ -77,7 +77,7 @@ void ReadLocalFile(HttpRequest& req, size_t limit) {
   }
   req.mutableBody() = std::move(*text);
   req.Finish(HttpResult::Success, 0, "");
-  if (req.kind() == HttpRequest::Kind::Image) DecodeImage(req);
+  if (req.kind() == HttpRequest::Kind::Image) DecodeImage(req, maxSidePixels);
 }
 
 }  // namespace http_detail

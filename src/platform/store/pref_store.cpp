@@ -1,20 +1,29 @@
 // One SQLite table (key TEXT PRIMARY KEY, value INTEGER) in WAL mode with synchronous=FULL:
-// every SetInt is its own autocommit transaction, so it is on disk (WAL frame fsynced) before
-// it returns, and a killed process loses nothing that had returned. Reads go through a small
-// write-through cache, filled lazily; this process is assumed to be the only writer.
+// every SetInt is its own transaction, so it is on disk (WAL frame fsynced) before it returns,
+// and a killed process loses nothing that had returned. Reads go through a small write-through
+// cache, filled lazily; this process is the only writer (the program holds the data folder's
+// lock), but another program (a backup, a hand edit) may hold a lock for a while: then a write
+// waits a few milliseconds at most, is kept, and is retried on later frames and at exit.
 #include "platform/store/pref_store.h"
 
 #include <sqlite3.h>
+
+#if defined(__unix__) || defined(__APPLE__) || defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#define MB_HAVE_ACCESS 1
+#endif
 
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -24,7 +33,11 @@ namespace mb {
 namespace {
 
 constexpr const char* kMemoryPath = ":memory:";
-constexpr int kBusyTimeoutMs = 2000;  // another copy of the game holding a write lock
+// Waits on a lock another program holds: at start-up and at exit a while, in a frame only a
+// few milliseconds (the write is kept and retried instead).
+constexpr int kOpenBusyTimeoutMs = 2000;
+constexpr int kFrameBusyTimeoutMs = 4;
+constexpr int kExitBusyTimeoutMs = 2000;
 constexpr const char* kSelectSql = "SELECT value FROM prefs WHERE key = ?1";
 constexpr const char* kUpsertSql =
     "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
@@ -50,12 +63,17 @@ std::string Quoted(const std::string& key) {
   return out + "\"";
 }
 
+bool IsBusy(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 bool IsCorruption(int rc) {
   int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-enum class Outcome { kOk, kNotAStore, kFailed };
+enum class Outcome { kOk, kNotAStore, kReadOnly, kFailed };
 
 struct Problem {
   Outcome outcome = Outcome::kOk;
@@ -189,7 +207,9 @@ struct PrefStore::Impl {
     int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return FromRc(db, rc, "open");
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // SQLite falls back to reading a file it may not write; every save would then fail.
+    if (sqlite3_db_readonly(db, "main") == 1) return {Outcome::kReadOnly, "the file is read-only"};
+    sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
 
     // Read-only checks first: a file that turns out not to be ours is moved aside byte for
     // byte, so nothing may be written to it before we know. Closing would otherwise fold an
@@ -213,8 +233,15 @@ struct PrefStore::Impl {
     p = Run(db, "PRAGMA synchronous=FULL");
     if (p.outcome != Outcome::kOk) return p;
     if (!has_table) {
-      p = Run(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)");
+      // In a transaction, and harmless when another opener made the table meanwhile.
+      p = Run(db, "BEGIN IMMEDIATE");
       if (p.outcome != Outcome::kOk) return p;
+      p = Run(db,
+              "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
+              "value INTEGER NOT NULL)");
+      Problem commit = Run(db, p.outcome == Outcome::kOk ? "COMMIT" : "ROLLBACK");
+      if (p.outcome != Outcome::kOk) return p;
+      if (commit.outcome != Outcome::kOk) return commit;
     }
 
     rc = sqlite3_prepare_v3(db, kSelectSql, -1, SQLITE_PREPARE_PERSISTENT, &select, nullptr);
@@ -222,6 +249,7 @@ struct PrefStore::Impl {
     rc = sqlite3_prepare_v3(db, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
     if (rc != SQLITE_OK) return FromRc(db, rc, "preparing the write");
     KeepWalOnClose(false);  // ours: a clean close checkpoints and removes the WAL as usual
+    sqlite3_busy_timeout(db, kFrameBusyTimeoutMs);
     return {};
   }
 
@@ -283,25 +311,96 @@ struct PrefStore::Impl {
       cache[key] = value;
       return;
     }
-    sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(upsert, 2, value);
-    int rc = sqlite3_step(upsert);
-    if (rc == SQLITE_DONE) {
-      cache[key] = value;
-    } else {
-      // The cache keeps the last value that reached the disk, so reads never claim more.
-      Log::Error("prefs: cannot save " + Quoted(key) + " = " + std::to_string(value) + " to " +
-                 path + ": " + sqlite3_errmsg(db));
-    }
-    sqlite3_reset(upsert);
-    sqlite3_clear_bindings(upsert);
+    pending[key] = value;
+    Flush(path);
   }
+
+  // Writes every kept value in one transaction. A store locked by another program keeps them
+  // (read back as written) for a later try; any other failure drops them with one error line
+  // each, and reads go back to what the disk holds.
+  void Flush(const std::string& path) {
+    if (!db || pending.empty()) return;
+    // One value (the usual case) is its own autocommit statement; several share a transaction.
+    const bool batch = pending.size() > 1;
+    int rc = batch ? sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_OK;
+    std::string failedKey;
+    if (rc == SQLITE_OK) {
+      for (const auto& [key, value] : pending) {
+        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(upsert, 2, value);
+        rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        sqlite3_clear_bindings(upsert);
+        if (rc != SQLITE_DONE) {
+          failedKey = key;
+          break;
+        }
+      }
+      if (rc == SQLITE_DONE) {
+        rc = batch ? sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) : SQLITE_OK;
+      }
+      if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      }
+    }
+    if (rc == SQLITE_OK) {
+      for (const auto& [key, value] : pending) cache[key] = value;
+      if (lockReported) {
+        Log::Info("prefs: " + path + " is free again; saved " + std::to_string(pending.size()) +
+                  " kept value(s)");
+      }
+      pending.clear();
+      lockReported = false;
+      return;
+    }
+    if (IsBusy(rc)) {
+      for (const auto& [key, value] : pending) cache[key] = value;
+      if (!lockReported) {
+        Log::Warn("prefs: " + path +
+                  " is locked by another program; progress is kept and saved when it is free");
+      }
+      lockReported = true;
+      return;
+    }
+    const std::string why = sqlite3_errmsg(db);
+    for (const auto& [key, value] : pending) {
+      // The cache keeps only what reached the disk, so reads never claim more.
+      cache.erase(key);
+      if (failedKey.empty() || key == failedKey) {
+        Log::Error("prefs: cannot save " + Quoted(key) + " = " + std::to_string(value) + " to " +
+                   path + ": " + why);
+      }
+    }
+    if (!failedKey.empty() && pending.size() > 1) {
+      Log::Error("prefs: " + std::to_string(pending.size() - 1) +
+                 " other kept value(s) not saved to " + path);
+    }
+    pending.clear();
+  }
+
+  // Values not yet on disk because the store was locked, by key (in key order).
+  std::map<std::string, int32_t> pending;
+  bool lockReported = false;
 };
 
 PrefStore::PrefStore(std::unique_ptr<Impl> impl, std::string path)
     : impl_(std::move(impl)), path_(std::move(path)) {}
 
-PrefStore::~PrefStore() = default;
+PrefStore::~PrefStore() {
+  if (impl_->db && !impl_->pending.empty()) {
+    // At exit a longer wait is fine: the frames are over.
+    sqlite3_busy_timeout(impl_->db, kExitBusyTimeoutMs);
+    impl_->Flush(path_);
+    if (!impl_->pending.empty()) {
+      Log::Error("prefs: " + path_ + " stayed locked; " + std::to_string(impl_->pending.size()) +
+                 " value(s) could not be saved");
+    }
+  }
+}
+
+void PrefStore::RetryPending() { impl_->Flush(path_); }
+
+size_t PrefStore::pendingCount() const { return impl_->pending.size(); }
 
 std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
   if (path.empty()) {
@@ -316,8 +415,36 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
     }
   }
 
+  // A store file we may not write: say so once and keep this run's progress in memory. Never
+  // opened, so SQLite leaves no side file behind (it would be read-only too, and keep saves
+  // failing after the permission is fixed).
+  auto readOnly = [&path](const std::string& why) {
+    Log::Warn("prefs: " + path + " cannot be written (" + why +
+              "); progress is kept in memory for this run only");
+    return Open(kMemoryPath);
+  };
+#ifdef MB_HAVE_ACCESS
+  if (path != kMemoryPath && FileExists(path) && ::access(path.c_str(), W_OK) != 0) {
+    return readOnly("the file is read-only");
+  }
+#endif
+  std::vector<std::string> sidecarsBefore;
+  for (const char* side : kSidecars) {
+    if (FileExists(path + side)) sidecarsBefore.push_back(side);
+  }
   auto impl = std::make_unique<Impl>();
   Problem p = impl->Connect(path);
+  if (p.outcome == Outcome::kReadOnly) {
+    impl.reset();
+    // Side files this open made hold nothing; left behind they would keep the store read-only.
+    for (const char* side : kSidecars) {
+      bool hadIt = false;
+      for (const std::string& b : sidecarsBefore) hadIt = hadIt || b == side;
+      std::error_code ec;
+      if (!hadIt) std::filesystem::remove(path + side, ec);
+    }
+    return readOnly(p.why);
+  }
   if (p.outcome == Outcome::kNotAStore) {
     impl.reset();  // close the file before moving it
     std::string error;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -352,6 +354,108 @@ TEST_F(PrefStoreTest, HandEditedValuesReadClampedOrAsFallbackLoggedOncePerKey) {
   // Writing a proper value over a bad one repairs it.
   store->SetInt("text", 4);
   EXPECT_EQ(store->GetInt("text", 7), 4);
+}
+
+// Another program (a backup, the sqlite3 shell) holding the store's write lock: a save never
+// waits the frame out, the value is kept and read back, one line says so, and it reaches the
+// disk on a later retry or when the store closes.
+TEST_F(PrefStoreTest, WritesToALockedStoreAreKeptAndSavedOnceItIsFree) {
+  auto store = PrefStore::Open(path_);
+  ASSERT_NE(store, nullptr);
+  store->SetInt("UnlockLevels", 1);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  auto onDisk = [&](const std::string& key) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(other, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    int value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return value;
+  };
+  auto lock = [&] {
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  };
+  auto unlock = [&] {
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  };
+
+  LogCapture log;
+  lock();
+  store->SetInt("UnlockLevels", 2);
+  store->SetInt("Coins", 50);
+  store->RetryPending();  // still locked: kept
+  EXPECT_EQ(store->pendingCount(), 2u);
+  EXPECT_EQ(store->GetInt("UnlockLevels"), 2);
+  EXPECT_EQ(store->GetInt("Coins"), 50);
+  EXPECT_EQ(log.Count(LogLevel::Warn), 1) << "one line for the whole wait";
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  unlock();
+  EXPECT_EQ(onDisk("UnlockLevels"), 1);
+
+  store->RetryPending();
+  EXPECT_EQ(store->pendingCount(), 0u);
+  EXPECT_EQ(onDisk("UnlockLevels"), 2);
+  EXPECT_EQ(onDisk("Coins"), 50);
+
+  // Kept at exit: closing the store saves what the retries had not.
+  lock();
+  store->SetInt("Coins", 75);
+  unlock();
+  store.reset();
+  EXPECT_EQ(onDisk("Coins"), 75);
+  sqlite3_close(other);
+}
+
+// Runs `check` (returning 0 for success) where file permissions hold: as root they do not, so
+// then in a child process that has dropped to an unprivileged user.
+int AsUnprivileged(const std::function<int()>& check) {
+  if (::geteuid() != 0) return check();
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
+    ::_exit(check());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(PrefStoreTest, ReadOnlyStoreFileGivesAMemoryStoreAndLeavesNoSideFile) {
+  {
+    auto store = PrefStore::Open(path_);
+    ASSERT_NE(store, nullptr);
+    store->SetInt("CurrentLevel", 4);
+  }
+  const std::string before = ReadBytes(path_);
+  fs::permissions(dir_, fs::perms::all);
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  int result = AsUnprivileged([&] {
+    LogCapture log;
+    auto store = PrefStore::Open(path_);
+    if (!store) return 1;
+    if (store->path() != ":memory:") return 2;
+    store->SetInt("CurrentLevel", 5);  // works for this run
+    if (store->GetInt("CurrentLevel") != 5) return 3;
+    if (log.Count(LogLevel::Warn) != 1 || !log.Contains(LogLevel::Warn, "cannot be written")) {
+      return 4;
+    }
+    if (log.Count(LogLevel::Error) != 0) return 5;
+    return 0;
+  });
+  EXPECT_EQ(result, 0) << "1 no store, 2 not in memory, 3 no write, 4 warnings, 5 errors";
+  for (const char* side : {"-wal", "-shm", "-journal"}) {
+    EXPECT_FALSE(fs::exists(path_ + side)) << side << " left behind";
+  }
+  EXPECT_EQ(ReadBytes(path_), before);
+
+  // Once writable again, the file opens as the store with its progress.
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+  auto store = PrefStore::Open(path_);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->path(), path_);
+  EXPECT_EQ(store->GetInt("CurrentLevel"), 4);
 }
 
 TEST_F(PrefStoreTest, MainIsAWorkingMemoryStoreUntilOneIsSet) {
