@@ -84,15 +84,37 @@ struct PrefStore::Impl {
     return value;
   }
 
+  // Writes the browser refused (storage full or blocked for a moment): kept and read back like
+  // the desktop store's writes to a locked file, and saved by RetryPending when it accepts them.
+  std::unordered_map<std::string, int32_t> pending;
+  bool warnedPending = false;
+
+  bool Save(const std::string& key, int32_t value, const std::string& path) {
+    return mb_local_storage_set(stored_text::ItemName(path, key).c_str(),
+                                stored_text::EncodeValue(value).c_str()) != 0;
+  }
+
   void Store(const std::string& key, int32_t value, const std::string& path) {
-    if (persistent && !mb_local_storage_set(stored_text::ItemName(path, key).c_str(),
-                                            stored_text::EncodeValue(value).c_str())) {
-      // The cache keeps the last value the browser accepted, so reads never claim more.
-      Log::Error("prefs: the browser refused to save " + Quoted(key) + " = " +
-                 std::to_string(value) + " in local storage");
+    cache[key] = value;
+    if (!persistent) return;
+    if (Save(key, value, path)) {
+      pending.erase(key);
       return;
     }
-    cache[key] = value;
+    pending[key] = value;
+    if (!warnedPending) {
+      warnedPending = true;
+      Log::Error("prefs: the browser refused to save " + Quoted(key) + " = " +
+                 std::to_string(value) + " in local storage; kept for this run and retried");
+    }
+  }
+
+  void Retry(const std::string& path) {
+    for (auto it = pending.begin(); it != pending.end();) {
+      if (!Save(it->first, it->second, path)) return;
+      it = pending.erase(it);
+    }
+    if (pending.empty()) warnedPending = false;
   }
 };
 
@@ -123,6 +145,10 @@ int32_t PrefStore::GetInt(const std::string& key, int32_t fallback) const {
 }
 
 void PrefStore::SetInt(const std::string& key, int32_t value) { impl_->Store(key, value, path_); }
+
+void PrefStore::RetryPending() { impl_->Retry(path_); }
+
+size_t PrefStore::pendingCount() const { return impl_->pending.size(); }
 
 bool PrefStore::HasKey(const std::string& key) const {
   return impl_->Lookup(key, path_).has_value();
