@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/overhead_view.h"
 #include "app/register_types.h"
 #include "app/run_options.h"
 #include "audio/export_sounds.h"
@@ -124,7 +125,8 @@ nlohmann::json RunFields() {
                  {"UnlockLevels", PlayerPrefsManager::GetUnlockLevels()},
                  {"AvailableCredit", PlayerPrefsManager::AvailableCredit()},
                  {"Stars", PlayerPrefsManager::GetLevelStars(level)},
-                 {"TotalStars", PlayerPrefsManager::TotalStars()}};
+                 {"TotalStars", PlayerPrefsManager::TotalStars()},
+                 {"CurrentCharacter", PlayerPrefsManager::CurrentCharacter()}};
   return j;
 }
 
@@ -163,6 +165,7 @@ bool LoadFirstScene(const RunOptions& opt) {
       index = kLevelScene;
       if (opt.level) Constants::CurrentLevel = *opt.level;
       Constants::BonusLevel = opt.bonus;
+      Constants::BonusLevelChoice = opt.bonusLevel;
       Constants::scenetoload = kLevelScene;
       MakeBootManagers();
     }
@@ -392,6 +395,13 @@ int main(int argc, char** argv) {
   const bool display = opt.mode != RunOptions::Mode::Headless;
   if (display && !OpenDisplay(opt)) return 1;
   if (!LoadFirstScene(opt)) return 1;
+  if (opt.overhead) {
+    std::string viewError;
+    if (!UseOverheadView(viewError)) {
+      std::fprintf(stderr, "motorbike: %s\n", viewError.c_str());
+      return 1;
+    }
+  }
 
   int status = 0;
 #ifdef __EMSCRIPTEN__

@@ -63,7 +63,9 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
       ->check(CLI::ExistingFile);
   app.add_option("--level", level, "Start the level scene at this zero-based level")
       ->check(CLI::Range(0, 999));
-  app.add_flag("--bonus", out.bonus, "Start a bonus level");
+  app.add_flag("--bonus", out.bonus, "Start a bonus level (one of the three at random)");
+  app.add_option("--bonus-level", out.bonusLevel, "Start this bonus level (1 to 3)")
+      ->check(CLI::Range(1, 3));
   app.add_option("--ride", out.ride, "Replay timed input events from a JSON file")
       ->check(CLI::ExistingFile);
   app.add_option("--seed", seed, "Seed of the random generator (reproducible runs)");
@@ -76,6 +78,9 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
   app.add_option("--max-seconds", maxSeconds,
                  "Stop after this many seconds of run time (at most a day)");
   app.add_option("--export-sounds", out.exportSounds, "Write every sound as a WAV file, then exit");
+  app.add_flag(
+      "--overhead", out.overhead,
+      "View the whole level from high above instead of chasing the bike (with a renderer)");
   app.add_flag("--debug-draw", out.debugDraw, "Start with the debug view on (F3 toggles it)");
   app.add_option("--width", out.width, "Window width in pixels")->check(CLI::Range(64, 16384));
   app.add_option("--height", out.height, "Window height in pixels")->check(CLI::Range(64, 16384));
@@ -116,6 +121,7 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
              : offscreen ? RunOptions::Mode::Offscreen
                          : RunOptions::Mode::Window;
   if (level >= 0) out.level = level;
+  if (out.bonusLevel > 0) out.bonus = true;
   if (out.level && out.bonus) {
     message = "motorbike: --level and --bonus exclude each other (see --help)";
     return ParseResult::BadFlags;
@@ -136,6 +142,15 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
   }
   if (!out.screenshot.empty() && out.mode == RunOptions::Mode::Headless) {
     message = "motorbike: --screenshot needs a renderer: use --offscreen (see --help)";
+    return ParseResult::BadFlags;
+  }
+  if (out.overhead && out.mode == RunOptions::Mode::Headless) {
+    message = "motorbike: --overhead needs a renderer: use --offscreen or a window (see --help)";
+    return ParseResult::BadFlags;
+  }
+  if (out.overhead && !out.level && !out.bonus) {
+    message =
+        "motorbike: --overhead looks at a level: add --level N or --bonus-level N (see --help)";
     return ParseResult::BadFlags;
   }
   for (const std::string& s : sets) {

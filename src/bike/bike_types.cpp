@@ -46,10 +46,12 @@ void FillOutcome(nlohmann::json& out) {
   if (BikeControl* b = RunBike()) {
     Vector3 p = b->transform().position();
     bike = {
+        {"name", b->gameObject().name()},
         {"speed", b->speed},
         {"currentGear", b->currentGear},
         {"motorRPM", b->motorRPM},
         {"position", {p.x, p.y, p.z}},
+        {"yaw", math::ToEuler(b->transform().rotation()).y},  // degrees, 0 = +z, 90 = +x
         {"roll", SignedRoll(b->transform())},
         {"grounded", b->grounded},
         {"Wheelie", b->wheelieAngle()},

@@ -54,7 +54,11 @@ void GameManager::Awake() {
 void GameManager::GenerateLevels() {
   const std::vector<mb::Ref<mb::GameObject>>& list =
       Constants::BonusLevel ? BonusLevels : LevelsList;
-  const int index = Constants::BonusLevel ? mb::Random::Range(0, 3) : Constants::CurrentLevel;
+  int index = Constants::CurrentLevel;
+  if (Constants::BonusLevel) {
+    const int chosen = Constants::BonusLevelChoice;
+    index = chosen >= 1 && chosen <= 3 ? chosen - 1 : mb::Random::Range(0, 3);
+  }
   const char* which = Constants::BonusLevel ? "BonusLevels" : "LevelsList";
   if (index < 0 || index >= int(list.size()) || !list[size_t(index)]) {
     mb::Log::Error(std::string("GameManager: ") + which + " has no level " + std::to_string(index));

@@ -1,10 +1,11 @@
 // GameManager: the level controller of the level scene (its object is tagged "GameManager").
 //
 // At creation it instantiates the level (entry CurrentLevel of LevelsList, or in a bonus run a
-// random one of the first three BonusLevels), takes the revive position from the object named
-// "StartingPoint" and places the selected bike there, upright. Before its first frame it resets
-// the run state, starts the music if none plays and asks the advertising manager to load its
-// advertisements. It hides and shows the in-level HUD on request.
+// random one of the first three BonusLevels, or the one Constants::BonusLevelChoice names), takes
+// the revive position from the object named "StartingPoint" and places the selected bike there,
+// upright. Before its first frame it resets the run state, starts the music if none plays and asks
+// the advertising manager to load its advertisements. It hides and shows the in-level HUD on
+// request.
 //
 // The scene holds every selectable bike in playersList, inactive, and a BikeSwitch on this
 // object listing the same bikes in the same order. At creation, before any bike starts, the

@@ -50,9 +50,17 @@ bool ReadEntries(const nlohmann::json& doc, const char* key, bool timed, const s
       }
       entry.timeLimit = e["timeLimit"].get<int32_t>();
     }
+    if (e.contains("about")) {
+      if (!e["about"].is_string()) {
+        error = at + "/about: expected a text";
+        return false;
+      }
+      entry.about = e["about"].get<std::string>();
+    }
     for (const auto& [name, value] : e.items()) {
       (void)value;
-      if (name != "template" && name != "title" && !(timed && name == "timeLimit")) {
+      if (name != "template" && name != "title" && name != "about" &&
+          !(timed && name == "timeLimit")) {
         error = at + "/" + name + ": unknown field";
         return false;
       }

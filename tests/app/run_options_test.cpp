@@ -46,9 +46,14 @@ TEST(RunOptions, BadFlagsGiveOneLineErrors) {
       {"--set", "=value"},
       {"--headless", "--offscreen"},
       {"--level", "1", "--bonus"},
+      {"--level", "1", "--bonus-level", "2"},
+      {"--bonus-level", "0"},
+      {"--bonus-level", "4"},
       {"--screenshot", "a.png"},
       {"--headless", "--screenshot", "a.png", "--at", "1"},
       {"--scene-file", "/no/such/file.json"},
+      {"--headless", "--level", "0", "--overhead"},
+      {"--offscreen", "--overhead"},
   };
   for (const auto& args : bad) {
     RunOptions o;
@@ -56,6 +61,28 @@ TEST(RunOptions, BadFlagsGiveOneLineErrors) {
     EXPECT_EQ(Parse(args, o, msg), ParseResult::BadFlags) << args[0];
     EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
     EXPECT_FALSE(msg.empty());
+  }
+}
+
+TEST(RunOptions, BonusLevelNamesOneOfTheThreeAndIsABonusRun) {
+  struct Case {
+    std::vector<const char*> args;
+    bool bonus;
+    int bonusLevel;
+  };
+  const Case cases[] = {
+      {{"--bonus"}, true, 0},  // plain --bonus stays random
+      {{"--bonus-level", "1"}, true, 1},
+      {{"--bonus-level", "3"}, true, 3},
+      {{"--bonus", "--bonus-level", "2"}, true, 2},
+      {{"--level", "0"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string msg;
+    ASSERT_EQ(Parse(c.args, o, msg), ParseResult::Run) << msg;
+    EXPECT_EQ(o.bonus, c.bonus) << c.args.back();
+    EXPECT_EQ(o.bonusLevel, c.bonusLevel) << c.args.back();
   }
 }
 
@@ -110,7 +137,7 @@ TEST(RunOptions, HelpListsTheFlags) {
   std::string msg;
   ASSERT_EQ(Parse({"--help"}, o, msg), ParseResult::ExitOk);
   for (const char* flag : {"--headless", "--scene-file", "--ride", "--seed", "--data-dir", "--set",
-                           "--screenshot", "--max-seconds"}) {
+                           "--screenshot", "--max-seconds", "--bonus-level"}) {
     EXPECT_NE(msg.find(flag), std::string::npos) << flag;
   }
 }

@@ -1,6 +1,7 @@
 # The whole game from boot, as a player presses it (tests/app/whole_flow.json): main menu, play,
-# level 1 won with three stars, next, level 2 lost in the water, restart, pause, main menu. Then
-# the store holds what the player earned, also for the next launch of the program.
+# the bike screen, the 3D level picker, level 1 won with three stars, next, level 2 lost in the
+# water, restart, pause, main menu. Then the store holds what the player earned, also for the
+# next launch of the program.
 #   cmake -DPROGRAM=<motorbike> -DRIDE=<whole_flow.json> -DDATA_DIR=<scratch> -P whole_flow.cmake
 file(REMOVE_RECURSE "${DATA_DIR}")
 
@@ -32,7 +33,8 @@ function(expect line want)
 endfunction()
 
 # Level 1 pays 5 coins x 100 on top of the 2000 startup coins.
-run_game(flow --ride ${RIDE} --max-seconds 42)
+# As a phone player: the 3D level picker is tapped.
+run_game(flow --set Platform=phone --ride ${RIDE} --max-seconds 44)
 string(JSON missed LENGTH "${flow}" ride_errors)
 if(NOT missed EQUAL 0)
   message(FATAL_ERROR "ride events missed their buttons\n${flow}")

@@ -64,10 +64,12 @@ TEST(LevelListTest, MalformedListsAreRefusedWithTheEntryNamed) {
        "f.json: /levels/0/title: expected a text"},
       {R"({"levels": [], "bonus": [{"template": "b", "title": "B", "timeLimit": 9}]})",
        "f.json: /bonus/0/timeLimit: unknown field"},
+      {R"({"levels": [{"template": "l/a", "title": "A", "timeLimit": 9, "about": 3}], "bonus": []})",
+       "f.json: /levels/0/about: expected a text"},
   };
   for (const Case& c : cases) {
     LevelList out;
-    out.levels.push_back({"kept", 1, "kept"});
+    out.levels.push_back({"kept", 1, "kept", ""});
     std::string error;
     EXPECT_FALSE(LevelList::Parse(c.text, "f.json", out, error)) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
@@ -77,12 +79,14 @@ TEST(LevelListTest, MalformedListsAreRefusedWithTheEntryNamed) {
   std::string error;
   EXPECT_TRUE(LevelList::Parse(
       R"({"levels": [{"template": "l/a", "title": "A", "timeLimit": 90}],
-          "bonus": [{"template": "b", "title": "B"}]})",
+          "bonus": [{"template": "b", "title": "B", "about": "coins"}]})",
       "f.json", ok, error))
       << error;
   ASSERT_EQ(ok.levels.size(), 1u);
   EXPECT_EQ(ok.levels[0].timeLimit, 90);
   EXPECT_EQ(ok.bonus[0].templatePath, "b");
+  EXPECT_EQ(ok.bonus[0].about, "coins");
+  EXPECT_EQ(ok.levels[0].about, "") << "the line about a level may be left out";
 }
 
 }  // namespace

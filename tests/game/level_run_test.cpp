@@ -225,6 +225,21 @@ TEST_F(LevelRunTest, BonusRunPicksAmongTheFirstThreeBonusLevelsEvenly) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(counts[i], 1000, 100) << "bonus " << i;
 }
 
+TEST_F(LevelRunTest, AChosenBonusLevelIsAlwaysThatOne) {
+  Constants::BonusLevel = true;
+  Load();
+  GameManager& gm = *GameManager::Instance.get();
+  for (int choice = 1; choice <= 3; ++choice) {
+    Constants::BonusLevelChoice = choice;
+    for (int i = 0; i < 20; ++i) {
+      gm.GenerateLevels();
+      EXPECT_EQ(gm.level()->name()[5] - '0', choice - 1) << "choice " << choice;
+      mb::Destroy(gm.level());
+    }
+    Tick();
+  }
+}
+
 TEST_F(LevelRunTest, HudHidesAndShowsOnRequest) {
   Load();
   GameManager& gm = *GameManager::Instance.get();

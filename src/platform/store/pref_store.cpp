@@ -182,6 +182,91 @@ std::optional<std::string> MoveAside(const std::string& path, std::string& error
   return target;
 }
 
+// `path` as an SQLite URI filename: every byte that could end the path or start a query
+// ('?', '#', '%') or is not plainly printable is percent-encoded.
+std::string FileUri(const std::string& path, const char* query) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      uri += buf;
+    }
+  }
+  return uri + "?" + query;
+}
+
+// Copies every row of the store file at `path` into `into` (a fresh store's connection),
+// reading the file only: values stay as stored, so the usual read rules (clamping, non-integers
+// read as absent) apply to them. A file with a write-ahead log is read with it; where the log
+// cannot be used (no index file can be made beside it) the main file alone is read. Side files
+// this makes are removed again. Returns the rows copied, or nullopt with `why` set.
+std::optional<int> CopyRowsReadOnly(const std::string& path, sqlite3* into, std::string& why) {
+  std::vector<std::string> sidecarsBefore;
+  for (const char* side : kSidecars) {
+    if (FileExists(path + side)) sidecarsBefore.push_back(side);
+  }
+  const bool hasWal = FileExists(path + "-wal");
+  std::optional<int> copied;
+  for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
+    if (!hasWal && std::string(query) == "mode=ro") continue;  // nothing beyond the main file
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(FileUri(path, query).c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    Problem p = rc == SQLITE_OK ? Problem{} : FromRc(db, rc, "open");
+    bool has_table = false;
+    if (p.outcome == Outcome::kOk) p = CheckSchema(db, has_table);
+    if (p.outcome == Outcome::kOk && !has_table) {
+      copied = 0;  // a store with nothing saved yet
+    } else if (p.outcome == Outcome::kOk) {
+      sqlite3_stmt* rows = nullptr;
+      sqlite3_stmt* insert = nullptr;
+      rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs WHERE value IS NOT NULL", -1, &rows,
+                              nullptr);
+      if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(into, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1,
+                                &insert, nullptr);
+      }
+      int n = 0;
+      while (rc == SQLITE_OK && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
+        sqlite3_bind_value(insert, 1, sqlite3_column_value(rows, 0));
+        sqlite3_bind_value(insert, 2, sqlite3_column_value(rows, 1));
+        rc = sqlite3_step(insert);
+        sqlite3_reset(insert);
+        if (rc != SQLITE_DONE) {
+          why = std::string("copying its rows: ") + sqlite3_errmsg(into);
+          break;
+        }
+        ++n;
+        rc = SQLITE_OK;
+      }
+      if (rc == SQLITE_DONE) {
+        copied = n;
+      } else if (why.empty()) {
+        why = std::string("reading it: ") + sqlite3_errmsg(db);
+      }
+      sqlite3_finalize(rows);
+      sqlite3_finalize(insert);
+    } else {
+      why = p.why;
+    }
+    sqlite3_close_v2(db);
+    if (copied) {
+      why.clear();
+      break;
+    }
+  }
+  for (const char* side : kSidecars) {
+    bool hadIt = false;
+    for (const std::string& b : sidecarsBefore) hadIt = hadIt || b == side;
+    std::error_code ec;
+    if (!hadIt) std::filesystem::remove(path + side, ec);
+  }
+  return copied;
+}
+
 }  // namespace
 
 struct PrefStore::Impl {
@@ -415,13 +500,20 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
     }
   }
 
-  // A store file we may not write: say so once and keep this run's progress in memory. Never
-  // opened, so SQLite leaves no side file behind (it would be read-only too, and keep saves
-  // failing after the permission is fixed).
+  // A store file we may not write: say so once and play this run from an in-memory copy of
+  // what it holds. It is only ever read (never opened for writing, and side files a read makes
+  // are removed): a side file left behind would be read-only too, and keep saves failing after
+  // the permission is fixed.
   auto readOnly = [&path](const std::string& why) {
-    Log::Warn("prefs: " + path + " cannot be written (" + why +
-              "); progress is kept in memory for this run only");
-    return Open(kMemoryPath);
+    std::unique_ptr<PrefStore> memory = Open(kMemoryPath);
+    std::string readWhy = "no in-memory store";
+    std::optional<int> copied;
+    if (memory && memory->impl_->db) copied = CopyRowsReadOnly(path, memory->impl_->db, readWhy);
+    Log::Warn("prefs: " + path + " cannot be written (" + why + "); " +
+              (copied ? "its " + std::to_string(*copied) + " saved value(s) are used"
+                      : "its progress cannot be read either (" + readWhy + ")") +
+              " and this run's progress is kept in memory only");
+    return memory;
   };
 #ifdef MB_HAVE_ACCESS
   if (path != kMemoryPath && FileExists(path) && ::access(path.c_str(), W_OK) != 0) {

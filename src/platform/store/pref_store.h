@@ -15,7 +15,8 @@ class PrefStore {
  public:
   // Opens (creating if absent) the store at `path`. A file that is not a valid store is moved
   // aside (one log line names the new path) and a fresh store is created in its place. A file
-  // that cannot be written gives one warning and an in-memory store for the run.
+  // that cannot be written gives one warning and an in-memory store for the run, holding the
+  // values read from the file (which is never written).
   // Returns null only when no store can be created at all (the error is logged).
   static std::unique_ptr<PrefStore> Open(const std::string& path);
   ~PrefStore();

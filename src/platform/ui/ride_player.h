@@ -9,7 +9,9 @@
 // t is unscaled seconds since start; events play in time order (file order for equal times) in
 // the first frame whose input phase is at or past their time.
 //   press / release NAME  a finger goes down on / comes up from the centre of the active UI
-//                         object NAME (a name or a path, as GameObject::Find takes it);
+//                         object NAME (a name or a path, as GameObject::Find takes it), or of
+//                         the active 3D object NAME as the main camera shows it (the centre of
+//                         the box round its meshes: a level on the 3D level picker);
 //   click NAME            a finger taps it (down in one frame, up in the next);
 //   tap [x, y]            a finger taps that screen pixel (origin bottom-left, y up);
 //   key NAME              the key goes down and up (GetKeyDown sees it for one frame);
