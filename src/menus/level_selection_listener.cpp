@@ -1,5 +1,7 @@
 #include "menus/level_selection_listener.h"
 
+#include <algorithm>
+
 #include "ads/ads_manager.h"
 #include "ads/promoted_icons.h"
 #include "game/constants.h"
@@ -60,9 +62,14 @@ void LevelSelectionListener::Reflect(mb::Reflector& r) {
 }
 
 void LevelSelectionListener::Start() {
-  // 1. This picker; the stored current level.
+  // 1. This picker; the stored current level, kept inside the list as the flat list keeps it
+  //    (past the end is what the clear menu's next button leaves after the last level): turned
+  //    to 15 degrees per level beyond the last, the wheel faced an empty place.
   instance = this;
   Constants::CurrentLevel = PlayerPrefsManager::CurrentLevel();
+  if (!LevelsArray.empty()) {
+    Constants::CurrentLevel = std::clamp(Constants::CurrentLevel, 0, int(LevelsArray.size()) - 1);
+  }
   // 2. Turn to the current level: a whole number of degrees, 15 per level.
   const int degrees = kDegreesPerLevel * Constants::CurrentLevel;
   transform().setLocalRotation(mb::math::Euler({0, float(degrees), 0}));

@@ -18,6 +18,8 @@
 // it picks when the first thing hit is tagged "...LevelObject...". A press and a release on the
 // same name make a pick (no drag threshold: a spin in between still counts, and the name of the
 // last press is kept after a pick). Only picks of levels the list has start a level.
+//
+// Hardening: a stored current level outside the list is taken as the nearest level of it.
 #pragma once
 
 #include <cstdint>

@@ -157,6 +157,50 @@ TEST_F(BikeAnimationTest, AirborneAfterTheGraceLeanAndSignedSpeed) {
   }
 }
 
+TEST_F(BikeAnimationTest, TheIKPassPinsTheLimbsTheSpeedAllows) {
+  Load();
+  GameObject::Find("Wall")->SetActive(false);
+  using G = AvatarIKGoal;
+  const G kLimbs[] = {G::RightHand, G::LeftHand, G::RightFoot, G::LeftFoot};
+  struct Case {
+    const char* name;
+    bool ikActive;
+    bool leftHandSet;   // the left grip is set in the scene
+    int gear;           // with Backward set: 0 or less reverses
+    float speed;        // the bike's speed
+    const char* goals;  // limbs given a target, in kLimbs order: R L r l
+  } cases[] = {
+      {"ik off: only the right hand, and only its weights (0)", false, true, 1, 60, "...."},
+      {"fast: every grip and peg", true, true, 1, 60, "RLrl"},
+      {"at 30 the left foot is left to the pose", true, true, 1, 30, "RLr."},
+      {"just above 30 it is pinned", true, true, 1, 30.5f, "RLrl"},
+      {"reversing at 3: only the left hand", true, true, 0, 3, ".L.."},
+      {"reversing at 1: -1 is not above -1", true, true, -1, 1, ".L.."},
+      {"reversing slower than 1 keeps the right side", true, true, 0, 0.5f, "RLr."},
+      {"an unset point is skipped", true, false, 1, 60, "R.rl"},
+  };
+  Transform* point = &GameObject::Find("EventPoint")->transform();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rider->ikActive = c.ikActive;
+    rider->IKPoints.rightHand = point;
+    rider->IKPoints.leftHand = c.leftHandSet ? point : nullptr;
+    rider->IKPoints.rightFoot = point;
+    rider->IKPoints.leftFoot = point;
+    bike->currentGear = c.gear;
+    bike->Backward = true;
+    Frame(c.speed);  // the signed speed, as the frame feeds it; goals are cleared after the pass
+    rider->OnAnimatorIK(0);
+    const float weight = c.ikActive ? 1.0f : 0.0f;
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(anim->HasIKPosition(kLimbs[i]), c.goals[i] != '.');
+      EXPECT_FLOAT_EQ(anim->GetIKPositionWeight(kLimbs[i]), weight);
+      EXPECT_FLOAT_EQ(anim->GetIKRotationWeight(kLimbs[i]), weight);
+    }
+  }
+}
+
 // Whole rides on the shipped track: the police bike heads for the wall across the left lane.
 class WallRideTest : public BikeTest {
  protected:

@@ -251,6 +251,28 @@ TEST_F(LevelPickerTest, StartUpTurnsToTheCurrentLevelAndShowsBadgesStarsAndTimes
   EXPECT_EQ(Constants::CurrentLevel, 3);
 }
 
+TEST_F(LevelPickerTest, AStoredLevelOutsideTheListTurnsToTheNearestLevel) {
+  struct Case {
+    int stored;    // the stored current level (the list has levels 0 ... 3)
+    int expected;  // the current level the picker takes and turns to
+  } cases[] = {
+      {4, 3},   // every level cleared: the next button went past the end
+      {9, 3},   // an older install with more levels
+      {-1, 0},  // a hand-edited store
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    PlayerPrefsManager::SetUnlockLevels(3);
+    PlayerPrefsManager::CurrentLevel(c.stored);
+    LoadServices();
+    LevelSelectionListener* picker = OpenPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(Constants::CurrentLevel, c.expected);
+    const float yaw = mb::math::Repeat(picker->transform().localEulerAngles().y, 360);
+    EXPECT_NEAR(yaw, 15.0f * float(c.expected), 1e-3);
+  }
+}
+
 TEST_F(LevelPickerTest, APickIsAPressAndAReleaseOnTheSameLevelObject) {
   struct Case {
     const char* name;
