@@ -68,6 +68,11 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
       ->check(CLI::Range(1, 3));
   app.add_option("--ride", out.ride, "Replay timed input events from a JSON file")
       ->check(CLI::ExistingFile);
+  app.add_option("--autopilot", out.autopilot,
+                 "Ride the level along this path (JSON), pressing the on-screen buttons")
+      ->check(CLI::ExistingFile);
+  app.add_option("--record-ride", out.recordRide,
+                 "With --autopilot: write the buttons it pressed as a ride file (for --ride)");
   app.add_option("--seed", seed, "Seed of the random generator (reproducible runs)");
   app.add_option("--data-dir", out.dataDir, "Folder of the progress store and data files");
   app.add_option("--settings", out.settingsFile, "User settings file over assets/settings.json");
@@ -111,6 +116,14 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
   }
   if (app.count("--screenshot") && out.screenshot.empty()) {
     message = "motorbike: --screenshot needs a file name, got an empty one (see --help)";
+    return ParseResult::BadFlags;
+  }
+  if (out.autopilot.empty() != out.recordRide.empty()) {
+    message = "motorbike: --autopilot and --record-ride go together (see --help)";
+    return ParseResult::BadFlags;
+  }
+  if (!out.autopilot.empty() && !out.ride.empty()) {
+    message = "motorbike: --autopilot records its own ride: it excludes --ride (see --help)";
     return ParseResult::BadFlags;
   }
   if (headless && offscreen) {

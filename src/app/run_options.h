@@ -17,6 +17,8 @@ struct RunOptions {
   bool bonus = false;        // start a bonus level
   int bonusLevel = 0;        // 1 to 3: that bonus level; 0: one of them at random
   std::string ride;          // timed input events (JSON)
+  std::string autopilot;     // a path to ride by (JSON); its button presses are recorded
+  std::string recordRide;    // where the recorded ride is written at the end of the run
   uint64_t seed = 0;
   std::string dataDir;                                    // where the progress store lives
   std::string settingsFile;                               // user settings over assets/settings.json

@@ -288,6 +288,56 @@ bool RidePlayer::LoadFromText(const std::string& text, const std::string& label,
   return true;
 }
 
+bool RidePlayer::Append(double seconds, const std::string& action, const std::string& name,
+                        std::string& error) {
+  Ride& r = R();
+  if (!r.loaded) {
+    error = "ride: no ride is loaded to append to";
+    return false;
+  }
+  Event e;
+  if (action == "press") {
+    e.kind = Kind::Press;
+  } else if (action == "release") {
+    e.kind = Kind::Release;
+  } else {
+    error = "ride " + r.label + ": cannot append '" + Log::Escape(action) +
+            "' (expected press or release)";
+    return false;
+  }
+  if (name.empty()) {
+    error = "ride " + r.label + ": an appended event needs the name of a UI object";
+    return false;
+  }
+  const double last = r.events.empty() ? 0.0 : r.events.back().t;
+  if (!std::isfinite(seconds) || seconds < 0 || seconds < last) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%g is before the last event's %g or not a time", seconds, last);
+    error = "ride " + r.label + ": cannot append at t " + buf;
+    return false;
+  }
+  e.t = seconds;
+  e.name = name;
+  e.index = r.events.size();
+  r.events.push_back(std::move(e));
+  return true;
+}
+
+std::string RidePlayer::ToJson(const std::string& description) {
+  static const char* kNames[] = {"press", "release", "click", "key", "tap", "keydown", "keyup"};
+  // One event a line, time first: recorded rides stay readable and diff well.
+  std::string out = "{\"description\": " + Json(description).dump() + ",\n \"events\": [";
+  const auto& events = R().events;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
+    Json arg = e.kind == Kind::Tap ? Json{e.point.x, e.point.y} : Json(e.name);
+    out += std::string(i ? ",\n  " : "\n  ") + "{\"t\": " + Json(e.t).dump() + ", \"" +
+           kNames[int(e.kind)] + "\": " + arg.dump() + "}";
+  }
+  out += "\n]}\n";
+  return out;
+}
+
 bool RidePlayer::Load(const std::string& path, std::string& error) {
   std::string why;
   auto text = Paths::ReadText(path, &why);
