@@ -28,10 +28,6 @@ constexpr float kHudPerMetrePerSecond = 2.7f;  // HUD speed units per m/s
 // Slowing by letting go of the throttle, m/s per second (100 -> 0 in about 64 m, rounded
 // down so the rider lets go early rather than late).
 constexpr float kCoastDeceleration = 5.0f;
-// Steering holds a button from this heading error on and lets go under the smaller one,
-// degrees: the gap keeps it from pressing and releasing every frame.
-constexpr float kSteerOnDegrees = 2.0f;
-constexpr float kSteerOffDegrees = 0.5f;
 constexpr float kThrottleBandHud = 1.0f;  // speed band around the target, HUD units
 
 struct Sample {
@@ -43,9 +39,14 @@ struct Path {
   std::vector<std::pair<double, double>> speeds;  // from s on, HUD units
   std::vector<std::pair<double, double>> sides;   // metres right, interpolated
   std::vector<std::pair<double, double>> nos, brakes;
-  double start = 0.3;         // seconds
-  double lookSeconds = 0.55;  // of travel to the aim point
+  std::vector<std::pair<double, double>> notBefore;  // distance, seconds: pass it no earlier
+  double start = 0.3;                                // seconds
+  double lookSeconds = 0.55;                         // of travel to the aim point
   double leadSeconds = 0.25;  // of turning the heading is assumed to go on for
+  double traceSeconds = 0;    // log a line this often (0: never), for tuning a path
+  // Steering holds a button from this heading error on and lets go under the smaller one,
+  // degrees: the gap keeps it from pressing and releasing every frame.
+  double steerOnDegrees = 3.0, steerOffDegrees = 1.0;
 };
 
 struct State {
@@ -54,6 +55,7 @@ struct State {
   size_t hint = 0;
   double lastT = -1, lastYaw = 0, yawRate = 0;  // degrees per second
   double maxOff = 0;                            // metres from the line to ride
+  double nextTrace = 0;                         // seconds
   std::map<std::string, bool> held;
 };
 
@@ -142,13 +144,14 @@ bool ReadTable(const Json& doc, const char* key, std::vector<std::pair<double, d
   return true;
 }
 
-bool ReadSeconds(const Json& doc, const char* key, double& out, const std::string& label,
-                 std::string& error) {
+// A number from 0 to 60 (seconds or degrees, as `unit` says).
+bool ReadNumber(const Json& doc, const char* key, const char* unit, double& out,
+                const std::string& label, std::string& error) {
   if (!doc.contains(key)) return true;
   const Json& v = doc[key];
   if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 ||
       v.get<double>() > 60) {
-    error = "autopilot path " + label + ": /" + key + ": expected seconds from 0 to 60";
+    error = "autopilot path " + label + ": /" + key + ": expected " + unit + " from 0 to 60";
     return false;
   }
   out = v.get<double>();
@@ -186,9 +189,13 @@ bool ParsePath(const std::string& text, const std::string& label, Path& path, st
       !ReadTable(doc, "sides", path.sides, label, error) ||
       !ReadTable(doc, "nos", path.nos, label, error) ||
       !ReadTable(doc, "brakes", path.brakes, label, error) ||
-      !ReadSeconds(doc, "start", path.start, label, error) ||
-      !ReadSeconds(doc, "lookSeconds", path.lookSeconds, label, error) ||
-      !ReadSeconds(doc, "leadSeconds", path.leadSeconds, label, error)) {
+      !ReadTable(doc, "notBefore", path.notBefore, label, error) ||
+      !ReadNumber(doc, "start", "seconds", path.start, label, error) ||
+      !ReadNumber(doc, "lookSeconds", "seconds", path.lookSeconds, label, error) ||
+      !ReadNumber(doc, "leadSeconds", "seconds", path.leadSeconds, label, error) ||
+      !ReadNumber(doc, "traceSeconds", "seconds", path.traceSeconds, label, error) ||
+      !ReadNumber(doc, "steerOnDegrees", "degrees", path.steerOnDegrees, label, error) ||
+      !ReadNumber(doc, "steerOffDegrees", "degrees", path.steerOffDegrees, label, error)) {
     return false;
   }
   // About a metre apart, so the nearest sample is never far from the bike's true place.
@@ -273,8 +280,8 @@ void Decide() {
   const double want = std::atan2(tx - pos.x, tz - pos.z) * 180.0 / M_PI;
   const double err = Wrap(want - (yaw + st.yawRate * p.leadSeconds));
   const bool right = st.held["BikeSteerRight"], left = st.held["BikeSteerLeft"];
-  bool wantRight = right ? err > kSteerOffDegrees : err > kSteerOnDegrees;
-  bool wantLeft = left ? err < -kSteerOffDegrees : err < -kSteerOnDegrees;
+  bool wantRight = right ? err > p.steerOffDegrees : err > p.steerOnDegrees;
+  bool wantLeft = left ? err < -p.steerOffDegrees : err < -p.steerOnDegrees;
   if (wantRight && wantLeft) wantLeft = false;
   // Let go of one side before pressing the other, in the same frame.
   if (!wantRight) Hold("BikeSteerRight", false, t);
@@ -291,6 +298,11 @@ void Decide() {
     const double reach = std::sqrt(u * u + 2.0 * kCoastDeceleration * (at - s));
     target = std::min(target, reach * kHudPerMetrePerSecond);
   }
+  // Timed gates (a moving obstacle's gap, say): no faster than reaching the gate on time.
+  for (const auto& [at, when] : p.notBefore) {
+    if (at <= s || when <= now) continue;
+    target = std::min(target, (at - s) / (when - now) * kHudPerMetrePerSecond);
+  }
   const bool throttle = st.held["BikeAccelForward"];
   const bool wantThrottle =
       throttle ? speed < target + kThrottleBandHud * 0.5 : speed < target - kThrottleBandHud * 0.5;
@@ -298,6 +310,16 @@ void Decide() {
   Hold("BikeAccelForward", wantThrottle && !brake, t);
   Hold("BikeAccelBackward", brake, t);
   Hold("BikeNosPress", wantThrottle && !brake && Within(p.nos, s), t);
+  if (p.traceSeconds > 0 && now >= st.nextTrace) {
+    st.nextTrace = now + p.traceSeconds;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "autopilot t %.2f s %.1f at (%.1f, %.2f, %.1f) yaw %.1f speed %.1f/%.0f off %.2f "
+                  "err %.1f",
+                  now, s, pos.x, pos.y, pos.z, yaw, speed, std::min(target, 999.0),
+                  std::hypot(lx - pos.x, lz - pos.z), err);
+    Log::Info(line);
+  }
 }
 
 class AutopilotSystem final : public EngineSystem {

@@ -13,7 +13,12 @@
 //                                           interpolated between entries
 //    "nos": [[s0, s1], ...],                optional: hold the boost between these distances
 //    "brakes": [[s0, s1], ...],             optional: hold the foot brake between these
-//    "start": seconds}                      optional: when to start riding (default 0.3)
+//    "notBefore": [[s, seconds], ...],      optional: reach distance s no earlier (a gap in a
+//                                           moving obstacle)
+//    "start": seconds,                      optional: when to start riding (default 0.3)
+//    "lookSeconds", "leadSeconds": seconds  optional: aim ahead, allow for the turn going on
+//    "steerOnDegrees", "steerOffDegrees"    optional: heading error to press / let go at
+//    "traceSeconds": seconds}               optional: log where it is this often (tuning)
 // Only "samples" is required.
 #pragma once
 
