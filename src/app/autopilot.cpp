@@ -40,8 +40,10 @@ struct Path {
   std::vector<std::pair<double, double>> sides;   // metres right, interpolated
   std::vector<std::pair<double, double>> nos, brakes;
   std::vector<std::pair<double, double>> notBefore;  // distance, seconds: pass it no earlier
-  double start = 0.3;                                // seconds
-  double lookSeconds = 0.55;                         // of travel to the aim point
+  int level = 0;              // 1-based level it is for (0: whatever is played)
+  double end = 1e300;         // from this distance on, let go of everything (coast in)
+  double start = 0.3;         // seconds
+  double lookSeconds = 0.55;  // of travel to the aim point
   double leadSeconds = 0.25;  // of turning the heading is assumed to go on for
   double traceSeconds = 0;    // log a line this often (0: never), for tuning a path
   // Steering holds a button from this heading error on and lets go under the smaller one,
@@ -50,8 +52,12 @@ struct Path {
 };
 
 struct State {
-  Path path;
+  std::vector<Path> paths;
   bool on = false;
+  // The run being ridden: which path, on which bike. A new one (the next level, a restart)
+  // starts afresh.
+  int active = -1;
+  const BikeControl* bike = nullptr;
   size_t hint = 0;
   double lastT = -1, lastYaw = 0, yawRate = 0;  // degrees per second
   double maxOff = 0;                            // metres from the line to ride
@@ -158,6 +164,17 @@ bool ReadNumber(const Json& doc, const char* key, const char* unit, double& out,
   return true;
 }
 
+bool ReadLevel(const Json& doc, int& out, const std::string& label, std::string& error) {
+  if (!doc.contains("level")) return true;
+  const Json& v = doc["level"];
+  if (!v.is_number_integer() || v.get<int>() < 1 || v.get<int>() > 999) {
+    error = "autopilot path " + label + ": /level: expected a level number from 1";
+    return false;
+  }
+  out = v.get<int>();
+  return true;
+}
+
 bool ParsePath(const std::string& text, const std::string& label, Path& path, std::string& error) {
   Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
@@ -191,12 +208,20 @@ bool ParsePath(const std::string& text, const std::string& label, Path& path, st
       !ReadTable(doc, "brakes", path.brakes, label, error) ||
       !ReadTable(doc, "notBefore", path.notBefore, label, error) ||
       !ReadNumber(doc, "start", "seconds", path.start, label, error) ||
+      !ReadLevel(doc, path.level, label, error) ||
       !ReadNumber(doc, "lookSeconds", "seconds", path.lookSeconds, label, error) ||
       !ReadNumber(doc, "leadSeconds", "seconds", path.leadSeconds, label, error) ||
       !ReadNumber(doc, "traceSeconds", "seconds", path.traceSeconds, label, error) ||
       !ReadNumber(doc, "steerOnDegrees", "degrees", path.steerOnDegrees, label, error) ||
       !ReadNumber(doc, "steerOffDegrees", "degrees", path.steerOffDegrees, label, error)) {
     return false;
+  }
+  if (doc.contains("end")) {
+    if (!doc["end"].is_number() || !std::isfinite(doc["end"].get<double>())) {
+      error = "autopilot path " + label + ": /end: expected a distance in metres";
+      return false;
+    }
+    path.end = doc["end"].get<double>();
   }
   // About a metre apart, so the nearest sample is never far from the bike's true place.
   for (size_t i = 1; i < samples.size(); ++i) {
@@ -234,14 +259,34 @@ void Hold(const std::string& name, bool down, double t) {
 
 void Decide() {
   State& st = S();
-  const Path& p = st.path;
-  const double now = Time::unscaledTime();
-  if (now < p.start || Constants::isGameOver || Constants::isParkingComplete) return;
+  if (Constants::isGameOver || Constants::isParkingComplete) return;
   BikeControl* bike = RunBike();
   // The buttons are away while a menu is open: nothing to press.
   if (!bike || !GameObject::Find("BikeAccelForward")) return;
+  int chosen = -1;
+  for (size_t i = 0; i < st.paths.size() && chosen < 0; ++i) {
+    const int level = st.paths[i].level;
+    if (level == 0 || (!Constants::BonusLevel && Constants::CurrentLevel + 1 == level)) {
+      chosen = int(i);
+    }
+  }
+  if (chosen < 0) return;
+  if (chosen != st.active || bike != st.bike) {
+    State fresh;
+    fresh.paths = std::move(st.paths);
+    fresh.on = true;
+    fresh.active = chosen;
+    fresh.bike = bike;
+    fresh.maxOff = st.maxOff;
+    st = std::move(fresh);
+  }
+  const Path& p = st.paths[size_t(st.active)];
+  // Game time since the level began: the same in a run started into the level as in one
+  // that got there through the menus.
+  const double now = Time::timeSinceLevelLoad();
+  if (now < p.start) return;
   // Whole milliseconds, rounded down: the saved time still falls in this frame on replay.
-  const double t = std::floor(now * 1000.0) / 1000.0;
+  const double t = std::floor(double(Time::unscaledTime()) * 1000.0) / 1000.0;
 
   const Vector3 pos = bike->transform().position();
   const double yaw = math::ToEuler(bike->transform().rotation()).y;
@@ -307,9 +352,14 @@ void Decide() {
   const bool wantThrottle =
       throttle ? speed < target + kThrottleBandHud * 0.5 : speed < target - kThrottleBandHud * 0.5;
   const bool brake = Within(p.brakes, s);
-  Hold("BikeAccelForward", wantThrottle && !brake, t);
-  Hold("BikeAccelBackward", brake, t);
-  Hold("BikeNosPress", wantThrottle && !brake && Within(p.nos, s), t);
+  const bool coast = s >= p.end;
+  Hold("BikeAccelForward", wantThrottle && !brake && !coast, t);
+  Hold("BikeAccelBackward", brake && !coast, t);
+  Hold("BikeNosPress", wantThrottle && !brake && !coast && Within(p.nos, s), t);
+  if (coast) {
+    Hold("BikeSteerLeft", false, t);
+    Hold("BikeSteerRight", false, t);
+  }
   if (p.traceSeconds > 0 && now >= st.nextTrace) {
     st.nextTrace = now + p.traceSeconds;
     char line[200];
@@ -344,16 +394,17 @@ bool Autopilot::StartFromText(const std::string& text, const std::string& label,
   }
   Path path;
   if (!ParsePath(text, label, path, error)) return false;
-  Stop();
   State& st = S();
-  st.path = std::move(path);
+  if (!st.on) {
+    Engine::Get().AddSystem(&System(), kAutopilotOrder);
+    Outcome::AddProvider("autopilot", [](Json& out) {
+      const State& s = S();
+      const double at = s.active < 0 ? 0 : s.paths[size_t(s.active)].dense[s.hint].s;
+      out["autopilot"] = {{"distance", at}, {"maxOffLine", s.maxOff}};
+    });
+  }
+  st.paths.push_back(std::move(path));
   st.on = true;
-  Engine::Get().AddSystem(&System(), kAutopilotOrder);
-  Outcome::AddProvider("autopilot", [](Json& out) {
-    const State& s = S();
-    out["autopilot"] = {{"distance", s.path.dense.empty() ? 0 : s.path.dense[s.hint].s},
-                        {"maxOffLine", s.maxOff}};
-  });
   return true;
 }
 

@@ -15,11 +15,15 @@
 //    "brakes": [[s0, s1], ...],             optional: hold the foot brake between these
 //    "notBefore": [[s, seconds], ...],      optional: reach distance s no earlier (a gap in a
 //                                           moving obstacle)
+//    "level": number,                       optional: the 1-based level it is for (several
+//                                           paths ride a run through the menus)
+//    "end": s,                              optional: let go of everything from here (coast)
 //    "start": seconds,                      optional: when to start riding (default 0.3)
 //    "lookSeconds", "leadSeconds": seconds  optional: aim ahead, allow for the turn going on
 //    "steerOnDegrees", "steerOffDegrees"    optional: heading error to press / let go at
 //    "traceSeconds": seconds}               optional: log where it is this often (tuning)
-// Only "samples" is required.
+// Only "samples" is required. Times ("start", "notBefore") are game seconds since the level
+// began. A new run (the next level, a restart) is ridden afresh.
 #pragma once
 
 #include <string>
@@ -28,12 +32,13 @@ namespace mb {
 
 class Autopilot {
  public:
-  // Reads the path and starts riding by it from the next frame. A ride must already be
-  // loaded (the one the decisions go into). False, with a one-line `error` naming the file
-  // and field, for a path that cannot be used.
+  // Reads the path and rides by it from the next frame (each call adds one; the first whose
+  // level is played is ridden). A ride must already be loaded (the one the decisions go into).
+  // False, with a one-line `error` naming the file and field, for a path that cannot be used.
   [[nodiscard]] static bool Start(const std::string& pathFile, std::string& error);
   [[nodiscard]] static bool StartFromText(const std::string& text, const std::string& label,
                                           std::string& error);
+  // Forgets every path.
   static void Stop();
 };
 

@@ -69,10 +69,13 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
   app.add_option("--ride", out.ride, "Replay timed input events from a JSON file")
       ->check(CLI::ExistingFile);
   app.add_option("--autopilot", out.autopilot,
-                 "Ride the level along this path (JSON), pressing the on-screen buttons")
-      ->check(CLI::ExistingFile);
+                 "Ride the level along this path (JSON), pressing the on-screen buttons; once "
+                 "per level path (their \"level\" says which)")
+      ->check(CLI::ExistingFile)
+      ->allow_extra_args(false);
   app.add_option("--record-ride", out.recordRide,
-                 "With --autopilot: write the buttons it pressed as a ride file (for --ride)");
+                 "With --autopilot: write the ride played (--ride's events and the buttons it "
+                 "pressed) as a ride file");
   app.add_option("--seed", seed, "Seed of the random generator (reproducible runs)");
   app.add_option("--data-dir", out.dataDir, "Folder of the progress store and data files");
   app.add_option("--settings", out.settingsFile, "User settings file over assets/settings.json");
@@ -120,10 +123,6 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
   }
   if (out.autopilot.empty() != out.recordRide.empty()) {
     message = "motorbike: --autopilot and --record-ride go together (see --help)";
-    return ParseResult::BadFlags;
-  }
-  if (!out.autopilot.empty() && !out.ride.empty()) {
-    message = "motorbike: --autopilot records its own ride: it excludes --ride (see --help)";
     return ParseResult::BadFlags;
   }
   if (headless && offscreen) {

@@ -12,6 +12,7 @@
 #include "game_fixture.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/loop/time.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/scene/transform.h"
 #include "platform/sdk/ad_screen.h"
 
@@ -95,6 +96,41 @@ TEST_F(LevelSceneTest, EveryLevelAndTheBonusRunBuildWithAHudTimerAndOneSkidmarks
     if (!bonus) {
       EXPECT_NEAR(Constants::LevelPlayTime, (*Constants::timePerLevel)[size_t(level)] - 2, 0.05);
     }
+  }
+}
+
+// A ride off the course fell forever and the run never ended: far below every level lies a
+// net that ends the run as water does.
+TEST_F(LevelSceneTest, AFallOffTheCourseLosesTheRunAsWaterDoes) {
+  const LevelList& list = LevelList::Get();
+  for (int level = 0; level <= int(list.levels.size()); ++level) {
+    const bool bonus = level == int(list.levels.size());
+    SCOPED_TRACE(bonus ? std::string("bonus") : "level " + std::to_string(level));
+    Constants::BonusLevel = bonus;
+    Constants::CurrentLevel = bonus ? 0 : level;
+    Constants::gameOverReason = 0;
+    EnterLevelScene();
+    Run(0.5f);
+    ASSERT_FALSE(Constants::isGameOver);
+    GameObject* bike = GameObject::FindWithTag("Player");
+    ASSERT_NE(bike, nullptr);
+    auto* rb = bike->GetComponent<mb::RigidBody>();
+    ASSERT_NE(rb, nullptr);
+    mb::LogCapture log;
+    // Dropped well past the edge of anything a course builds.
+    rb->setPosition(Constants::latestRevivePosition + mb::Vector3(1500, 5, 0));
+    rb->setVelocity(mb::Vector3(0));
+    const float dropped = mb::Time::time();
+    while (!Constants::isGameOver && mb::Time::time() - dropped < 10) Tick();
+    EXPECT_TRUE(Constants::isGameOver);
+    EXPECT_LT(mb::Time::time() - dropped, 4) << "seconds of falling";
+    EXPECT_EQ(Constants::gameOverReason, 1);
+    Run(3);
+    EXPECT_EQ(CountTagged("LevelFailMenu"), 1);
+    // Nor does it fall on for ever behind the menu.
+    EXPECT_GT(rb->position().y, -100);
+    EXPECT_EQ(log.Count(mb::LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(mb::LogLevel::Warn), 0);
   }
 }
 

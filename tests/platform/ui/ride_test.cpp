@@ -166,8 +166,7 @@ TEST_F(RideTest, AppendedEventsPlayInTheirFrameAndSaveAsTheyPlayed) {
     EXPECT_NE(error.find(b.says), std::string::npos) << error;
   }
   Play(R"({"events": [{"t": 0.05, "tap": [5, 6]}]})");
-  Bad loaded[] = {{0.01, "press", "Accelerate", "before the last event"},
-                  {0.2, "click", "Accelerate", "expected press or release"},
+  Bad loaded[] = {{0.2, "click", "Accelerate", "expected press or release"},
                   {0.2, "press", "", "needs the name"},
                   {-1, "press", "Accelerate", "not a time"}};
   for (const Bad& b : loaded) {
@@ -175,8 +174,11 @@ TEST_F(RideTest, AppendedEventsPlayInTheirFrameAndSaveAsTheyPlayed) {
     EXPECT_NE(error.find(b.says), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
-  // Appended as the run goes, at the time of the frame about to play: pressed in that frame.
+  // Appended as the run goes, at the time of the frame about to play: pressed in that frame;
+  // never before what has played.
   Run(0.2f);
+  EXPECT_FALSE(RidePlayer::Append(0.01, "press", "Accelerate", error));
+  EXPECT_NE(error.find("before the last played event"), std::string::npos) << error;
   const double pressedAt = Time::unscaledTime() + 1.0 / 60;
   ASSERT_TRUE(RidePlayer::Append(pressedAt, "press", "Accelerate", error)) << error;
   EXPECT_FALSE(accel->isPressed());
