@@ -7,11 +7,13 @@
 #include "game/constants.h"
 #include "game/game_manager.h"
 #include "game/level_list.h"
+#include "game/my_player_control.h"
 #include "game/sub_menu_handler.h"
 #include "game/timer.h"
 #include "game_fixture.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/loop/time.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/transform.h"
 #include "platform/sdk/ad_screen.h"
@@ -178,6 +180,30 @@ TEST_F(LevelSceneTest, TheNextLevelStandsStillUnderTheAdShownAfterNext) {
   Run(2);
   EXPECT_NEAR(Constants::LevelPlayTime, full - 2, 0.1);
   EXPECT_EQ(log.Count(mb::LogLevel::Error), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A lost run stops the chase camera where the bike went down; a revive puts the bike back in
+// play, so the camera follows it again.
+TEST_F(LevelSceneTest, AReviveBringsTheChaseCameraBackToTheBike) {
+  Constants::BonusLevel = false;
+  Constants::CurrentLevel = 0;
+  EnterLevelScene();
+  GameObject* bike = GameObject::FindWithTag("Player");
+  ASSERT_NE(bike, nullptr);
+  BikeCamera* camera = BikeCamera::instance.get();
+  ASSERT_NE(camera, nullptr);
+  MyPlayerControl::Instance->OnTriggerEnter(
+      *GameObject::Find("FallNet")->GetComponent<mb::Collider>());
+  ASSERT_EQ(camera->target.get(), nullptr);
+  Run(0.2f);
+  MyPlayerControl::Instance->RevivePlayerNow();
+  Run(0.5f);
+  EXPECT_EQ(camera->target.get(), &bike->transform());
+  EXPECT_FALSE(Constants::isGameOver);
 }
 
 }  // namespace
