@@ -51,6 +51,7 @@ void FillOutcome(nlohmann::json& out) {
         {"motorRPM", b->motorRPM},
         {"position", {p.x, p.y, p.z}},
         {"roll", SignedRoll(b->transform())},
+        {"heading", b->transform().eulerAngles().y},  // degrees from +z towards +x, 0..360
         {"grounded", b->grounded},
         {"Wheelie", b->wheelieAngle()},
         {"powerShift", b->powerShift},

@@ -1,9 +1,10 @@
 // The one list of levels: assets/levels.json names every level (its template, its time limit in
-// whole seconds, its title) and the bonus levels. The level controller's LevelsList and
-// BonusLevels, the level tables of Constants and the level-selection screens all come from it,
-// so adding a level is one entry there plus its template.
+// whole seconds, its title, and optionally what it asks of the player) and the bonus levels. The
+// level controller's LevelsList and BonusLevels, the level tables of Constants and the
+// level-selection screens all come from it, so adding a level is one entry there plus its template.
 //
-//   {"levels": [{"template": "levels/level01", "timeLimit": 60, "title": "First Ride"}, ...],
+//   {"levels": [{"template": "levels/level01", "timeLimit": 60, "title": "First Ride",
+//                "about": "straights and wide bends"}, ...],
 //    "bonus":  [{"template": "levels/bonus01", "title": "Coin Run"}, ...]}
 //
 // A file that does not parse or has a malformed entry is refused whole with one line naming the
@@ -18,6 +19,7 @@ struct LevelEntry {
   std::string templatePath;  // relative to assets/templates, without .json
   int32_t timeLimit = 0;     // whole seconds; 0 for bonus levels (they have no countdown)
   std::string title;
+  std::string about;  // what the level asks of the player (the difficulty curve, written down)
 };
 
 struct LevelList {

@@ -64,6 +64,8 @@ TEST(LevelListTest, MalformedListsAreRefusedWithTheEntryNamed) {
        "f.json: /levels/0/title: expected a text"},
       {R"({"levels": [], "bonus": [{"template": "b", "title": "B", "timeLimit": 9}]})",
        "f.json: /bonus/0/timeLimit: unknown field"},
+      {R"({"levels": [{"template": "l/a", "title": "A", "timeLimit": 9, "about": 3}], "bonus": []})",
+       "f.json: /levels/0/about: expected a text"},
   };
   for (const Case& c : cases) {
     LevelList out;
@@ -76,12 +78,14 @@ TEST(LevelListTest, MalformedListsAreRefusedWithTheEntryNamed) {
   LevelList ok;
   std::string error;
   EXPECT_TRUE(LevelList::Parse(
-      R"({"levels": [{"template": "l/a", "title": "A", "timeLimit": 90}],
-          "bonus": [{"template": "b", "title": "B"}]})",
+      R"({"levels": [{"template": "l/a", "title": "A", "timeLimit": 90, "about": "hurdles"}],
+          "bonus": [{"template": "b", "title": "B", "about": "a coin field"}]})",
       "f.json", ok, error))
       << error;
   ASSERT_EQ(ok.levels.size(), 1u);
   EXPECT_EQ(ok.levels[0].timeLimit, 90);
+  EXPECT_EQ(ok.levels[0].about, "hurdles");
+  EXPECT_EQ(ok.bonus[0].about, "a coin field");
   EXPECT_EQ(ok.bonus[0].templatePath, "b");
 }
 
