@@ -352,6 +352,13 @@ void AdsManager::ReportFeedError(const std::string& error) { mb::Log::Warn(error
 mb::Routine AdsManager::GetRequest(std::string uri) {
   feedUrl_ = uri;
   const bool localFeed = mb::url::IsFile(uri);
+  if (localFeed && !mb::url::IsAssetFileAddress(uri)) {
+    mb::Log::Warn(
+        "promotion feed not loaded: a file: address must be a path inside the asset "
+        "folder (relative, no \"..\"): " +
+        uri);
+    co_return;
+  }
   auto request = mb::Http::Get(uri, FeedOptions(localFeed, "PromotionFeedMaxBytes", 256 << 10));
   co_await request;
   if (request->isNetworkError()) {
@@ -359,21 +366,60 @@ mb::Routine AdsManager::GetRequest(std::string uri) {
     co_return;
   }
   // An HTTP error status is no reason to stop: whatever body came is read.
-  std::vector<PromotedGameDetails> items =
-      FromJson<PromotedGameDetails>("{ \"Items\":" + request->text() + "}");
+  std::vector<PromotedGameDetails> items = FromJson<PromotedGameDetails>(request->text());
   const std::string ownPackage = mb::Application::identifier();
+  std::vector<PromotedGameDetails> used;
+  int badNames = 0, beyondCap = 0;
   for (PromotedGameDetails& item : items) {
     if (!promoted::IsValidPackageName(item.PackageName)) {
-      mb::Log::Warn(
-          "promotion feed: dropped a record whose package name is not a package identifier");
+      ++badNames;
       continue;
     }
     if (item.PackageName == ownPackage) continue;  // never promote this game to itself
-    StartCoroutine(GetTexture(std::move(item)));
+    if (used.size() >= kMaxPromotedGames) {
+      ++beyondCap;
+      continue;
+    }
+    used.push_back(std::move(item));
   }
+  auto tally = std::make_shared<IconTally>();
+  // Plain pointers in the predicates: GCC 12 mishandles non-trivial captures in temporaries
+  // that live across a co_await. The frame holds `tally` for as long as they run.
+  IconTally* counts = tally.get();
+  const mb::WaitUntil slotFree([counts] { return counts->inFlight < kIconDownloadsInFlight; });
+  const mb::WaitUntil allDone([counts] { return counts->inFlight == 0; });
+  for (size_t i = 0; i < used.size(); ++i) {
+    co_await slotFree;
+    ++tally->inFlight;
+    StartCoroutine(GetTexture(std::move(used[i]), tally));
+  }
+  co_await allDone;
+
+  std::string summary = "promotion feed: " + std::to_string(items.size()) + " record(s), " +
+                        std::to_string(tally->loaded) + " icon(s) loaded";
+  if (badNames > 0) {
+    summary += ", " + std::to_string(badNames) + " dropped (package name not an identifier)";
+  }
+  if (beyondCap > 0) {
+    summary += ", " + std::to_string(beyondCap) + " beyond the first " +
+               std::to_string(kMaxPromotedGames) + " unused";
+  }
+  if (tally->failed > 0) {
+    summary += ", " + std::to_string(tally->failed) +
+               " icon(s) not loaded (first: " + tally->firstFailure + ")";
+  }
+  mb::Log::Info(summary);
 }
 
-mb::Routine AdsManager::GetTexture(PromotedGameDetails data) {
+mb::Routine AdsManager::GetTexture(PromotedGameDetails data, std::shared_ptr<IconTally> tally) {
+  // The slot is given back however this ends: done, failed, or stopped with the manager.
+  struct Slot {
+    std::shared_ptr<IconTally> tally;
+    ~Slot() { --tally->inFlight; }
+  } slot{tally};
+  auto fail = [&](const std::string& why) {
+    if (tally->failed++ == 0) tally->firstFailure = data.PackageName + ": " + why;
+  };
   // Icons come from the web, or, for the shipped local feed, from files beside it; a feed from
   // the network can never make the game read a local file.
   std::string address;
@@ -387,28 +433,30 @@ mb::Routine AdsManager::GetTexture(PromotedGameDetails data) {
     }
   }
   if (address.empty()) {
-    mb::Log::Info("promoted icon of " + data.PackageName + " not loaded: link not allowed");
+    fail("link not allowed");
     co_return;
   }
   mb::HttpOptions options = FeedOptions(local, "PromotionIconMaxBytes", 1 << 20);
+  options.maxImageSidePixels = kMaxIconSidePixels;
   // Shipped icons may be shape descriptions (promo_icon.h) instead of pictures.
   const bool painted = local && EndsWith(address, ".json");
   auto request = painted ? mb::Http::Get(address, options) : mb::Http::GetTexture(address, options);
   co_await request;
   if (request->isNetworkError() || request->isHttpError()) {
-    mb::Log::Info("promoted icon of " + data.PackageName + " not loaded: " + request->error());
+    fail(request->error());
     co_return;
   }
   if (painted) {
     std::string error;
     data.Image = promoted::PaintIcon(request->text(), address, error);
     if (!data.Image) {
-      mb::Log::Info("promoted icon of " + data.PackageName + " not loaded: " + error);
+      fail(error);
       co_return;
     }
   } else {
     data.Image = request->texture();
   }
+  ++tally->loaded;
   downloadedDataList.push_back(std::move(data));
   isIconAdAvailable = true;
   if (mb::GameObject::FindWithTag("MainMenu")) MainMenu().Call("ShowMainMenuIcon");

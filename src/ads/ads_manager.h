@@ -15,7 +15,11 @@
 // The promoted-games feed (PromotionFeedUrl) is downloaded once, at creation; a record joins
 // downloadedDataList when its icon has arrived (see promoted_icons.h for how screens show them).
 // A package name is used only when it is a valid package identifier; icons come only from http
-// or https links, or, for a feed that is itself a local file, from files beside it.
+// or https links, or, for a feed that is itself a local file, from files beside it. A `file:`
+// feed address is relative to the asset folder (no absolute path, no ".."). Since a feed server
+// may be hostile: the body must be a JSON array, only the first kMaxPromotedGames usable records
+// are used, at most kIconDownloadsInFlight icons download at once, an icon may be at most
+// kMaxIconSidePixels per side, and the outcome is logged as one summary line.
 #pragma once
 
 #include <memory>
@@ -53,24 +57,23 @@ class AdsManager : public mb::Component {
     }
   };
 
-  // The feed is a bare array; it is read as {"Items": [...]}.
-  template <class T>
-  struct Wrapper {
-    std::vector<T> Items;
-    static void Reflect(mb::Reflector& r) { r.Field("Items", &Wrapper::Items); }
-  };
+  // The screens show three at once; a few more give the single-icon screens some variety.
+  static constexpr size_t kMaxPromotedGames = 12;
+  static constexpr int kIconDownloadsInFlight = 3;
+  // What the screens show, pixels per side; larger icons are refused before decoding.
+  static constexpr int kMaxIconSidePixels = 512;
 
-  // Parses `json` as a Wrapper<T> and returns its Items; text that does not parse gives an empty
-  // list (and one log line).
+  // Parses `json`, a bare JSON array of records; text that is not one gives an empty list (and
+  // one log line).
   template <class T>
   static std::vector<T> FromJson(const std::string& json) {
-    Wrapper<T> w;
+    std::vector<T> items;
     std::string error;
-    if (!mb::JsonUtility::FromJson(json, w, error, "promotion feed")) {
+    if (!mb::JsonUtility::FromJsonArray(json, items, error, "promotion feed")) {
       ReportFeedError(error);
       return {};
     }
-    return std::move(w.Items);
+    return items;
   }
 
   // Fields, in the order the game's flow describes them.
@@ -133,7 +136,14 @@ class AdsManager : public mb::Component {
 
   // Promoted-games feed.
   mb::Routine GetRequest(std::string uri);
-  mb::Routine GetTexture(PromotedGameDetails data);
+  // What became of the feed's icons, for the summary line; shared with the icon routines.
+  struct IconTally {
+    int inFlight = 0;
+    int loaded = 0;
+    int failed = 0;
+    std::string firstFailure;
+  };
+  mb::Routine GetTexture(PromotedGameDetails data, std::shared_ptr<IconTally> tally);
 
   // Video-ad completion and the display-ad rewarded events (the latter may come on the SDK's
   // thread: only HandleUserEarnedReward acts, by posting to the main loop).

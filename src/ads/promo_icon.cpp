@@ -44,6 +44,19 @@ bool Numbers(const json& j, size_t n, float* out) {
   return true;
 }
 
+// An optional finite number member; false when it is there but not one (json::value would throw
+// on a string, and turn 1e39 into an infinite float).
+bool OptionalNumber(const json& object, const char* key, float fallback, float& out) {
+  out = fallback;
+  if (!object.contains(key)) return true;
+  const json& v = object[key];
+  if (!v.is_number()) return false;
+  double d = v.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > 1e6) return false;
+  out = float(d);
+  return true;
+}
+
 // Signed distance (pixels) to a rounded rectangle centred at (cx, cy) with half sizes (hx, hy).
 float RoundedRectDistance(float px, float py, float cx, float cy, float hx, float hy, float r) {
   r = std::min({r, hx, hy});
@@ -74,9 +87,14 @@ std::shared_ptr<mb::Texture> PaintIcon(const std::string& description, const std
     return nullptr;
   };
   if (!doc.is_object()) return fail("not an icon description (a JSON object)");
-  int size = doc.value("size", 128);
-  if (size < 16 || size > 512) return fail("/size: expected 16 ... 512 pixels");
-  float radius = doc.value("radius", 0.0f);
+  float sizeValue = 128;
+  if (!OptionalNumber(doc, "size", 128, sizeValue) || sizeValue < 16 || sizeValue > 512 ||
+      std::floor(sizeValue) != sizeValue) {
+    return fail("/size: expected 16 ... 512 pixels");
+  }
+  const int size = int(sizeValue);
+  float radius = 0;
+  if (!OptionalNumber(doc, "radius", 0, radius)) return fail("/radius: expected pixels");
   Rgba top, bottom;
   if (!ParseColor(doc.value("top", json("#ffffff")), top)) return fail("/top: expected #rrggbb");
   if (!ParseColor(doc.value("bottom", doc.value("top", json("#ffffff"))), bottom)) {
@@ -122,7 +140,8 @@ std::shared_ptr<mb::Texture> PaintIcon(const std::string& description, const std
     } else if (sh.contains("rect")) {
       if (!Numbers(sh["rect"], 4, v)) return fail(at + "/rect: expected [x, y, w, h]");
       float hx = v[2] * s / 2, hy = v[3] * s / 2, cx = v[0] * s + hx, cy = v[1] * s + hy;
-      float r = sh.value("radius", 0.0f);
+      float r = 0;
+      if (!OptionalNumber(sh, "radius", 0, r)) return fail(at + "/radius: expected pixels");
       distance = [=](float x, float y) { return RoundedRectDistance(x, y, cx, cy, hx, hy, r); };
     } else {
       return fail(at + ": expected a circle, ring or rect");

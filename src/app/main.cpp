@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/overhead_view.h"
 #include "app/register_types.h"
 #include "app/run_options.h"
 #include "audio/export_sounds.h"
@@ -53,14 +54,23 @@ bool LoadSettings(const RunOptions& opt) {
   }
   if (!opt.settingsFile.empty()) {
     err = Settings::MergeFile(opt.settingsFile, /*optional=*/false);
+    if (!err.empty()) {
+      std::fprintf(stderr, "motorbike: %s\n", err.c_str());
+      return false;
+    }
   } else {
+    // A broken file in the data folder must not stop a windowed start nobody reads stderr of:
+    // it is ignored whole (MergeFile changes nothing on an error) with one warning.
     err = Settings::MergeFile(Paths::Data("settings.json"), /*optional=*/true);
+    if (!err.empty()) Log::Warn(err + "; starting on the shipped settings");
   }
-  if (!err.empty()) {
-    std::fprintf(stderr, "motorbike: %s\n", err.c_str());
-    return false;
+  for (const auto& [name, value] : opt.sets) {
+    err = Settings::SetChecked(name, value);
+    if (!err.empty()) {
+      std::fprintf(stderr, "motorbike: --set %s: %s (see --help)\n", name.c_str(), err.c_str());
+      return false;
+    }
   }
-  for (const auto& [name, value] : opt.sets) Settings::Set(name, value);
   return true;
 }
 
@@ -151,6 +161,7 @@ bool LoadFirstScene(const RunOptions& opt) {
       index = kLevelScene;
       if (opt.level) Constants::CurrentLevel = *opt.level;
       Constants::BonusLevel = opt.bonus;
+      Constants::BonusLevelChoice = opt.bonusLevel;
       Constants::scenetoload = kLevelScene;
       MakeBootManagers();
     }
@@ -253,6 +264,13 @@ int RunWithWindow(const RunOptions& opt) {
     Window::Swap();
     if (limit > 0 && Time::unscaledTime() + 1e-4f >= limit) break;
   }
+  if (!shotTaken) {
+    // Asked for and not written (the window was closed first): the caller must know.
+    std::fprintf(stderr,
+                 "motorbike: the run ended before --at %g: no screenshot was written to %s\n",
+                 double(opt.at), opt.screenshot.c_str());
+    status = 1;
+  }
   if (offscreen) PrintOutcome(opt, frames);
   return status;
 }
@@ -285,6 +303,12 @@ int main(int argc, char** argv) {
   if (!opt.dataDir.empty()) Paths::SetDataDir(opt.dataDir);
   if (!Paths::MakeDirs(Paths::DataDir())) {
     std::fprintf(stderr, "motorbike: cannot create the data folder %s\n", Paths::DataDir().c_str());
+    return 1;
+  }
+  // Two copies on one data folder would each save from their own cache and lose updates.
+  std::string lockError;
+  if (!Paths::LockDataDir(lockError)) {
+    std::fprintf(stderr, "motorbike: %s\n", lockError.c_str());
     return 1;
   }
   Random::InitState(opt.seed);
@@ -335,6 +359,13 @@ int main(int argc, char** argv) {
   const bool display = opt.mode != RunOptions::Mode::Headless;
   if (display && !OpenDisplay(opt)) return 1;
   if (!LoadFirstScene(opt)) return 1;
+  if (opt.overhead) {
+    std::string viewError;
+    if (!UseOverheadView(viewError)) {
+      std::fprintf(stderr, "motorbike: %s\n", viewError.c_str());
+      return 1;
+    }
+  }
 
   int status = 0;
   if (opt.mode == RunOptions::Mode::Headless) {

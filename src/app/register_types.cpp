@@ -10,8 +10,10 @@
 #include "menus/menus_types.h"
 #include "platform/audio/audio_system.h"
 #include "platform/input/input.h"
+#include "platform/loop/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
+#include "platform/store/pref_store.h"
 #include "platform/ui/ui_system.h"
 #include "props/props_types.h"
 #include "toast/toast.h"
@@ -38,7 +40,17 @@ void RegisterAllTypes() {
   RegisterMenusTypes();
 }
 
+namespace {
+// Writes kept while another program held the progress store locked are saved once it is free.
+class StoreRetry final : public EngineSystem {
+ public:
+  void EndFrame() override { PrefStore::Main().RetryPending(); }
+};
+}  // namespace
+
 void InitSystems() {
+  static StoreRetry storeRetry;
+  Engine::Get().AddSystem(&storeRetry, 1000);
   InitInput();
   InitUI();
 }

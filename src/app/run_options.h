@@ -15,6 +15,7 @@ struct RunOptions {
   std::string sceneFile;     // a scene file instead of the menu scene
   std::optional<int> level;  // start in the level scene at this zero-based level
   bool bonus = false;        // start a bonus level
+  int bonusLevel = 0;        // 1 to 3: that bonus level; 0: one of them at random
   std::string ride;          // timed input events (JSON)
   uint64_t seed = 0;
   std::string dataDir;                                    // where the progress store lives
@@ -25,6 +26,7 @@ struct RunOptions {
   float maxSeconds = -1;     // seconds of run time; headless runs default to 30
   std::string exportSounds;  // write every sound as WAV into this folder, then exit
   bool debugDraw = false;
+  bool overhead = false;  // look straight down at the whole level instead of chasing the bike
   int width = 1280, height = 720;  // pixels
   bool fullscreen = false;
 };

@@ -77,6 +77,15 @@ void BikeAnimation::Awake() {
   }
   DisableRagdoll(true);
   if (Transform* bike = myBike.get()) bikeRigidbody = bike->gameObject().GetComponent<RigidBody>();
+  // Thrown off in a fast crash, the rider starts inside his own bike's colliders: meeting them
+  // he was squeezed between the bike and the wall and flung metres away. His bones never meet
+  // his bike (other bikes and the world they still meet).
+  RigidBody* bikeBody = bikeRigidbody.get();
+  if (Transform* p = player.get(); p && bikeBody) {
+    for (RigidBody* bone : p->gameObject().GetComponentsInChildren<RigidBody>(true)) {
+      if (bone != bikeBody) Physics::IgnoreCollision(*bone, *bikeBody);
+    }
+  }
 }
 
 bool BikeAnimation::ProbeHit() const {

@@ -6,7 +6,8 @@
 // and set upright and `crash` cleared.
 //
 // Lives on the rider (`player`, which carries the Animator); the rider's bones below it carry the
-// rag-doll bodies, colliders and joints. Only this component writes the bike's `crash`.
+// rag-doll bodies, colliders and joints, which never collide with the rider's own bike. Only
+// this component writes the bike's `crash`.
 //
 // Put-back: the bike is righted through physics (an upward force and MoveRotation). That can be
 // lost when other frame code moves the same body before the next step, so one frame after a

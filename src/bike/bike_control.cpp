@@ -298,7 +298,11 @@ void BikeControl::Update() {
   // 4. Roll keeping, flip, wheelie and body lean; or the crash pose.
   Transform* body = bikeSetting.MainBody.get();
   if (!crash) {
-    float roll = transform().localEulerAngles().z;
+    // The roll of the pose the body takes at the next step, the pose the correction turns: in
+    // a frame without a step, a righting or a placement asked earlier is kept, not turned back
+    // to the old pose.
+    RigidBody* rb = myRigidbody.get();
+    float roll = rb ? math::ToEuler(rb->rotation()).z : transform().localEulerAngles().z;
     flipRotate = bike::FlipRotate(roll);
     Wheelie = bike::WheelieStep(Wheelie, shifting, speed, bikeSetting.speedWheelie,
                                 bikeSetting.maxWheelie, dt);
@@ -307,7 +311,7 @@ void BikeControl::Update() {
     deltaRotation2 = math::Euler(0, 0, correction);
     // A correction of nothing is skipped: it would only replace a pose that game code has just
     // written to the transform (a placement at the start or a revive) with the body's old one.
-    if (RigidBody* rb = myRigidbody.get(); rb && std::fabs(correction) > kRollTolerance) {
+    if (rb && std::fabs(correction) > kRollTolerance) {
       rb->MoveRotation(rb->rotation() * deltaRotation2);
     }
     if (body) body->setLocalRotation(deltaRotation1);

@@ -50,8 +50,8 @@ void FillOutcome(nlohmann::json& out) {
         {"currentGear", b->currentGear},
         {"motorRPM", b->motorRPM},
         {"position", {p.x, p.y, p.z}},
+        {"yaw", math::ToEuler(b->transform().rotation()).y},  // degrees, 0 = +z, 90 = +x
         {"roll", SignedRoll(b->transform())},
-        {"heading", b->transform().eulerAngles().y},  // degrees from +z towards +x, 0..360
         {"grounded", b->grounded},
         {"Wheelie", b->wheelieAngle()},
         {"powerShift", b->powerShift},

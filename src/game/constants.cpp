@@ -13,6 +13,7 @@ bool Constants::isGamePause = false;
 bool Constants::isGameOver = false;
 bool Constants::isParkingComplete = false;
 bool Constants::BonusLevel = false;
+int32_t Constants::BonusLevelChoice = 0;
 int32_t Constants::gameOverReason = 0;
 int32_t Constants::TotalLives = 0;
 int32_t Constants::LivesLeft = 0;
@@ -32,6 +33,7 @@ void Constants::ResetForTests() {
   isGameOver = false;
   isParkingComplete = false;
   BonusLevel = false;
+  BonusLevelChoice = 0;
   gameOverReason = 0;
   TotalLives = 0;
   LivesLeft = 0;

@@ -32,6 +32,9 @@ class Constants {
   static bool isGameOver;
   static bool isParkingComplete;
   static bool BonusLevel;
+  // Which bonus level a bonus run plays: 0 picks one of the first three at random (the game's
+  // way); 1 to 3 plays that one (the program's --bonus-level, for rides and tests).
+  static int32_t BonusLevelChoice;
   static int32_t gameOverReason;  // 0 time up, 1 crash; kept across runs
   static int32_t TotalLives;
   static int32_t LivesLeft;

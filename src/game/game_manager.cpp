@@ -4,8 +4,7 @@
 
 #include "ads/ads_manager.h"
 #include "audio/audio_manager.h"
-#include "bike/bike_camera.h"
-#include "bike/bike_control.h"
+#include "bike/bike_switch.h"
 #include "game/constants.h"
 #include "game/level_list.h"
 #include "platform/core/log.h"
@@ -49,13 +48,17 @@ void GameManager::Awake() {
     mb::Log::Error("GameManager: the level has no object named \"StartingPoint\"");
   }
   GeneratePlayer();
-  MakeSelectedBikeDriven();
+  DriveSelectedBike();
 }
 
 void GameManager::GenerateLevels() {
   const std::vector<mb::Ref<mb::GameObject>>& list =
       Constants::BonusLevel ? BonusLevels : LevelsList;
-  const int index = Constants::BonusLevel ? mb::Random::Range(0, 3) : Constants::CurrentLevel;
+  int index = Constants::CurrentLevel;
+  if (Constants::BonusLevel) {
+    const int chosen = Constants::BonusLevelChoice;
+    index = chosen >= 1 && chosen <= 3 ? chosen - 1 : mb::Random::Range(0, 3);
+  }
   const char* which = Constants::BonusLevel ? "BonusLevels" : "LevelsList";
   if (index < 0 || index >= int(list.size()) || !list[size_t(index)]) {
     mb::Log::Error(std::string("GameManager: ") + which + " has no level " + std::to_string(index));
@@ -75,28 +78,17 @@ void GameManager::GeneratePlayer() {
                                                              mb::math::Euler(0, 0, 0));
 }
 
-void GameManager::MakeSelectedBikeDriven() {
+void GameManager::DriveSelectedBike() {
   const int selected = Constants::CurrentCharacter;
-  BikeCamera* camera = nullptr;
-  if (mb::GameObject* cam = mb::GameObject::FindWithTag("MainCamera")) {
-    camera = cam->GetComponent<BikeCamera>();
+  if (BikeSwitch* bikeSwitch = GetComponent<BikeSwitch>()) {
+    bikeSwitch->CurrentBikeActive(selected);
+  } else {
+    mb::Log::Error("GameManager: no BikeSwitch on its object to make the selected bike driven");
   }
+  // The bikes not chosen stay inactive for the run; the chosen one wakes with its controls on.
   for (size_t i = 0; i < playersList.size(); ++i) {
-    mb::GameObject* bike = playersList[i].get();
-    if (!bike) continue;
-    const bool driven = int(i) == selected;
-    if (BikeControl* control = bike->GetComponent<BikeControl>()) {
-      control->activeControl = driven;
-      if (driven && camera) {
-        camera->target = &bike->transform();
-        camera->Switch = 0;
-        camera->cameraSwitchView = control->bikeSetting.cameraSwitchView;
-        camera->BikerMan = control->bikeSetting.bikerMan;
-      }
-    }
-    bike->SetActive(driven);
+    if (mb::GameObject* bike = playersList[i].get()) bike->SetActive(int(i) == selected);
   }
-  if (!camera) mb::Log::Error("GameManager: no chase camera tagged \"MainCamera\"");
 }
 
 void GameManager::Start() {

@@ -1,16 +1,19 @@
 // GameManager: the level controller of the level scene (its object is tagged "GameManager").
 //
 // At creation it instantiates the level (entry CurrentLevel of LevelsList, or in a bonus run a
-// random one of the first three BonusLevels), takes the revive position from the object named
-// "StartingPoint" and places the selected bike there, upright. Before its first frame it resets
-// the run state, starts the music if none plays and asks the advertising manager to load its
-// advertisements. It hides and shows the in-level HUD on request.
+// random one of the first three BonusLevels, or the one Constants::BonusLevelChoice names), takes
+// the revive position from the object named "StartingPoint" and places the selected bike there,
+// upright. Before its first frame it resets the run state, starts the music if none plays and asks
+// the advertising manager to load its advertisements. It hides and shows the in-level HUD on
+// request.
 //
-// The scene holds every selectable bike in playersList, inactive. At creation the selected one
-// (CurrentCharacter) becomes the driven bike: activated, its controls live, followed by the
-// chase camera (tag "MainCamera"); the others stay inactive, so exactly one active object is
-// tagged "Player". This is what the bike switch does for a scene of several bikes; it stands in
-// here until that component drives the level scene's bikes.
+// The scene holds every selectable bike in playersList, inactive, and a BikeSwitch on this
+// object listing the same bikes in the same order. At creation, before any bike starts, the
+// selected one (CurrentCharacter) becomes the driven bike through the switch's
+// CurrentBikeActive: its controls live, followed by the chase camera (tag "MainCamera"). The
+// switch itself only turns controls off and on; this controller also activates the selected
+// bike and leaves the others inactive for the whole run (they never start, so they cost nothing
+// and nothing else finds them), so exactly one active object is tagged "Player".
 //
 // LevelsList and BonusLevels left empty in the scene are filled from the one list of levels
 // (level_list.h).
@@ -43,7 +46,7 @@ class GameManager : public mb::Component {
 
  private:
   void FillLevelsFromList();
-  void MakeSelectedBikeDriven();
+  void DriveSelectedBike();
 
   mb::Ref<mb::GameObject> hudMenu;
   mb::Ref<mb::GameObject> levelInstance;

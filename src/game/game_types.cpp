@@ -1,5 +1,6 @@
 #include "game/game_types.h"
 
+#include "game/crash_lives.h"
 #include "game/game_manager.h"
 #include "game/health_hearts.h"
 #include "game/hud_menu_handler.h"
@@ -21,6 +22,7 @@ void RegisterGameTypes() {
   (void)MyPlayerControl::StaticType();
   (void)Timer::StaticType();
   (void)HealthHearts::StaticType();
+  (void)CrashLives::StaticType();
   (void)Revive::StaticType();
   (void)HudMenuHandler::StaticType();
   (void)SubMenuHandler::StaticType();

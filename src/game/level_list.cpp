@@ -42,13 +42,6 @@ bool ReadEntries(const nlohmann::json& doc, const char* key, bool timed, const s
       return false;
     }
     entry.title = e["title"].get<std::string>();
-    if (e.contains("about")) {
-      if (!e["about"].is_string()) {
-        error = at + "/about: expected a text";
-        return false;
-      }
-      entry.about = e["about"].get<std::string>();
-    }
     if (timed) {
       if (!e.contains("timeLimit") || !e["timeLimit"].is_number_integer() ||
           e["timeLimit"].get<int64_t>() < 1 || e["timeLimit"].get<int64_t>() > 3600) {
@@ -56,6 +49,13 @@ bool ReadEntries(const nlohmann::json& doc, const char* key, bool timed, const s
         return false;
       }
       entry.timeLimit = e["timeLimit"].get<int32_t>();
+    }
+    if (e.contains("about")) {
+      if (!e["about"].is_string()) {
+        error = at + "/about: expected a text";
+        return false;
+      }
+      entry.about = e["about"].get<std::string>();
     }
     for (const auto& [name, value] : e.items()) {
       (void)value;

@@ -11,6 +11,7 @@
 #include "ads/promoted_icons.h"
 #include "ads_fixture.h"
 #include "platform/core/log.h"
+#include "platform/core/paths.h"
 #include "platform/core/random.h"
 #include "platform/loop/outcome.h"
 #include "platform/render/texture.h"
@@ -27,17 +28,31 @@ class FeedServer {
  public:
   FeedServer() = default;
   void Feed(const std::string& body, int status = 200) { server_.Serve("/feed", body, status); }
-  void Icon(const std::string& name, int delayMs = 0, int status = 200) {
-    server_.server().Get("/icons/" + name, [this, name, delayMs, status](const httplib::Request&,
-                                                                         httplib::Response& res) {
+  void Icon(const std::string& name, int delayMs = 0, int status = 200, int side = 4) {
+    const std::string png = mb::test::PngBytes(side, side);
+    server_.server().Get("/icons/" + name, [this, name, delayMs, status, png](
+                                               const httplib::Request&, httplib::Response& res) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         asked_.insert(name);
+        maxInFlight_ = std::max(maxInFlight_, ++inFlight_);
       }
       server_.Sleep(delayMs);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --inFlight_;
+      }
       res.status = status;
-      res.set_content(mb::test::PngBytes(4, 4), "image/png");
+      res.set_content(png, "image/png");
     });
+  }
+  int MaxInFlight() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return maxInFlight_;
+  }
+  size_t AskedCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return asked_.size();
   }
   std::string IconUrl(const std::string& name) const { return server_.Url("/icons/" + name); }
   std::string FeedUrl() const { return server_.Url("/feed"); }
@@ -51,6 +66,7 @@ class FeedServer {
   mb::test::LoopbackServer server_;
   std::mutex mutex_;
   std::set<std::string> asked_;
+  int inFlight_ = 0, maxInFlight_ = 0;
 };
 
 std::string Record(const std::string& package, const std::string& link) {
@@ -117,6 +133,15 @@ TEST_F(PromotionFeedTest, BadFeedsAndRecordsGiveNoPromotedGames) {
                                         Record("", feed_.IconUrl("evil.png")) + "," +
                                         Record("com.evil\\\"&id=", feed_.IconUrl("evil.png")) +
                                         "]");
+  feed_.Icon("huge.png", 0, 200, 513);
+  feed_.server().Serve("/largeicon", "[" + Record("com.toycity.huge", feed_.IconUrl("huge.png")) +
+                                         "," + Record("com.toycity.a", feed_.IconUrl("a.png")) +
+                                         "]");
+  // Not an array, though it once passed when wrapped in {"Items": ...} before parsing.
+  feed_.server().Serve("/notarray",
+                       "[], \"Items\": [" + Record("com.toycity.a", feed_.IconUrl("a.png")) + "]");
+  feed_.server().Serve("/overflow", "[{\"PackageName\": \"com.toycity.a\", \"Link\": \"" +
+                                        feed_.IconUrl("a.png") + "\", \"Rating\": 1e400}]");
   feed_.server().Serve("/locallinks",
                        "[" + Record("com.toycity.local", "icons/monster_truck.json") + "," +
                            Record("com.toycity.file", "file:///etc/hostname") + "," +
@@ -143,6 +168,17 @@ TEST_F(PromotionFeedTest, BadFeedsAndRecordsGiveNoPromotedGames) {
        {"com.toycity.a"}},
       {"invalid package names are dropped", feed_.server().Url("/badnames"), {}},
       {"a web feed cannot reach local files", feed_.server().Url("/locallinks"), {}},
+      {"an icon over 512 pixels leaves its game out",
+       feed_.server().Url("/largeicon"),
+       {"com.toycity.a"}},
+      {"a body that is not one JSON array", feed_.server().Url("/notarray"), {}},
+      {"a number past the double range", feed_.server().Url("/overflow"), {}},
+      // file: feed addresses stay inside the asset folder.
+      // (the shipped feed itself, named absolutely: it would load, and so would /etc/passwd).
+      {"an absolute file address", "file:" + mb::Paths::Asset("promo/feed.json"), {}},
+      {"a file URL with a host part", "file://" + mb::Paths::Asset("promo/feed.json"), {}},
+      {"a file address climbing out", "file:../assets/promo/feed.json", {}},
+      {"a file address climbing out midway", "file:promo/../promo/feed.json", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,6 +189,36 @@ TEST_F(PromotionFeedTest, BadFeedsAndRecordsGiveNoPromotedGames) {
     EXPECT_EQ(Names(*m), c.promoted);
   }
   EXPECT_FALSE(feed_.Asked("evil.png"));
+}
+
+// A hostile feed of many records: only the first few usable ones are used, their icons download
+// a few at a time, and the log gets one summary rather than a line per record.
+TEST_F(PromotionFeedTest, LongFeedsAreCappedDownloadedFewAtATimeAndSummarised) {
+  std::string body = "[";
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = "i" + std::to_string(i) + ".png";
+    if (i < 40) feed_.Icon(name, 30);
+    body += (i ? "," : "") +
+            Record(i % 2 ? "com.toycity.g" + std::to_string(i) : "bad name " + std::to_string(i),
+                   feed_.IconUrl(name));
+  }
+  feed_.Feed(body + "]");
+  mb::LogCapture log;
+  AdsManager* m = RunFeed(feed_.FeedUrl());
+  ASSERT_TRUE(
+      TickUntil([m] { return m->downloadedDataList.size() == AdsManager::kMaxPromotedGames; }));
+  Tick(5);
+  EXPECT_EQ(m->downloadedDataList.size(), AdsManager::kMaxPromotedGames);
+  EXPECT_EQ(feed_.AskedCount(), AdsManager::kMaxPromotedGames);
+  EXPECT_LE(feed_.MaxInFlight(), AdsManager::kIconDownloadsInFlight);
+  int feedLines = 0;
+  for (const mb::LogLine& l : log.Lines()) {
+    if (l.text.find("promot") != std::string::npos) ++feedLines;
+  }
+  EXPECT_EQ(feedLines, 1);
+  EXPECT_TRUE(log.Contains(mb::LogLevel::Info,
+                           "promotion feed: 400 record(s), 12 icon(s) loaded, 200 dropped "
+                           "(package name not an identifier), 188 beyond the first 12 unused"));
 }
 
 TEST_F(PromotionFeedTest, ShippedDefaultFeedWorksWithoutANetwork) {

@@ -46,9 +46,14 @@ TEST(RunOptions, BadFlagsGiveOneLineErrors) {
       {"--set", "=value"},
       {"--headless", "--offscreen"},
       {"--level", "1", "--bonus"},
+      {"--level", "1", "--bonus-level", "2"},
+      {"--bonus-level", "0"},
+      {"--bonus-level", "4"},
       {"--screenshot", "a.png"},
       {"--headless", "--screenshot", "a.png", "--at", "1"},
       {"--scene-file", "/no/such/file.json"},
+      {"--headless", "--level", "0", "--overhead"},
+      {"--offscreen", "--overhead"},
   };
   for (const auto& args : bad) {
     RunOptions o;
@@ -59,12 +64,80 @@ TEST(RunOptions, BadFlagsGiveOneLineErrors) {
   }
 }
 
+TEST(RunOptions, BonusLevelNamesOneOfTheThreeAndIsABonusRun) {
+  struct Case {
+    std::vector<const char*> args;
+    bool bonus;
+    int bonusLevel;
+  };
+  const Case cases[] = {
+      {{"--bonus"}, true, 0},  // plain --bonus stays random
+      {{"--bonus-level", "1"}, true, 1},
+      {{"--bonus-level", "3"}, true, 3},
+      {{"--bonus", "--bonus-level", "2"}, true, 2},
+      {{"--level", "0"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string msg;
+    ASSERT_EQ(Parse(c.args, o, msg), ParseResult::Run) << msg;
+    EXPECT_EQ(o.bonus, c.bonus) << c.args.back();
+    EXPECT_EQ(o.bonusLevel, c.bonusLevel) << c.args.back();
+  }
+}
+
+// Hostile and careless values: each names the flag and what it accepts, on one readable line.
+TEST(RunOptions, OutOfRangeValuesSayWhatIsAccepted) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {{"--headless", "--max-seconds", "1e10"},
+       "--max-seconds expects seconds above 0 up to 86400"},
+      {{"--headless", "--max-seconds", "nan"}, "--max-seconds expects seconds above 0"},
+      {{"--headless", "--max-seconds", "inf"}, "got 'inf'"},
+      {{"--headless", "--max-seconds", "0"}, "--max-seconds expects seconds above 0"},
+      {{"--offscreen", "--screenshot", "a.png", "--at", "nan"}, "--at expects seconds from 0"},
+      {{"--offscreen", "--screenshot", "a.png", "--at", "-1"}, "--at expects seconds from 0"},
+      {{"--offscreen", "--screenshot", "a.png", "--at", "5", "--max-seconds", "2"},
+       "--at is past --max-seconds"},
+      {{"--seed", "-1"}, "--seed expects a whole number 0 ... 18446744073709551615, got '-1'"},
+      {{"--seed", "18446744073709551616"}, "--seed expects a whole number"},
+      {{"--seed", "1.5"}, "--seed expects a whole number"},
+      {{"--data-dir", ""}, "--data-dir needs a folder"},
+      {{"--offscreen", "--screenshot", "", "--at", "1"}, "--screenshot needs a file name"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const char* a : c.args) joined += std::string(a) + " ";
+    SCOPED_TRACE(joined);
+    RunOptions o;
+    std::string msg;
+    EXPECT_EQ(Parse(c.args, o, msg), ParseResult::BadFlags);
+    EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
+    EXPECT_LT(msg.size(), 200u) << msg;
+    EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+  }
+  // The edges themselves are fine.
+  RunOptions o;
+  std::string msg;
+  ASSERT_EQ(Parse({"--offscreen", "--seed", "18446744073709551615", "--max-seconds", "86400",
+                   "--screenshot", "a.png", "--at", "86400"},
+                  o, msg),
+            ParseResult::Run)
+      << msg;
+  EXPECT_EQ(o.seed, 18446744073709551615u);
+  EXPECT_FLOAT_EQ(o.maxSeconds, 86400.0f);
+  EXPECT_FLOAT_EQ(o.at, 86400.0f);
+}
+
 TEST(RunOptions, HelpListsTheFlags) {
   RunOptions o;
   std::string msg;
   ASSERT_EQ(Parse({"--help"}, o, msg), ParseResult::ExitOk);
   for (const char* flag : {"--headless", "--scene-file", "--ride", "--seed", "--data-dir", "--set",
-                           "--screenshot", "--max-seconds"}) {
+                           "--screenshot", "--max-seconds", "--bonus-level"}) {
     EXPECT_NE(msg.find(flag), std::string::npos) << flag;
   }
 }

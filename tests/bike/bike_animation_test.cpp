@@ -190,6 +190,30 @@ TEST_F(WallRideTest, AFastRideThrowsTheRiderOffAndPutsHimBackUpright) {
   EXPECT_LT(math::Angle(up, math::kUp), 10.0f);
 }
 
+// Thrown off, the rider starts inside his own bike's colliders; were they to meet, the bike
+// driving on into the wall squeezed him out and flung him over it (11 m away and 10 m up).
+TEST_F(WallRideTest, AFastCrashLeavesTheRiderByTheWallNotFlungOverIt) {
+  BikeAnimation* rider = Ride(75, true);
+  ASSERT_TRUE(rider);
+  BikeControl* bike = rider->BikeScript.get();
+  for (int frame = 0; frame < 600 && !bike->crash; ++frame) Tick();
+  ASSERT_TRUE(bike->crash);
+  Release(KeyCode::W);
+  const std::vector<RigidBody*> bones = rider->gameObject().GetComponentsInChildren<RigidBody>();
+  ASSERT_FALSE(bones.empty());
+  const Vector3 thrownAt = bones[0]->position();
+  float farthest = 0, highest = 0;
+  for (int frame = 0; frame < 120; ++frame) {
+    Tick();
+    for (RigidBody* b : bones) {
+      farthest = std::max(farthest, glm::distance(b->position(), thrownAt));
+      highest = std::max(highest, b->position().y - thrownAt.y);
+    }
+  }
+  EXPECT_LT(farthest, 4.0f);
+  EXPECT_LT(highest, 1.5f);
+}
+
 TEST_F(WallRideTest, ASlowTouchDoesNot) {
   // Rolled into the wall at walking pace.
   BikeAnimation* rider = Ride(3, false);

@@ -71,6 +71,39 @@ TEST_F(BikeRideTest, FullThrottleForEightSecondsIsFastAndUpright) {
   EXPECT_NEAR(bike->transform().position().x, 0, 3);
 }
 
+// The straight runs out past the north bend: the barrier at the far end of the fields stops a
+// bike held at full throttle, which never leaves the ground it can stand on.
+TEST_F(BikeRideTest, FullThrottleAlongTheMainStraightStaysInTheWorld) {
+  Hold(KeyCode::W);
+  float lowest = bike->transform().position().y, farthest = 0;
+  for (int frame = 0; frame < 40 * 60; ++frame) {
+    Tick();
+    const Vector3 p = bike->transform().position();
+    lowest = std::min(lowest, p.y);
+    farthest = std::max(farthest, p.z);
+  }
+  EXPECT_GT(farthest, 450) << "rode to the end of the straight";
+  EXPECT_LT(farthest, 500) << "past the end of the ground";
+  EXPECT_GT(lowest, -0.5f) << "fell off the world";
+  EXPECT_GT(bike->transform().position().y, -0.5f);
+}
+
+// The pool's walls stand 2 m above its floor; the ramp along its north wall leads out.
+TEST_F(BikeRideTest, ABikeInThePoolRidesOutUpItsRamp) {
+  GameObject* pool = GameObject::Find("Pool");
+  ASSERT_NE(pool, nullptr);
+  const Vector3 centre = pool->transform().position();
+  bike->transform().SetPositionAndRotation({centre.x, -1.3f, centre.z - 10},
+                                           Quaternion(1, 0, 0, 0));
+  Tick(1, 0.02f);  // a frame with a physics step takes the placement
+  Run(1);
+  ASSERT_LT(bike->transform().position().y, -1.0f) << "standing on the pool floor";
+  Hold(KeyCode::W);
+  Run(4);
+  EXPECT_GT(bike->transform().position().z, centre.z + 20) << "out past the north wall";
+  EXPECT_GT(bike->transform().position().y, 0.3f) << "on the ground beside the pool";
+}
+
 TEST_F(BikeRideTest, ReleasingTheThrottleRollsToAStop) {
   Hold(KeyCode::W);
   Run(4);
@@ -161,7 +194,9 @@ TEST_F(BikeRideTest, ScriptedRideEndsInThePinnedState) {
   EXPECT_EQ(ScriptedRideHash(), first);
   // Pinned, so that any change to the results of a ride (bike, physics, step loop) shows here.
   // When a change is meant to alter them, check the rides still behave, then pin the new value.
-  EXPECT_EQ(first, 0x3ebc08554022e8e0ull)
+  // Last re-pinned when a shift of the centre of mass stopped adding w x shift to the velocity
+  // and the roll keeping started from the pose the body takes at the next step.
+  EXPECT_EQ(first, 0xb52cecdfea27713aull)
       << std::hex << "the ride's final state hashes to 0x" << first;
 }
 

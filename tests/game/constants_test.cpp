@@ -19,6 +19,7 @@ TEST(Constants, ResetForTestsRestoresEveryProcessStartValue) {
   Constants::isGameOver = true;
   Constants::isParkingComplete = true;
   Constants::BonusLevel = true;
+  Constants::BonusLevelChoice = 2;
   Constants::gameOverReason = 1;
   Constants::TotalLives = 2;
   Constants::LivesLeft = 1;
@@ -39,6 +40,7 @@ TEST(Constants, ResetForTestsRestoresEveryProcessStartValue) {
   EXPECT_FALSE(Constants::isGameOver);
   EXPECT_FALSE(Constants::isParkingComplete);
   EXPECT_FALSE(Constants::BonusLevel);
+  EXPECT_EQ(Constants::BonusLevelChoice, 0);
   EXPECT_EQ(Constants::gameOverReason, 0);
   EXPECT_EQ(Constants::TotalLives, 0);
   EXPECT_EQ(Constants::LivesLeft, 0);

@@ -10,6 +10,7 @@
 #include "game/sub_menu_handler.h"
 #include "game_flow_fixture.h"
 #include "platform/render/texture.h"
+#include "platform/sdk/ad_screen.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
 
@@ -273,6 +274,11 @@ TEST_F(InLevelMenusTest, EveryLeavingOrResumingButtonRestoresTimeAndDoesItsPart)
 
     for (GameObject* o : {GameObject::Find("Menu"), GameObject::Find("LoadingStandIn(Clone)")}) {
       if (o) mb::Destroy(o);
+    }
+    // The player closes the ad: the game stands still under it.
+    if (mb::AdScreen* ad = mb::AdScreens::Current()) {
+      ad->Close();
+      ad->Skip();
     }
     if (GameObject* hud = GameObject::Find("GameManager")) {
       hud->GetComponent<GameManagerStandIn>()->ShowHudMenu();

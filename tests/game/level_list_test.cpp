@@ -69,7 +69,7 @@ TEST(LevelListTest, MalformedListsAreRefusedWithTheEntryNamed) {
   };
   for (const Case& c : cases) {
     LevelList out;
-    out.levels.push_back({"kept", 1, "kept"});
+    out.levels.push_back({"kept", 1, "kept", ""});
     std::string error;
     EXPECT_FALSE(LevelList::Parse(c.text, "f.json", out, error)) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
@@ -78,15 +78,15 @@ TEST(LevelListTest, MalformedListsAreRefusedWithTheEntryNamed) {
   LevelList ok;
   std::string error;
   EXPECT_TRUE(LevelList::Parse(
-      R"({"levels": [{"template": "l/a", "title": "A", "timeLimit": 90, "about": "hurdles"}],
-          "bonus": [{"template": "b", "title": "B", "about": "a coin field"}]})",
+      R"({"levels": [{"template": "l/a", "title": "A", "timeLimit": 90}],
+          "bonus": [{"template": "b", "title": "B", "about": "coins"}]})",
       "f.json", ok, error))
       << error;
   ASSERT_EQ(ok.levels.size(), 1u);
   EXPECT_EQ(ok.levels[0].timeLimit, 90);
-  EXPECT_EQ(ok.levels[0].about, "hurdles");
-  EXPECT_EQ(ok.bonus[0].about, "a coin field");
   EXPECT_EQ(ok.bonus[0].templatePath, "b");
+  EXPECT_EQ(ok.bonus[0].about, "coins");
+  EXPECT_EQ(ok.levels[0].about, "") << "the line about a level may be left out";
 }
 
 }  // namespace

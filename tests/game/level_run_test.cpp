@@ -1,9 +1,12 @@
 // The level run on a small fixture scene: the level controller's creation sequence, the outcome
-// rules with their delays in game time, the timer and the lives. Contacts are delivered to the
-// bike's outcome component directly (the physics that raises them has its own tests).
+// rules with their delays in game time, the timer and the lives, and the rider's crashes costing
+// lives. Contacts are delivered to the bike's outcome component directly (the physics that
+// raises them has its own tests).
 #include <gtest/gtest.h>
 
 #include "audio/audio_manager.h"
+#include "bike/bike_animation.h"
+#include "bike/bike_control.h"
 #include "game/constants.h"
 #include "game/game_manager.h"
 #include "game/health_hearts.h"
@@ -66,8 +69,34 @@ const char* const kScene = R"({"objects": [
     "playersList": [{"ref": "Bike0"}, {"ref": "Bike1"}],
     "LevelsList": [{"template": "t/Level0"}, {"template": "t/Level1"}],
     "BonusLevels": [{"template": "t/Bonus0"}, {"template": "t/Bonus1"}, {"template": "t/Bonus2"},
-                    {"template": "t/Bonus3"}]}]}
+                    {"template": "t/Bonus3"}]},
+    {"type": "BikeSwitch", "Bikes": [{"ref": "Bike0"}, {"ref": "Bike1"}]}]}
 ]})";
+
+// A bike as the level scene's are, with no wheel rig (its speed is whatever the test sets),
+// held still, with the shipped rider on it, costing a life per throw. kWall stands 0.8 units
+// ahead of its crash probe once it is placed at level 0's start (3, 0.5, 5).
+std::string RiderBike(const std::string& name) {
+  return R"({"name": ")" + name + R"(", "tag": "Player", "active": false,
+    "components": [
+      {"type": "RigidBody", "mass": 500, "isKinematic": true},
+      {"type": "BoxCollider", "size": [0.4, 0.5, 1.4]},
+      {"type": "AudioSource"},
+      {"type": "BikeControl", "bikeSetting": {"MainBody": {"ref": ")" +
+         name + R"(/MainBody"}}},
+      {"type": "MyPlayerControl", "levelFailMenu": {"template": "t/LevelFailMenu"},
+       "levelClearMenu": {"template": "t/LevelClearMenu"}},
+      {"type": "CrashLives"}],
+    "children": [
+      {"name": "MainBody", "position": [0, -0.5, -0.7], "children": [
+        {"name": "EventPoint", "position": [0, 0.5, 1.5]},
+        {"name": "Rider", "template": "bikes/rider", "position": [0, 0.93, 0.4],
+         "components": [{"type": "BikeAnimation", "player": {"ref": ")" +
+         name + R"(/MainBody/Rider"}, "eventPoint": {"ref": ")" + name +
+         R"(/MainBody/EventPoint"}}]}]}]})";
+}
+const char* const kWall = R"({"name": "Wall", "position": [3, 0.5, 6.7],
+  "components": [{"type": "BoxCollider", "size": [4, 1, 0.2]}]})";
 
 class LevelRunTest : public game_test::GameTest {
  protected:
@@ -100,7 +129,7 @@ class LevelRunTest : public game_test::GameTest {
 
   void Load(const std::function<void()>& beforeFirstFrame = {}) {
     std::string scene = kScene;
-    scene.replace(scene.find("BIKES"), 5, Bike("Bike0") + "," + Bike("Bike1"));
+    scene.replace(scene.find("BIKES"), 5, bikes);
     SwitchToScene(1, scene);
     if (beforeFirstFrame) beforeFirstFrame();
     timerText = GameObject::Find("Hud/TimerLabel")->GetComponent<mb::Text>();
@@ -128,6 +157,7 @@ class LevelRunTest : public game_test::GameTest {
   float TimerFill() const { return timerBar->fillAmount; }
   mb::Ref<mb::Text> timerText;
   mb::Ref<mb::Image> timerBar;
+  std::string bikes = Bike("Bike0") + "," + Bike("Bike1");  // the scene's, before Load
   // Game seconds from now until the fail menu opens (frames of 1/60 s), or -1 within `limit`.
   static float SecondsUntilFailMenu(float limit = 5) {
     const float start = mb::Time::time();
@@ -193,6 +223,21 @@ TEST_F(LevelRunTest, BonusRunPicksAmongTheFirstThreeBonusLevelsEvenly) {
   }
   EXPECT_EQ(counts[3], 0);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(counts[i], 1000, 100) << "bonus " << i;
+}
+
+TEST_F(LevelRunTest, AChosenBonusLevelIsAlwaysThatOne) {
+  Constants::BonusLevel = true;
+  Load();
+  GameManager& gm = *GameManager::Instance.get();
+  for (int choice = 1; choice <= 3; ++choice) {
+    Constants::BonusLevelChoice = choice;
+    for (int i = 0; i < 20; ++i) {
+      gm.GenerateLevels();
+      EXPECT_EQ(gm.level()->name()[5] - '0', choice - 1) << "choice " << choice;
+      mb::Destroy(gm.level());
+    }
+    Tick();
+  }
 }
 
 TEST_F(LevelRunTest, HudHidesAndShowsOnRequest) {
@@ -518,6 +563,96 @@ TEST_F(ReviveTest, NeverLapsesWhileTheRunIsAlreadyLost) {
   EXPECT_NE(GameObject::Find("ReviveMenu(Clone)"), nullptr);
   EXPECT_EQ(count->text, "2") << "counting up again: |4 - 6|";
   EXPECT_EQ(CountTagged("LevelFailMenu"), 0);
+}
+
+// The rider thrown off by a wall at speed, through the level's binding of crashes to lives.
+class CrashLivesTest : public LevelRunTest {
+ protected:
+  void LoadRiderLevel() {
+    bikes = RiderBike("Bike0") + "," + Bike("Bike1") + "," + kWall;
+    Constants::gameOverReason = 0;
+    Load();
+    bike = GameObject::Find("Bike0")->GetComponent<BikeControl>();
+    rider = GameObject::Find("Rider")->GetComponent<BikeAnimation>();
+  }
+  // One frame at this bike speed (the bike has no rig: the value stays).
+  void Frame(float speed) {
+    bike->speed = speed;
+    Tick();
+  }
+  static void WallAt(float z) {
+    GameObject::Find("Wall")->transform().setPosition({3, 0.5f, z});
+    Tick();  // the moved wall reaches physics
+  }
+  // Thrown off into the wall, then the wall taken away and the rest time waited out.
+  void CrashAndWaitForThePutBack() {
+    WallAt(6.7f);
+    Frame(60);
+    WallAt(60);
+    bike->speed = 0;
+    Run(rider->RestTime + 0.2f);
+  }
+  bool Seated() const { return rider->transform().parent() == bike->bikeSetting.MainBody.get(); }
+  BikeControl* bike = nullptr;
+  BikeAnimation* rider = nullptr;
+};
+
+TEST_F(CrashLivesTest, OneCrashCostsOneLifeAndTheRunGoesOn) {
+  LoadRiderLevel();
+  mb::LogCapture log;
+  Frame(60);
+  ASSERT_EQ(rider->crashes, 1);
+  EXPECT_EQ(Constants::LivesLeft, 1) << "in the frame of the throw";
+  EXPECT_FLOAT_EQ(GameObject::Find("Hud/LivesBar")->GetComponent<mb::Image>()->fillAmount, 0.5f);
+  EXPECT_EQ(Played(log, "PlayerHealthDownSfx"), 1);
+  // Lying by the wall, the probe hits again and again: still one throw, one life.
+  for (int i = 0; i < 30; ++i) Frame(60);
+  EXPECT_EQ(rider->crashes, 1);
+  EXPECT_EQ(Constants::LivesLeft, 1);
+  WallAt(60);
+  bike->speed = 0;
+  Run(rider->RestTime + 0.2f);
+  EXPECT_TRUE(Seated());
+  EXPECT_FALSE(bike->crash);
+  EXPECT_EQ(Constants::LivesLeft, 1);
+  EXPECT_FALSE(Constants::isGameOver);
+  EXPECT_FALSE(FailMenuOpen());
+}
+
+TEST_F(CrashLivesTest, TheSecondCrashFailsTheRunWithCodeOneAndOneFailMenu) {
+  LoadRiderLevel();
+  CrashAndWaitForThePutBack();
+  ASSERT_EQ(Constants::LivesLeft, 1);
+  WallAt(6.7f);
+  Frame(60);
+  ASSERT_EQ(rider->crashes, 2);
+  EXPECT_EQ(Constants::LivesLeft, 0);
+  EXPECT_TRUE(Constants::isGameOver);
+  EXPECT_EQ(Constants::gameOverReason, 1);
+  EXPECT_NEAR(SecondsUntilFailMenu(), 1.0f, 1.5f / 60.0f);
+  // A third crash after the loss, and a hurdle: no life goes, no second menu.
+  WallAt(60);
+  Run(rider->RestTime);
+  CrashAndWaitForThePutBack();
+  EXPECT_EQ(rider->crashes, 3);
+  EXPECT_EQ(Constants::LivesLeft, 0);
+  HitHurdle();
+  Run(3);
+  EXPECT_EQ(CountTagged("LevelFailMenu"), 1);
+}
+
+TEST_F(CrashLivesTest, NoLifeIsLostOnceTheRunIsOver) {
+  const std::pair<const char*, const char*> ends[] = {{"won", "Parking"}, {"lost", "Sea"}};
+  for (const auto& [what, where] : ends) {
+    SCOPED_TRACE(what);
+    mb::Engine::Get().Reset();
+    mb::Time::setTimeScale(1);
+    LoadRiderLevel();
+    Enter(where);
+    Frame(60);  // frozen when won: the probe still looks
+    EXPECT_EQ(rider->crashes, 1);
+    EXPECT_EQ(Constants::LivesLeft, 2);
+  }
 }
 
 }  // namespace

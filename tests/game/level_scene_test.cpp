@@ -7,10 +7,13 @@
 #include "game/constants.h"
 #include "game/game_manager.h"
 #include "game/level_list.h"
+#include "game/sub_menu_handler.h"
 #include "game/timer.h"
 #include "game_fixture.h"
 #include "platform/loop/scene_manager.h"
+#include "platform/loop/time.h"
 #include "platform/scene/transform.h"
+#include "platform/sdk/ad_screen.h"
 
 namespace {
 
@@ -93,6 +96,52 @@ TEST_F(LevelSceneTest, EveryLevelAndTheBonusRunBuildWithAHudTimerAndOneSkidmarks
       EXPECT_NEAR(Constants::LevelPlayTime, (*Constants::timePerLevel)[size_t(level)] - 2, 0.05);
     }
   }
+}
+
+// Next on the clear menu shows a full-screen ad while the next level loads: the level waits
+// under it, as a phone pauses the app, and its clock starts only once the ad is closed.
+TEST_F(LevelSceneTest, TheNextLevelStandsStillUnderTheAdShownAfterNext) {
+  Constants::CurrentLevel = 0;
+  Constants::scenetoload = 1;  // as the main menu's play button leaves it
+  mb::LogCapture log;
+  EnterLevelScene();
+  Run(1);
+  GameObject* menu = mb::Instantiate(mb::Resources::Load("game/LevelClearMenu"));
+  ASSERT_NE(menu, nullptr);
+  Tick();
+  mb::Time::setTimeScale(0);  // the clear menu's frozen game; Next sets it back to 1
+  Tick();
+  mb::CallMethod(menu->GetComponent<SubMenuHandler>(), "NextButton");
+  Tick();
+  ASSERT_NE(mb::AdScreens::Current(), nullptr) << "an ad after Next";
+  const mb::AdScreen* ad = mb::AdScreens::Current();
+  GameManager::Instance->gameObject().setName("FinishedLevel");  // to see the switch
+
+  // Under the ad the load finishes and the next level is built, but its clock stands.
+  const float full = float((*Constants::timePerLevel)[1]);
+  float lowest = full;
+  int framesInLevel = 0;
+  for (int frame = 0; frame < 150; ++frame) {  // 2.5 s of the ad, which lasts at least 3
+    Tick();
+    ASSERT_EQ(mb::AdScreens::Current(), ad);
+    GameObject* level = GameObject::FindWithTag("GameManager");
+    if (level && level->name() != "FinishedLevel" && ++framesInLevel > 1) {
+      lowest = std::min(lowest, Constants::LevelPlayTime);  // from the new level's first frame
+    }
+  }
+  EXPECT_GT(framesInLevel, 60) << "the next level was built under the ad";
+  EXPECT_GE(lowest, full) << "the level's clock ran under the ad";
+  EXPECT_EQ(mb::Time::timeScale(), 1.0f) << "Next's time scale is kept for after the ad";
+
+  // Closed, the level runs at Next's time scale.
+  Run(0.6f);
+  for (mb::AdScreen* s = mb::AdScreens::Current(); s; s = mb::AdScreens::Current()) {
+    s->kind() == mb::AdScreenKind::Interstitial ? s->Close() : s->Skip();
+  }
+  ASSERT_EQ(mb::AdScreens::Current(), nullptr);
+  Run(2);
+  EXPECT_NEAR(Constants::LevelPlayTime, full - 2, 0.1);
+  EXPECT_EQ(log.Count(mb::LogLevel::Error), 0);
 }
 
 }  // namespace

@@ -187,6 +187,38 @@ TEST_F(InputControlsTest, RightingActsOnceEveryTwoSeconds) {
   EXPECT_FLOAT_EQ(controls->restTime, 2);
 }
 
+// Righting stands the bike up where it faces, however it lies; the controls' own object is a
+// UI node that always faces +z and has no say.
+TEST_F(InputControlsTest, RightingKeepsTheBikesHeading) {
+  struct Case {
+    const char* what;
+    Vector3 euler;  // degrees
+    float heading;  // degrees, where the nose points
+  };
+  const Case cases[] = {
+      {"tilted, facing +x", {0, 90, 30}, 90},
+      {"on its side", {0, -135, 90}, -135},
+      {"upside down", {0, 40, 180}, 40},
+      {"nose down", {90, 0, 0}, 0},
+      {"tail down, facing -x", {-80, -90, 0}, -90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadControls();
+    auto* body = bike->GetComponent<RigidBody>();
+    bike->transform().SetPositionAndRotation({0, 3, 0}, math::Euler(c.euler));
+    body->setVelocity(Vector3(0));
+    body->setAngularVelocity(Vector3(0));
+    Tick(1, kFrame);
+    controls->RestBike();
+    Tick(3, kFrame);
+    const Quaternion q = body->rotation();
+    EXPECT_LT(math::Angle(q * math::kUp, math::kUp), 2.0f) << "upright";
+    const Vector3 nose = q * math::kForward;
+    EXPECT_NEAR(math::DeltaAngle(c.heading, glm::degrees(std::atan2(nose.x, nose.z))), 0, 2.0f);
+  }
+}
+
 TEST_F(InputControlsTest, PoliceLightsToggleFromOffOnEveryBike) {
   if (!TypeRegistry::Get().Find("PoliceLights")) TestPoliceLights::StaticType();
   // A bike without lights: nothing happens.

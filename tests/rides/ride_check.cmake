@@ -3,19 +3,41 @@
 #   level<NN>-sea      lost by the water (reason 1), the fail menu open
 #   level<NN>-hurdle   lost by a hurdle (reason 1), the fail menu open
 #   level<NN>-timeout  lost when the time ran out (reason 0), the fail menu open
+#   level<NN>-crash    lost by the rider's second throw-off (reason 1), no life left, the fail
+#                      menu open
+#   bonus<N>-clear     bonus level N (1 to 3, --bonus-level N) reaches its bay, the bonus clear
+#                      menu open
 # NN is the level's number from 01. No error may be logged and every event must find its button.
 #   cmake -DPROGRAM=<motorbike> -DRIDE=<file> -DDATA_DIR=<scratch folder> -P ride_check.cmake
 get_filename_component(name ${RIDE} NAME_WE)
-if(NOT name MATCHES "^level([0-9][0-9])-(3stars|sea|hurdle|timeout)$")
-  message(FATAL_ERROR "${RIDE}: a ride is named level<NN>-<3stars|sea|hurdle|timeout>.json")
+if(name MATCHES "^level([0-9][0-9])-(3stars|sea|hurdle|timeout|crash)$")
+  set(number ${CMAKE_MATCH_1})
+  math(EXPR level "${number} - 1")
+  set(what ${CMAKE_MATCH_2})
+  set(start --level ${level})
+elseif(name MATCHES "^bonus([1-3])-clear$")
+  set(what clear)
+  set(start --bonus-level ${CMAKE_MATCH_1})
+else()
+  message(FATAL_ERROR
+          "${RIDE}: a ride is named level<NN>-<3stars|sea|hurdle|timeout|crash>.json or bonus<N>-clear.json")
 endif()
-math(EXPR level "${CMAKE_MATCH_1} - 1")
-set(what ${CMAKE_MATCH_2})
-# Long enough for any level's clock to run out and the fail menu to open.
-set(seconds 100)
+# A level runs until its clock has run out and the fail menu is open (its limit from the one
+# list of levels, plus the fail sequence); a bonus run has no clock and gets long enough to
+# reach its bay.
+if(what STREQUAL "clear")
+  set(seconds 240)
+else()
+  file(READ ${CMAKE_CURRENT_LIST_DIR}/../../assets/levels.json levels)
+  string(JSON limit ERROR_VARIABLE bad GET "${levels}" levels ${level} timeLimit)
+  if(bad)
+    message(FATAL_ERROR "${name}: assets/levels.json has no level ${number} (${bad})")
+  endif()
+  math(EXPR seconds "${limit} + 4")
+endif()
 file(REMOVE_RECURSE "${DATA_DIR}")
 execute_process(
-  COMMAND ${PROGRAM} --headless --level ${level} --ride ${RIDE} --max-seconds ${seconds} --seed 1
+  COMMAND ${PROGRAM} --headless ${start} --ride ${RIDE} --max-seconds ${seconds} --seed 1
           --data-dir ${DATA_DIR}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -32,7 +54,10 @@ string(JSON reason GET "${outcome}" gameOverReason)
 string(JSON errors GET "${outcome}" errors)
 string(JSON screens GET "${outcome}" screens)
 string(JSON rideErrors LENGTH "${outcome}" ride_errors)
-if(what STREQUAL "3stars")
+if(what STREQUAL "clear")
+  set(want_result won)
+  set(want_menu "BonusLevelClearMenu(Clone)")
+elseif(what STREQUAL "3stars")
   set(want_result won)
   set(want_menu "LevelClearMenu(Clone)")
   if(NOT stars EQUAL 3)
@@ -56,6 +81,14 @@ else()
   endif()
   if(what STREQUAL "hurdle" AND height LESS 0)
     message(FATAL_ERROR "${name}: the bike ended in the water, not at a hurdle\n${outcome}")
+  endif()
+  # Two crashes, the two lives: the rider thrown off twice, on the ground.
+  if(what STREQUAL "crash")
+    string(JSON crashes GET "${outcome}" bike crashes)
+    string(JSON lives GET "${outcome}" LivesLeft)
+    if(NOT crashes EQUAL 2 OR NOT lives EQUAL 0 OR height LESS 0)
+      message(FATAL_ERROR "${name}: ${crashes} crashes, ${lives} lives left, height ${height}\n${outcome}")
+    endif()
   endif()
 endif()
 if(NOT result STREQUAL want_result)

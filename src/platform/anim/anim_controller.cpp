@@ -1,6 +1,8 @@
 #include "platform/anim/anim_controller.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/paths.h"
@@ -11,6 +13,22 @@ namespace {
 
 using Json = nlohmann::json;
 
+// A member name as a JSON pointer token: bone paths hold '/', which would split it.
+std::string Token(const std::string& key) {
+  std::string out;
+  for (char ch : key) {
+    if (ch == '~') {
+      out += "~0";
+    } else if (ch == '/') {
+      out += "~1";
+    } else {
+      out += ch;
+    }
+  }
+  return "/" + out;
+}
+
+// Errors are one line: the file, the JSON pointer of the value, what was expected.
 struct Reader {
   const std::string& label;
   std::string& error;
@@ -18,12 +36,26 @@ struct Reader {
     if (error.empty()) error = label + ": " + where + ": " + what;
     return false;
   }
+  // A number that stays finite as a float (1e39 is a fine double but an infinite float), as
+  // number fields of scene files read.
+  bool Float(const Json& j, const std::string& where, float& out,
+             const char* what = "expected a number of magnitude at most 3.4e38") {
+    if (!j.is_number()) return Fail(where, what);
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) {
+      return Fail(where, "expected a number of magnitude at most 3.4e38");
+    }
+    out = float(d);
+    return true;
+  }
   bool Vec3(const Json& j, const std::string& where, Vector3& out) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() ||
         !j[2].is_number()) {
       return Fail(where, "expected [x, y, z]");
     }
-    out = Vector3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+    for (int i = 0; i < 3; ++i) {
+      if (!Float(j[size_t(i)], where + "/" + std::to_string(i), out[i])) return false;
+    }
     return true;
   }
 };
@@ -44,11 +76,15 @@ std::shared_ptr<const AnimController> AnimController::Parse(const std::string& t
   }
   auto c = std::make_shared<AnimController>();
   if (doc.contains("fadeSeconds")) {
-    if (!doc["fadeSeconds"].is_number() || doc["fadeSeconds"].get<float>() < 0) {
+    float fade = 0;
+    if (!r.Float(doc["fadeSeconds"], "/fadeSeconds", fade, "expected a number of seconds >= 0")) {
+      return nullptr;
+    }
+    if (fade < 0) {
       r.Fail("/fadeSeconds", "expected a number of seconds >= 0");
       return nullptr;
     }
-    c->fadeSeconds = doc["fadeSeconds"].get<float>();
+    c->fadeSeconds = fade;
   }
   if (doc.contains("parameters")) {
     if (!doc["parameters"].is_object()) {
@@ -59,9 +95,11 @@ std::shared_ptr<const AnimController> AnimController::Parse(const std::string& t
       if (v.is_boolean()) {
         c->parameters[name] = {true, v.get<bool>() ? 1.0f : 0.0f};
       } else if (v.is_number()) {
-        c->parameters[name] = {false, v.get<float>()};
+        float value = 0;
+        if (!r.Float(v, "/parameters" + Token(name), value)) return nullptr;
+        c->parameters[name] = {false, value};
       } else {
-        r.Fail("/parameters/" + name, "expected a number or true/false");
+        r.Fail("/parameters" + Token(name), "expected a number or true/false");
         return nullptr;
       }
     }
@@ -72,7 +110,7 @@ std::shared_ptr<const AnimController> AnimController::Parse(const std::string& t
     return nullptr;
   }
   for (auto& [poseName, bones] : poses.items()) {
-    std::string where = "/poses/" + poseName;
+    std::string where = "/poses" + Token(poseName);
     if (!bones.is_object()) {
       r.Fail(where, "expected an object of bone path: key");
       return nullptr;
@@ -81,7 +119,7 @@ std::shared_ptr<const AnimController> AnimController::Parse(const std::string& t
     for (auto& [bone, key] : bones.items()) {
       AnimBoneKey k;
       Vector3 euler(0);
-      std::string at = where + "/" + bone;
+      std::string at = where + Token(bone);
       if (key.is_array()) {
         if (!r.Vec3(key, at, euler)) return nullptr;
       } else if (key.is_object()) {
@@ -92,7 +130,7 @@ std::shared_ptr<const AnimController> AnimController::Parse(const std::string& t
             if (!r.Vec3(v, at + "/position", k.position)) return nullptr;
             k.hasPosition = true;
           } else {
-            r.Fail(at + "/" + field, "unknown field (expected rotation or position)");
+            r.Fail(at + Token(field), "unknown field (expected rotation or position)");
             return nullptr;
           }
         }
@@ -137,14 +175,21 @@ std::shared_ptr<const AnimController> AnimController::Parse(const std::string& t
       return nullptr;
     }
     AnimState s;
-    s.name = js.value("name", "state" + std::to_string(i));
+    s.name = "state" + std::to_string(i);
+    if (js.contains("name")) {
+      if (!js["name"].is_string()) {
+        r.Fail(where + "/name", "expected a string");
+        return nullptr;
+      }
+      s.name = js["name"].get<std::string>();
+    }
     if (js.contains("when")) {
       if (!js["when"].is_object()) {
         r.Fail(where + "/when", "expected an object of parameter: condition");
         return nullptr;
       }
       for (auto& [name, test] : js["when"].items()) {
-        std::string at = where + "/when/" + name;
+        std::string at = where + "/when" + Token(name);
         AnimCondition cond;
         cond.parameter = name;
         if (test.is_boolean()) {
@@ -160,11 +205,11 @@ std::shared_ptr<const AnimController> AnimController::Parse(const std::string& t
         if (!param(name, false, at)) return nullptr;
         for (auto& [op, v] : test.items()) {
           if ((op != "above" && op != "below") || !v.is_number()) {
-            r.Fail(at + "/" + op, "expected \"above\" or \"below\" with a number");
+            r.Fail(at + Token(op), "expected \"above\" or \"below\" with a number");
             return nullptr;
           }
           cond.test = op == "above" ? AnimCondition::Test::Above : AnimCondition::Test::Below;
-          cond.value = v.get<float>();
+          if (!r.Float(v, at + Token(op), cond.value)) return nullptr;
           s.when.push_back(cond);
         }
       }
@@ -193,8 +238,9 @@ std::shared_ptr<const AnimController> AnimController::Parse(const std::string& t
           r.Fail(at, "expected [value, pose name]");
           return nullptr;
         }
+        float value = 0;
+        if (!r.Float(e[0], at + "/0", value)) return nullptr;
         if (!poseIndex(e[1], at + "/1", p)) return nullptr;
-        float value = e[0].get<float>();
         if (!s.poses.empty() && value <= s.poses.back().first) {
           r.Fail(at + "/0", "expected values in ascending order");
           return nullptr;
@@ -214,7 +260,7 @@ std::shared_ptr<const AnimController> AnimController::Parse(const std::string& t
       return nullptr;
     }
     for (auto& [name, l] : limbs.items()) {
-      std::string where = "/limbs/" + name;
+      std::string where = "/limbs" + Token(name);
       int goal = -1;
       for (int g = 0; g < kIKGoalCount; ++g) {
         if (name == kLimbNames[g]) goal = g;

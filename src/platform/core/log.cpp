@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -50,7 +51,11 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
   return spdlog::level::info;
 }
 
-void Write(LogLevel level, std::string_view text) {
+void Write(LogLevel level, std::string_view raw) {
+  // Lines often carry outside input (a ride's key name, a feed's address): a newline in it
+  // must not forge or break a line.
+  const std::string escaped = Log::Escape(raw);
+  const std::string_view text = escaped;
   State& s = GetState();
   if (level == LogLevel::Error) s.errorCount.fetch_add(1, std::memory_order_relaxed);
   {
@@ -68,6 +73,28 @@ void Write(LogLevel level, std::string_view text) {
 }  // namespace
 
 struct LogCapture::Impl : CaptureBuffer {};
+
+std::string Log::Escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    unsigned char ch = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (ch < 0x20 || ch == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", ch);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warn(std::string_view text) { Write(LogLevel::Warn, text); }

@@ -23,6 +23,9 @@ class Log {
   static void SetConsoleLevel(LogLevel level);
   // Every Error logged since process start (headless outcome lines report it).
   static int ErrorCount();
+  // `text` with control characters written as \n, \r, \t or \xNN, so that it stays on one
+  // line. Every logged line goes through it; one-line errors printed elsewhere use it too.
+  static std::string Escape(std::string_view text);
 };
 
 // While alive, records every line logged (on any thread). Nestable.

@@ -8,6 +8,8 @@
 #include <system_error>
 
 #if defined(__unix__) || defined(__APPLE__) || defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #define MB_HAVE_FSYNC 1
 #endif
@@ -32,6 +34,7 @@ struct State {
   std::string dataDir;
   bool dataDirSet = false;    // dataDir chosen (by SetDataDir or the default)
   bool dataDirReady = false;  // creation attempted
+  std::string lockedDir;      // data folder whose lock file this process holds
 };
 
 State& GetState() {
@@ -94,18 +97,38 @@ void Paths::SetDataDir(const std::string& dir) {
 
 std::string Paths::Data(const std::string& relative) { return Join(DataDir(), relative); }
 
-std::optional<std::string> Paths::ReadText(const std::string& path) {
+std::optional<std::string> Paths::ReadText(const std::string& path, std::string* why) {
+  auto fail = [why](const std::string& reason) -> std::optional<std::string> {
+    if (why) *why = reason;
+    return std::nullopt;
+  };
+  // Checked before opening: opening a FIFO blocks, and /dev/zero never ends.
   std::error_code ec;
-  if (fs::is_directory(path, ec)) return std::nullopt;
+  fs::file_status st = fs::status(path, ec);
+  if (ec || !fs::exists(st)) return fail("no such file");
+  if (!fs::is_regular_file(st)) return fail("not a regular file");
+  std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > kMaxReadBytes) {
+    return fail("larger than " + std::to_string(kMaxReadBytes >> 20) + " MB");
+  }
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
+  if (!f) return fail("cannot be opened");
   std::string text;
   char buffer[1 << 16];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  bool tooLarge = false;
+  // The cap holds while reading too: the file may have grown since it was measured.
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    if (text.size() + n > kMaxReadBytes) {
+      tooLarge = true;
+      break;
+    }
+    text.append(buffer, n);
+  }
   bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  if (failed) return std::nullopt;
+  if (tooLarge) return fail("larger than " + std::to_string(kMaxReadBytes >> 20) + " MB");
+  if (failed) return fail("read error");
   return text;
 }
 
@@ -144,6 +167,34 @@ bool Paths::MakeDirs(const std::string& dir) {
 bool Paths::Exists(const std::string& path) {
   std::error_code ec;
   return fs::exists(path, ec);
+}
+
+bool Paths::LockDataDir(std::string& error) {
+  const std::string dir = DataDir();
+  State& s = GetState();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.lockedDir == dir) return true;
+  }
+  const std::string file = Join(dir, "motorbike.lock");
+#ifdef MB_HAVE_FSYNC
+  // flock, not fcntl locks: those would be dropped when any descriptor of the file closes.
+  // The descriptor stays open (and locked) until the process ends; the kernel releases it
+  // even after a crash, so a stale file never blocks a start.
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot open the lock file " + file;
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    error = "another copy of the game is already using the data folder " + dir;
+    return false;
+  }
+#endif
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.lockedDir = dir;
+  return true;
 }
 
 }  // namespace mb

@@ -1,6 +1,7 @@
 // Every file the game touches goes through here (the browser build maps these elsewhere).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -19,12 +20,20 @@ class Paths {
   static void SetDataDir(const std::string& dir);
   static std::string Data(const std::string& relative);
 
-  // Whole-file helpers. ReadText returns nullopt when the file cannot be read.
-  static std::optional<std::string> ReadText(const std::string& path);
+  // Whole-file helpers. ReadText reads regular files only (never a device, a FIFO or a folder,
+  // which could block or never end) of at most kMaxReadBytes; it returns nullopt when the file
+  // cannot be read, with the reason in `why` when given ("not a regular file", ...).
+  static constexpr size_t kMaxReadBytes = size_t(32) << 20;
+  static std::optional<std::string> ReadText(const std::string& path, std::string* why = nullptr);
   // Writes atomically (temporary file, then rename). Returns false on failure.
   [[nodiscard]] static bool WriteText(const std::string& path, const std::string& text);
   [[nodiscard]] static bool MakeDirs(const std::string& dir);
   static bool Exists(const std::string& path);
+
+  // One copy of the program per data folder: takes the folder's lock file and holds it for the
+  // rest of the process's life. False, with a one-line `error`, when another process holds it.
+  // Taking it again in the same process is a no-op.
+  [[nodiscard]] static bool LockDataDir(std::string& error);
 };
 
 }  // namespace mb

@@ -4,10 +4,14 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <locale>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+#include <vector>
 
+#include "platform/core/log.h"
 #include "platform/core/paths.h"
 
 namespace mb {
@@ -19,11 +23,93 @@ std::map<std::string, std::string>& Values() {
   return *values;
 }
 
-std::string OneLine(std::string text) {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  std::replace(text.begin(), text.end(), '\r', ' ');
-  return text;
+// Names declared by the base file (LoadFile), on top of the table below.
+std::set<std::string>& DeclaredNames() {
+  static auto* names = new std::set<std::string>();
+  return *names;
 }
+
+// The settings this program reads, with the values each accepts. A name missing here but
+// present in the shipped file is still known; it is taken as free text.
+enum class Kind { Text, Bool, Int, Float, Choice, Rate };
+struct Spec {
+  const char* name;
+  Kind kind;
+  double min = 0, max = 0;   // Int and Float, inclusive
+  const char* choices = "";  // Choice: the accepted words, separated by ", "
+};
+const std::vector<Spec>& Specs() {
+  constexpr double kMaxBytes = 16 << 20;  // a feed or icon reply, bytes
+  static const std::vector<Spec> specs = {
+      {"PackageName", Kind::Text},
+      {"Platform", Kind::Choice, 0, 0, "desktop, phone"},
+      {"PromotionFeedUrl", Kind::Text},
+      {"PromotionConnectTimeoutSeconds", Kind::Float, 0.1, 600},
+      {"PromotionTimeoutSeconds", Kind::Float, 0.1, 3600},
+      {"PromotionFeedMaxBytes", Kind::Int, 1, kMaxBytes},
+      {"PromotionIconMaxBytes", Kind::Int, 1, kMaxBytes},
+      {"StoreDetailsUrlPrefix", Kind::Text},
+      {"RateUsUrl", Kind::Text},
+      {"MoreGamesUrl", Kind::Text},
+      {"PrivacyPolicyUrl", Kind::Text},
+      {"AnalyticsKey", Kind::Text},
+      {"VideoAdsGameId", Kind::Text},
+      {"DisplayInterstitialId", Kind::Text},
+      {"DisplayBannerId", Kind::Text},
+      {"DisplayRewardedId", Kind::Text},
+      {"DisplayAdsFill", Kind::Rate},
+      {"VideoAdsFill", Kind::Rate},
+      {"DisplayAdsLatencySeconds", Kind::Float, 0, 60},
+      {"VideoAdsLatencySeconds", Kind::Float, 0, 60},
+      {"VideoAdsShowFails", Kind::Bool},
+      {"AdsRewardedVideoSeconds", Kind::Float, 0, 600},
+      {"AdsInterstitialCloseDelaySeconds", Kind::Float, 0, 600},
+      {"AdsViewer", Kind::Choice, 0, 0, "player, watch, skip"},
+      {"PermissionsDenied", Kind::Bool},
+      {"PermissionGrantOnRequest", Kind::Int, 0, 1000},
+      {"MouseAsTouch", Kind::Bool},
+      {"FontDir", Kind::Text},
+      {"MSAA", Kind::Int, 0, 16},
+      {"ShadowMapSize", Kind::Int, 256, 8192},
+      {"MeshLod", Kind::Bool},
+      {"AntiAliasing", Kind::Choice, 0, 0, "auto, msaa, fxaa, off"},
+      {"RenderProfile", Kind::Bool},
+  };
+  return specs;
+}
+
+const Spec* FindSpec(const std::string& name) {
+  for (const Spec& s : Specs()) {
+    if (name == s.name) return &s;
+  }
+  return nullptr;
+}
+
+// Numbers as a reader writes them: 16777216, 0.1, 3600 (never a 309-digit limit).
+std::string Readable(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t up = row[j];
+      bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                  std::tolower(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string OneLine(const std::string& text) { return Log::Escape(text); }
 
 std::string Trim(const std::string& s) {
   size_t b = 0, e = s.size();
@@ -37,11 +123,91 @@ std::string Lower(std::string s) {
   return s;
 }
 
+bool ParseInt(const std::string& raw, int& value) {
+  std::string text = Trim(raw);
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  auto [ptr, ec] = std::from_chars(begin, end, value);
+  return ec == std::errc() && ptr == end && begin != end;
+}
+
+bool ParseFloat(const std::string& raw, float& value) {
+  std::string text = Trim(raw);
+  if (text.empty()) return false;
+  // A classic-locale stream: the same parse whatever the process locale (and libc++ 13 has no
+  // floating-point from_chars).
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  in >> value;
+  if (in.fail() || !std::isfinite(value)) return false;
+  in >> std::ws;
+  return in.eof();
+}
+
+bool ParseBool(const std::string& raw, bool& value) {
+  std::string text = Lower(Trim(raw));
+  if (text == "true" || text == "1" || text == "yes") {
+    value = true;
+  } else if (text == "false" || text == "0" || text == "no") {
+    value = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Why `value` does not suit `spec`, or empty.
+std::string CheckValue(const Spec& spec, const std::string& value) {
+  const std::string name = spec.name;
+  const std::string got = " (got '" + OneLine(value) + "')";
+  switch (spec.kind) {
+    case Kind::Text:
+      return {};
+    case Kind::Bool: {
+      bool b = false;
+      if (ParseBool(value, b)) return {};
+      return name + " must be true or false" + got;
+    }
+    case Kind::Int: {
+      int i = 0;
+      if (ParseInt(value, i) && i >= spec.min && i <= spec.max) return {};
+      return name + " must be an integer " + Readable(spec.min) + " ... " + Readable(spec.max) +
+             got;
+    }
+    case Kind::Float: {
+      float f = 0;
+      if (ParseFloat(value, f) && f >= spec.min && f <= spec.max) return {};
+      return name + " must be a number " + Readable(spec.min) + " ... " + Readable(spec.max) + got;
+    }
+    case Kind::Choice: {
+      std::string list = spec.choices;
+      size_t start = 0;
+      while (start <= list.size()) {
+        size_t end = list.find(", ", start);
+        if (end == std::string::npos) end = list.size();
+        if (list.compare(start, end - start, value) == 0 && end - start == value.size()) return {};
+        start = end + 2;
+      }
+      return name + " must be one of " + list + got;
+    }
+    case Kind::Rate: {
+      float f = 0;
+      if (value == "always" || value == "never") return {};
+      if (ParseFloat(value, f) && f >= 0 && f <= 1) return {};
+      return name + " must be always, never or a fill rate 0 ... 1" + got;
+    }
+  }
+  return {};
+}
+
 // Reads a JSON object file into `out`. Returns an error text, empty on success.
-std::string ReadFile(const std::string& path, std::map<std::string, std::string>& out) {
+std::string ReadFile(const std::string& path, bool namesMustBeKnown,
+                     std::map<std::string, std::string>& out) {
   auto prefix = [&path] { return "settings: " + path + ": "; };
-  std::optional<std::string> text = Paths::ReadText(path);
-  if (!text) return prefix() + "cannot read the file";
+  std::string why;
+  std::optional<std::string> text = Paths::ReadText(path, &why);
+  if (!text) return prefix() + "cannot read the file (" + why + ")";
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(*text);
@@ -60,6 +226,10 @@ std::string ReadFile(const std::string& path, std::map<std::string, std::string>
       return OneLine(prefix() + "\"" + name + "\" must be a string, number or boolean, not " +
                      value.type_name());
     }
+    std::string bad = namesMustBeKnown ? Settings::Check(name, out[name])
+                                       : (FindSpec(name) ? CheckValue(*FindSpec(name), out[name])
+                                                         : std::string());
+    if (!bad.empty()) return OneLine(prefix() + bad);
   }
   return {};
 }
@@ -68,8 +238,11 @@ std::string ReadFile(const std::string& path, std::map<std::string, std::string>
 
 std::string Settings::LoadFile(const std::string& path) {
   std::map<std::string, std::string> loaded;
-  std::string error = ReadFile(path, loaded);
+  std::string error = ReadFile(path, /*namesMustBeKnown=*/false, loaded);
   if (!error.empty()) return error;
+  std::set<std::string>& declared = DeclaredNames();
+  declared.clear();
+  for (const auto& [name, value] : loaded) declared.insert(name);
   Values() = std::move(loaded);
   return {};
 }
@@ -77,15 +250,43 @@ std::string Settings::LoadFile(const std::string& path) {
 std::string Settings::MergeFile(const std::string& path, bool optional) {
   if (optional && !Paths::Exists(path)) return {};
   std::map<std::string, std::string> loaded;
-  std::string error = ReadFile(path, loaded);
+  std::string error = ReadFile(path, /*namesMustBeKnown=*/true, loaded);
   if (!error.empty()) return error;
   for (auto& [name, value] : loaded) Values()[name] = std::move(value);
   return {};
 }
 
+std::string Settings::Check(const std::string& name, const std::string& value) {
+  if (const Spec* spec = FindSpec(name)) return CheckValue(*spec, value);
+  if (DeclaredNames().count(name)) return {};
+  std::string closest;
+  size_t best = 3;  // suggest only near misses
+  auto consider = [&](const std::string& candidate) {
+    size_t d = EditDistance(name, candidate);
+    if (d < best) {
+      best = d;
+      closest = candidate;
+    }
+  };
+  for (const Spec& s : Specs()) consider(s.name);
+  for (const std::string& n : DeclaredNames()) consider(n);
+  std::string error = "'" + OneLine(name) + "' is not a setting of this game";
+  if (!closest.empty()) error += "; did you mean '" + closest + "'?";
+  return error;
+}
+
+std::string Settings::SetChecked(const std::string& name, const std::string& value) {
+  std::string error = Check(name, value);
+  if (error.empty()) Set(name, value);
+  return error;
+}
+
 void Settings::Set(const std::string& name, const std::string& value) { Values()[name] = value; }
 
-void Settings::Clear() { Values().clear(); }
+void Settings::Clear() {
+  Values().clear();
+  DeclaredNames().clear();
+}
 
 bool Settings::Has(const std::string& name) { return Values().count(name) != 0; }
 
@@ -102,41 +303,20 @@ std::string Settings::Get(const std::string& name, const std::string& fallback) 
 
 int Settings::GetInt(const std::string& name, int fallback) {
   auto found = Find(name);
-  if (!found) return fallback;
-  std::string text = Trim(*found);
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  if (begin != end && *begin == '+') ++begin;
   int value = 0;
-  auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec != std::errc() || ptr != end || begin == end) return fallback;
-  return value;
+  return found && ParseInt(*found, value) ? value : fallback;
 }
 
 float Settings::GetFloat(const std::string& name, float fallback) {
   auto found = Find(name);
-  if (!found) return fallback;
-  std::string text = Trim(*found);
-  if (text.empty()) return fallback;
-  // A classic-locale stream: the same parse whatever the process locale (and libc++ 13 has no
-  // floating-point from_chars).
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
   float value = 0;
-  in >> value;
-  if (in.fail() || !std::isfinite(value)) return fallback;
-  in >> std::ws;
-  if (!in.eof()) return fallback;
-  return value;
+  return found && ParseFloat(*found, value) ? value : fallback;
 }
 
 bool Settings::GetBool(const std::string& name, bool fallback) {
   auto found = Find(name);
-  if (!found) return fallback;
-  std::string text = Lower(Trim(*found));
-  if (text == "true" || text == "1" || text == "yes") return true;
-  if (text == "false" || text == "0" || text == "no") return false;
-  return fallback;
+  bool value = false;
+  return found && ParseBool(*found, value) ? value : fallback;
 }
 
 const std::map<std::string, std::string>& Settings::All() { return Values(); }

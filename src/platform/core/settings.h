@@ -11,11 +11,21 @@ namespace mb {
 class Settings {
  public:
   // Replaces every value with those of a JSON object file {"Name": value, ...}. Values may be
-  // strings, numbers or booleans; they are kept as text. Returns an error text, empty on success.
+  // strings, numbers or booleans; they are kept as text. The file's names become known names
+  // (the shipped file declares the game's settings), and values of the settings this program
+  // reads are checked (see Check). Returns an error text, empty on success; on an error nothing
+  // changes.
   [[nodiscard]] static std::string LoadFile(const std::string& path);
   // Adds the values of a JSON object file over the current ones (a missing file is no error
-  // when `optional`).
+  // when `optional`). Every name must be known and every value valid (see Check); on an error
+  // nothing changes.
   [[nodiscard]] static std::string MergeFile(const std::string& path, bool optional);
+  // Why `value` cannot be the value of setting `name` ("MSAA must be an integer 0 ... 16",
+  // "'Msaa' is not a setting; did you mean 'MSAA'?"), or empty when it can.
+  static std::string Check(const std::string& name, const std::string& value);
+  // Set after Check; returns Check's error (and changes nothing) when there is one.
+  [[nodiscard]] static std::string SetChecked(const std::string& name, const std::string& value);
+  // Unchecked: tests and tools set what they like.
   static void Set(const std::string& name, const std::string& value);
   static void Clear();
 

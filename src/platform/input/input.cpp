@@ -365,12 +365,13 @@ void BeginFrame() {
   for (auto& [code, k] : s.keys) k.ClearEdges();
   for (Edge& m : s.mouse) m.ClearEdges();
   for (Edge& p : s.pad) p.ClearEdges();
+  // One pass over the order for every finger that ended: erasing each from it in turn is
+  // quadratic, and a ride may lift hundreds of thousands of fingers in one frame.
+  bool anyEnded = false;
   for (auto it = s.fingers.begin(); it != s.fingers.end();) {
     TouchPhase ph = it->second.touch.phase;
     if (ph == TouchPhase::Ended || ph == TouchPhase::Canceled) {
-      int id = it->first;
-      s.fingerOrder.erase(std::remove(s.fingerOrder.begin(), s.fingerOrder.end(), id),
-                          s.fingerOrder.end());
+      anyEnded = true;
       it = s.fingers.erase(it);
     } else {
       it->second.changedThisFrame = false;
@@ -378,6 +379,11 @@ void BeginFrame() {
       it->second.frameStart = it->second.touch.position;
       ++it;
     }
+  }
+  if (anyEnded) {
+    s.fingerOrder.erase(std::remove_if(s.fingerOrder.begin(), s.fingerOrder.end(),
+                                       [&s](int id) { return s.fingers.count(id) == 0; }),
+                        s.fingerOrder.end());
   }
   s.scroll = {0, 0};
 }

@@ -112,8 +112,9 @@ void Engine::Tick(float frameSeconds) {
   auto& t = detail::TimeNow();
   World& w = World::Get();
 
-  // Clock: the scale set during the last tick takes effect now.
-  t.scale = t.requestedScale;
+  // Clock: the scale set during the last tick takes effect now; a paused app runs its frames
+  // with no game time, and the requested scale waits for the resume untouched.
+  t.scale = t.appPaused ? 0 : t.requestedScale;
   float frame = std::clamp(frameSeconds, 0.0f, kMaxFrameSeconds);
   t.unscaledDelta = frameSeconds;
   t.unscaledTime += frameSeconds;

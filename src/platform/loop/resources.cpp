@@ -89,9 +89,10 @@ GameObject* Resources::LoadTemplate(std::string_view path, std::string& error) {
     }
   }
   std::string file = Paths::Asset("templates/" + p + ".json");
-  auto text = Paths::ReadText(file);
+  std::string why;
+  auto text = Paths::ReadText(file, &why);
   if (!text) {
-    error = file + ": cannot be read";
+    error = file + ": cannot be read (" + why + ")";
     return nullptr;
   }
   Json doc;

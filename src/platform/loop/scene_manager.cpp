@@ -37,9 +37,10 @@ std::string FileForIndex(int buildIndex) {
 }
 
 bool ParseStage(PendingLoad& p, std::string& error) {
-  auto text = Paths::ReadText(p.file);
+  std::string why;
+  auto text = Paths::ReadText(p.file, &why);
   if (!text) {
-    error = p.file + ": cannot be read";
+    error = p.file + ": cannot be read (" + why + ")";
     return false;
   }
   return SceneFile::Parse(*text, p.file, p.doc, error);
@@ -75,8 +76,9 @@ const std::vector<std::string>& SceneManager::buildScenes() { return S().build; 
 
 std::string SceneManager::LoadBuildSettings() {
   std::string path = Paths::Asset("build.json");
-  auto text = Paths::ReadText(path);
-  if (!text) return path + ": cannot be read";
+  std::string why;
+  auto text = Paths::ReadText(path, &why);
+  if (!text) return path + ": cannot be read (" + why + ")";
   Json doc;
   std::string error;
   if (!SceneFile::Parse(*text, path, doc, error)) return error;

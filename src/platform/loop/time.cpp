@@ -32,6 +32,8 @@ float Time::timeSinceLevelLoad() {
 float Time::timeScale() { return TimeNow().requestedScale; }
 void Time::setTimeScale(float scale) { TimeNow().requestedScale = scale < 0 ? 0 : scale; }
 int Time::frameCount() { return TimeNow().frameCount; }
+void Time::setAppPaused(bool paused) { TimeNow().appPaused = paused; }
+bool Time::appPaused() { return TimeNow().appPaused; }
 bool Time::inFixedTimeStep() { return TimeNow().inStep; }
 float Time::interpolationAlpha() { return TimeNow().alpha; }
 void Time::Reset() { TimeNow() = detail::TimeState{}; }

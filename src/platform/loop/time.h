@@ -20,6 +20,13 @@ class Time {
   static void setTimeScale(float scale);
   static int frameCount();
   static bool inFixedTimeStep();
+  // The app stands paused, as a phone pauses an app while a full-screen ad is up: game time,
+  // physics steps, delays and the level clock stand still whatever the time scale. Frames and
+  // unscaled time go on (the ad is drawn, a scene load finishes and switches). timeScale()
+  // keeps what game code set, also during the pause, and that scale is in force once the app
+  // resumes. Like the time scale, a change acts from the next tick.
+  static void setAppPaused(bool paused);
+  static bool appPaused();
   // Share of a physics step that the frame's time has gone past the latest step (0 ... 1),
   // for interpolating rendered poses between steps.
   static float interpolationAlpha();

@@ -16,6 +16,7 @@ struct TimeState {
   float alpha = 0;
   int frameCount = 0;
   bool inStep = false;
+  bool appPaused = false;        // game time stands still from the next tick
   bool levelJustLoaded = false;  // the next tick starts the new scene's clock
 };
 

@@ -33,7 +33,7 @@ namespace {
 constexpr long kMaxRedirects = 5;
 
 // Image bodies become textures once the transfer is over; a failure is a processing error.
-void DecodeImage(HttpRequest& req) {
+void DecodeImage(HttpRequest& req, int maxSidePixels) {
   const std::string& body = req.text();
   int w = 0, h = 0, n = 0;
   if (body.empty() || body.size() > size_t(INT32_MAX) ||
@@ -42,10 +42,10 @@ void DecodeImage(HttpRequest& req) {
     req.Finish(HttpResult::DataProcessingError, req.responseCode(), "not an image: " + req.url());
     return;
   }
-  if (w > kMaxImageSidePixels || h > kMaxImageSidePixels) {
+  if (w > maxSidePixels || h > maxSidePixels) {
     req.Finish(HttpResult::DataProcessingError, req.responseCode(),
                "image too large (" + std::to_string(w) + "x" + std::to_string(h) +
-                   " pixels): " + req.url());
+                   " pixels, at most " + std::to_string(maxSidePixels) + "): " + req.url());
     return;
   }
   std::string error;
@@ -72,7 +72,8 @@ class HttpClient final : public EngineSystem {
       if (!options.allowLocalFiles) {
         return Fail(req, "file addresses are not allowed here: " + address);
       }
-      files_.push_back({req, options.maxBytes});
+      files_.push_back(
+          {req, options.maxBytes, std::min(options.maxImageSidePixels, kMaxImageSidePixels)});
       return;
     }
     if (!url::IsHttp(address)) return Fail(req, "not an http or https address: " + address);
@@ -80,6 +81,7 @@ class HttpClient final : public EngineSystem {
     auto t = std::make_unique<Transfer>();
     t->req = req;
     t->limit = options.maxBytes;
+    t->maxSidePixels = std::min(options.maxImageSidePixels, kMaxImageSidePixels);
     t->easy = curl_easy_init();
     if (!t->easy) return Fail(req, "cannot start a transfer for " + address);
     CURL* e = t->easy;
@@ -145,6 +147,7 @@ class HttpClient final : public EngineSystem {
     CURL* easy = nullptr;
     std::shared_ptr<HttpRequest> req;
     size_t limit = 0;
+    int maxSidePixels = kMaxImageSidePixels;
     bool tooLarge = false;
     bool aborted = false;
     bool done = false;
@@ -153,6 +156,7 @@ class HttpClient final : public EngineSystem {
   struct FileRead {
     std::shared_ptr<HttpRequest> req;
     size_t limit;
+    int maxSidePixels;
   };
 
   HttpClient() {
@@ -194,7 +198,7 @@ class HttpClient final : public EngineSystem {
                  "HTTP " + std::to_string(status) + ": " + req.url());
     } else {
       req.Finish(HttpResult::Success, status, "");
-      if (req.kind() == HttpRequest::Kind::Image) DecodeImage(req);
+      if (req.kind() == HttpRequest::Kind::Image) DecodeImage(req, t.maxSidePixels);
     }
     curl_multi_remove_handle(multi_, t.easy);
     curl_easy_cleanup(t.easy);
@@ -247,7 +251,7 @@ class HttpClient final : public EngineSystem {
       }
       req.mutableBody() = std::move(*text);
       req.Finish(HttpResult::Success, 0, "");
-      if (req.kind() == HttpRequest::Kind::Image) DecodeImage(req);
+      if (req.kind() == HttpRequest::Kind::Image) DecodeImage(req, f.maxSidePixels);
     }
   }
 

@@ -31,6 +31,7 @@ struct HttpOptions {
   float totalTimeoutSeconds = 30;    // seconds for the whole transfer, redirects included
   size_t maxBytes = 4u << 20;        // a longer reply is an error (body bytes after decoding)
   bool allowLocalFiles = false;      // accept file: addresses
+  int maxImageSidePixels = 4096;     // image requests: a larger picture is refused undecoded
 };
 
 // The outcome of a request. ConnectionError and DataProcessingError both mean that no usable

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/scene/reflection.h"
 
@@ -18,6 +19,29 @@ namespace mb {
 
 class JsonUtility {
  public:
+  // Fills `out` from text that must be a JSON array of records (nothing else around it).
+  template <class T>
+  requires IsRecord<T>
+  [[nodiscard]] static bool FromJsonArray(const std::string& text, std::vector<T>& out,
+                                          std::string& error,
+                                          const std::string& label = "JSON text") {
+    Json doc;
+    if (!Parse(text, label, doc, error)) return false;
+    if (!doc.is_array()) {
+      error = label + ": expected a JSON array [...], got " + doc.type_name();
+      return false;
+    }
+    std::vector<T> values;
+    Context ctx;
+    FieldCodec<std::vector<T>>::Read(doc, values, ctx);
+    if (ctx.failed()) {
+      error = label + ": " + ctx.error();
+      return false;
+    }
+    out = std::move(values);
+    return true;
+  }
+
   // `label` names the text in the error (an address, a file).
   template <class T>
   requires IsRecord<T>

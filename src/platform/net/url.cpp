@@ -78,6 +78,17 @@ std::optional<std::string> FilePath(const std::string& address) {
   return path;
 }
 
+bool IsAssetFileAddress(const std::string& address) {
+  if (!IsFile(address)) return false;
+  std::string rest = address.substr(5);
+  if (rest.empty() || rest[0] == '/' || HasDotDotSegment(rest)) return false;
+  for (char c : rest) {
+    unsigned char ch = static_cast<unsigned char>(c);
+    if (ch < 0x20 || ch == 0x7f || c == '\\') return false;
+  }
+  return true;
+}
+
 std::optional<std::string> ResolveBesideFile(const std::string& base, const std::string& link) {
   if (!IsFile(base) || link.empty()) return std::nullopt;
   if (!Scheme(link).empty() || link[0] == '/' || HasDotDotSegment(link)) return std::nullopt;

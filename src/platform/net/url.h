@@ -15,6 +15,9 @@ bool IsFile(const std::string& address);  // file:
 // asset folder's rel/path. Null for anything else, for other hosts than "localhost", and for
 // paths with a ".." segment or a NUL byte.
 std::optional<std::string> FilePath(const std::string& address);
+// True for "file:relative/path" with no "..": an address inside the asset folder, as settings
+// may give them. Absolute, "file://" and ".." addresses are false.
+bool IsAssetFileAddress(const std::string& address);
 // Resolves `link` beside the file address `base` ("file:promo/feed.json" + "icons/a.png" ->
 // "file:promo/icons/a.png"). Only plain relative paths are accepted: no scheme, no leading '/',
 // no ".." segment, no backslash or '%'. Null otherwise.

@@ -52,6 +52,14 @@ bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
   return !PhysicsWorld::Get().LayersCollide(layerA, layerB);
 }
 
+void Physics::IgnoreCollision(const RigidBody& a, const RigidBody& b, bool ignore) {
+  PhysicsWorld::Get().SetBodiesIgnored(a, b, ignore);
+}
+
+bool Physics::GetIgnoreCollision(const RigidBody& a, const RigidBody& b) {
+  return PhysicsWorld::Get().BodiesIgnored(a, b);
+}
+
 int Physics::substeps() { return PhysicsWorld::Get().substeps(); }
 void Physics::setSubsteps(int count) { PhysicsWorld::Get().SetSubsteps(count); }
 void Physics::ResetSettings() { PhysicsWorld::Get().ResetSettings(); }

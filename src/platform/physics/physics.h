@@ -61,6 +61,15 @@ class Physics {
   static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layerA, int layerB);
 
+  // Two bodies that never meet, whatever their layers: no contacts or trigger calls between
+  // them (nor their triggers), and neither's wheels stand on the other. For a body and the
+  // parts that ride on it, such as a rag doll and its own vehicle, where a layer pair would
+  // also part them from every other vehicle. Pairs are bodies, not colliders, because contacts
+  // are (one body's colliders touch as one). Kept while both bodies exist, also while they are
+  // disabled; ray casts are not affected.
+  static void IgnoreCollision(const RigidBody& a, const RigidBody& b, bool ignore = true);
+  static bool GetIgnoreCollision(const RigidBody& a, const RigidBody& b);
+
   // Internal substeps per 0.02 s physics step (1 ... 100, default 4). More is more accurate and
   // slower; tests use a fine setting as a reference.
   static int substeps();

@@ -109,6 +109,60 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
   flushNeeded_ = true;
 }
 
+namespace {
+std::pair<uint64_t, uint64_t> BodyPair(const RigidBody& a, const RigidBody& b) {
+  return std::minmax(a.instanceId(), b.instanceId());
+}
+}  // namespace
+
+bool PhysicsWorld::BodiesIgnored(const RigidBody& a, const RigidBody& b) const {
+  return !ignoredBodies_.empty() && ignoredBodies_.count(BodyPair(a, b)) != 0;
+}
+
+bool PhysicsWorld::BodiesIgnored(const Actor& a, const Actor& b) const {
+  if (ignoredBodies_.empty()) return false;
+  const RigidBody* ra = a.eventOwner()->rb;
+  const RigidBody* rb = b.eventOwner()->rb;
+  return ra && rb && BodiesIgnored(*ra, *rb);
+}
+
+void PhysicsWorld::SetBodiesIgnored(const RigidBody& a, const RigidBody& b, bool ignore) {
+  if (&a == &b) return;  // a body never meets itself anyway
+  const auto key = BodyPair(a, b);
+  if (ignore ? !ignoredBodies_.insert(key).second : ignoredBodies_.erase(key) == 0) return;
+  if (!bt_ || !a.actor_ || !b.actor_) return;  // a body added later is filtered from the start
+  // The broadphase keeps the pairs it found: an ignored pair leaves now (the filter keeps it
+  // out), an allowed one joins now if the two already overlap (the sweep only adds a pair
+  // when its boxes begin to overlap). Only these two bodies and their triggers are touched, so
+  // the rest of the world keeps its pair order.
+  btOverlappingPairCache* cache = bt_->broadphase.getOverlappingPairCache();
+  auto sides = [](Actor* body) {
+    std::vector<Actor*> all{body};
+    all.insert(all.end(), body->followers.begin(), body->followers.end());
+    return all;
+  };
+  for (Actor* x : sides(a.actor_)) {
+    for (Actor* y : sides(b.actor_)) {
+      btBroadphaseProxy* px = x->body->getBroadphaseHandle();
+      btBroadphaseProxy* py = y->body->getBroadphaseHandle();
+      if (!px || !py) continue;
+      if (ignore) {
+        cache->removeOverlappingPair(px, py, &bt_->dispatcher);
+      } else if (TestAabbAgainstAabb2(px->m_aabbMin, px->m_aabbMax, py->m_aabbMin, py->m_aabbMax) &&
+                 !cache->findPair(px, py)) {
+        cache->addOverlappingPair(px, py);
+      }
+    }
+  }
+}
+
+void PhysicsWorld::ForgetBody(const RigidBody& rb) {
+  const uint64_t id = rb.instanceId();
+  for (auto it = ignoredBodies_.begin(); it != ignoredBodies_.end();) {
+    it = (it->first == id || it->second == id) ? ignoredBodies_.erase(it) : std::next(it);
+  }
+}
+
 void PhysicsWorld::SetSubsteps(int n) { substeps_ = std::clamp(n, 1, 100); }
 
 void PhysicsWorld::ResetSettings() {

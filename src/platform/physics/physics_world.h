@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -177,6 +179,12 @@ class PhysicsWorld final : public EngineSystem {
   uint32_t CollideMask(int layer) const;  // the layers `layer` collides with
   int LayerOf(const Collider& c) const;   // as built (the object's layer before that)
   void SetLayersCollide(int a, int b, bool collide);
+  // Pairs of bodies kept apart (Physics::IgnoreCollision); actors compare their bodies (a
+  // trigger on a body, that body).
+  void SetBodiesIgnored(const RigidBody& a, const RigidBody& b, bool ignore);
+  bool BodiesIgnored(const RigidBody& a, const RigidBody& b) const;
+  bool BodiesIgnored(const Actor& a, const Actor& b) const;
+  void ForgetBody(const RigidBody& rb);  // a destroyed body's pairs go with it
   int substeps() const { return substeps_; }
   void SetSubsteps(int n);
   void ResetSettings();
@@ -259,6 +267,7 @@ class PhysicsWorld final : public EngineSystem {
   std::unique_ptr<Bullet> bt_;
   Vector3 gravity_{0, -9.81f, 0};
   uint32_t collideRows_[32];
+  std::set<std::pair<uint64_t, uint64_t>> ignoredBodies_;  // instance ids, lower first
   int substeps_ = 4;
   uint64_t nextOrder_ = 0;
   uint64_t nextActorId_ = 0;

@@ -23,6 +23,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 bool PhysicsWorld::ActorsMayCollide(const Actor& a, const Actor& b) const {
   if (a.eventOwner() == b.eventOwner()) return false;  // a body never meets itself
   if (!(a.layerBits & b.collideMask)) return false;
+  if (BodiesIgnored(a, b)) return false;
   if (a.kind == Actor::Kind::Trigger || b.kind == Actor::Kind::Trigger) {
     return a.hasBody() || b.hasBody();
   }

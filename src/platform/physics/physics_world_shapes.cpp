@@ -353,19 +353,17 @@ void PhysicsWorld::UpdateMassProps(Actor& a) {
   ApplyCenterOfMass(a, rb.comSet_ ? rb.com_ : a.autoCom);
 }
 
-// Moves the centre of mass without moving the object: the COM frame shifts, the compound's
-// children shift the other way, and the new centre gets the velocity that point already had.
+// Moves the centre of mass without moving the object: the COM frame shifts and the compound's
+// children shift the other way.
 void PhysicsWorld::ApplyCenterOfMass(Actor& a, const Vector3& com) {
   if (com == a.com) return;
   btTransform t = a.body->getCenterOfMassTransform();
   const btMatrix3x3& basis = t.getBasis();
-  btVector3 oldCentre = t.getOrigin();
-  btVector3 origin = oldCentre - basis * ToBt(a.com);
+  btVector3 origin = t.getOrigin() - basis * ToBt(a.com);
   btVector3 newCentre = origin + basis * ToBt(com);
-  if (a.dynamic()) {
-    a.body->setLinearVelocity(a.body->getLinearVelocity() +
-                              a.body->getAngularVelocity().cross(newCentre - oldCentre));
-  }
+  // The centre's velocity and the spin stay, so momentum and kinetic energy do. Keeping the
+  // velocity of every point instead adds w x shift to the centre: a bike landing with its nose
+  // pitching at 20 rad/s moves its centre 0.8 m down there and was flung 19 m/s backwards.
   t.setOrigin(newCentre);
   a.body->setCenterOfMassTransform(t);
   btVector3 shift = ToBt(com - a.com);

@@ -30,7 +30,10 @@ RigidBody::~RigidBody() {
 
 void RigidBody::OnEnable() { PhysicsWorld::Get().AddBody(*this); }
 void RigidBody::OnDisable() { PhysicsWorld::Get().RemoveBody(*this); }
-void RigidBody::OnDestroy() { PhysicsWorld::Get().RemoveBody(*this); }
+void RigidBody::OnDestroy() {
+  PhysicsWorld::Get().RemoveBody(*this);
+  PhysicsWorld::Get().ForgetBody(*this);
+}
 
 void RigidBody::Touch() {
   pending_.settingsDirty = true;
@@ -126,16 +129,24 @@ Vector3 RigidBody::GetPointVelocity(const Vector3& worldPoint) const {
   return velocity() + glm::cross(angularVelocity(), worldPoint - worldCenterOfMass());
 }
 
+bool RigidBody::PlacedByTransform() const {
+  // The same test the next step's sync makes before it takes a written transform.
+  if (!actor_) return false;
+  const Transform& t = transform();
+  if (t.changeCount() == actor_->seenChange) return false;
+  return !(detail::Pose{t.position(), t.rotation()} == actor_->seenPose);
+}
+
 Vector3 RigidBody::position() const {
-  if (pending_.teleport && pending_.hasPosition) return pending_.position;
-  if (!actor_) return transform().position();
+  if ((pending_.teleport || pending_.move) && pending_.hasPosition) return pending_.position;
+  if (!actor_ || PlacedByTransform()) return transform().position();
   const btTransform& t = actor_->body->getCenterOfMassTransform();
   return FromBt(t.getOrigin() - t.getBasis() * ToBt(actor_->com));
 }
 
 Quaternion RigidBody::rotation() const {
-  if (pending_.teleport && pending_.hasRotation) return pending_.rotation;
-  if (!actor_) return transform().rotation();
+  if ((pending_.teleport || pending_.move) && pending_.hasRotation) return pending_.rotation;
+  if (!actor_ || PlacedByTransform()) return transform().rotation();
   return glm::normalize(FromBt(actor_->body->getCenterOfMassTransform().getRotation()));
 }
 

@@ -1,6 +1,7 @@
 // RigidBody: puts its object (and the colliders on it and its children) under physics.
 //
-// Poses. The body's physics pose (position(), rotation()) is where the last step left it.
+// Poses. The body's physics pose is where the last step left it; position() and rotation()
+// report the pose it will take at the next step (see there).
 // After the steps of a frame the object's transform receives the pose interpolated between
 // the last two steps (Time::interpolationAlpha()), so motion is smooth at any frame rate.
 // A transform written by game code teleports the body at the next step, keeps its velocity and
@@ -103,7 +104,11 @@ class RigidBody : public Component {
   Vector3 angularVelocity() const;  // world, radians per second
   void setAngularVelocity(const Vector3& w);
   Vector3 GetPointVelocity(const Vector3& worldPoint) const;
-  Vector3 position() const;  // physics pose of the object's origin
+  // The pose the body takes at the next step: a pending move or teleport, else a transform
+  // game code wrote since physics last wrote it, else where the last step left it. Code that
+  // turns the body from its current pose (MoveRotation(rotation() * delta)) then builds on a
+  // move asked earlier in the frame instead of undoing it.
+  Vector3 position() const;  // of the object's origin
   Quaternion rotation() const;
   // Teleports the physics pose at the next step (velocity kept, interpolation reset).
   void setPosition(const Vector3& p);
@@ -132,7 +137,8 @@ class RigidBody : public Component {
 
  private:
   friend class detail::PhysicsWorld;
-  void Touch();  // wakes the body and marks settings for the next step
+  void Touch();                    // wakes the body and marks settings for the next step
+  bool PlacedByTransform() const;  // the transform was written since physics last wrote it
 
   float mass_ = 1;
   float drag_ = 0;

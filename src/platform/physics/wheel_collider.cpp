@@ -81,7 +81,7 @@ struct WheelRay final : btCollisionWorld::ClosestRayResultCallback {
     if (!o->hasContactResponse()) return false;  // triggers
     const Actor* a = PhysicsWorld::ActorOf(o);
     if (!a) return ClosestRayResultCallback::needsCollision(proxy);
-    return a != self && (a->layerBits & mask) != 0;
+    return a != self && (a->layerBits & mask) != 0 && !world.BodiesIgnored(*self, *a);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     btVector3 n = normalInWorldSpace

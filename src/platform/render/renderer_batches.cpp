@@ -112,7 +112,7 @@ void GlRenderer::SetBatchLights(Program& p, uint32_t mask, uint32_t& lastMask) {
   }
 }
 
-void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
+void GlRenderer::DrawBatches(std::vector<MeshDrawItem>& items, bool transparent,
                              const Matrix4& viewProj, const Vector3& camPos) {
   if (items.empty()) return;
   MakeBatches(items, transparent);
@@ -123,14 +123,15 @@ void GlRenderer::DrawBatches(std::vector<DrawItem>& items, bool transparent,
 // Step 1: opaque items group by key and draw front to back (early depth rejection saves
 // shading); transparent ones draw back to front, grouping only neighbours with one key. The
 // batches' instances go up in their drawing order.
-void GlRenderer::MakeBatches(std::vector<DrawItem>& items, bool transparent) {
+void GlRenderer::MakeBatches(std::vector<MeshDrawItem>& items, bool transparent) {
   if (transparent) {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    std::stable_sort(items.begin(), items.end(), [](const MeshDrawItem& a, const MeshDrawItem& b) {
+      return a.depth > b.depth;
+    });
   } else {
     // Within a batch, instances draw nearest first too: the depth test then skips the hidden
     // parts of the farther copies.
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    std::stable_sort(items.begin(), items.end(), [](const MeshDrawItem& a, const MeshDrawItem& b) {
       if (a.key < b.key) return true;
       if (b.key < a.key) return false;
       return a.depth < b.depth;
@@ -188,7 +189,7 @@ void GlRenderer::SetPassState(bool transparent) {
 
 // Step 3: one instanced draw per batch, changing only the state that differs. Uniforms belong
 // to a program: switching programs sets the frame's values on it and forgets the last ones.
-void GlRenderer::DrawBatchList(const std::vector<DrawItem>& items, bool transparent,
+void GlRenderer::DrawBatchList(const std::vector<MeshDrawItem>& items, bool transparent,
                                const Matrix4& viewProj, const Vector3& camPos) {
   const std::vector<Batch>& batches = batches_;
   const std::vector<size_t>& offsets = batchOffsets_;
@@ -275,7 +276,7 @@ void GlRenderer::CollectItems(const Camera& cam, const Matrix4& viewProj, const 
     const Matrix4 model = r->transform().localToWorldMatrix();
     const float depth = glm::dot(b.center - camPos, camFwd) - glm::length(b.extents);
     m = CameraLevel(m, model, depth);
-    DrawItem d;
+    MeshDrawItem d;
     d.key = {m, mat.texture.get(), int(mat.shading), int(mat.renderMode),
              // Shadows fade out by the shadow distance: nothing beyond it looks them up.
              r->receiveShadows && mat.shading != Shading::Unlit && shadowsOn_ &&

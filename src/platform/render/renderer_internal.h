@@ -144,7 +144,7 @@ struct BatchKey {
   }
 };
 
-struct DrawItem {
+struct MeshDrawItem {
   BatchKey key;
   Instance inst;
   Bounds bounds;  // world space
@@ -213,12 +213,12 @@ class GlRenderer final : public EngineSystem {
   void CollectCasters(const Matrix4& lightViewProj);
   void DrawCasters(const Matrix4& lightViewProj);
   void DrawSky(const Matrix4& viewProj, const Vector3& camPos);
-  void DrawBatches(std::vector<DrawItem>& items, bool transparent, const Matrix4& viewProj,
+  void DrawBatches(std::vector<MeshDrawItem>& items, bool transparent, const Matrix4& viewProj,
                    const Vector3& camPos);
-  void MakeBatches(std::vector<DrawItem>& items, bool transparent);
+  void MakeBatches(std::vector<MeshDrawItem>& items, bool transparent);
   void SetPassState(bool transparent);
-  void DrawBatchList(const std::vector<DrawItem>& items, bool transparent, const Matrix4& viewProj,
-                     const Vector3& camPos);
+  void DrawBatchList(const std::vector<MeshDrawItem>& items, bool transparent,
+                     const Matrix4& viewProj, const Vector3& camPos);
   void DrawParticles(const Matrix4& view, const Matrix4& viewProj, const Vector3& camPos);
   void DrawDebug(const Matrix4& viewProj);
   void SetMeshInstanceLayout(size_t byteOffset);
@@ -257,7 +257,7 @@ class GlRenderer final : public EngineSystem {
   Matrix4 shadowMatrix_{1};
   float shadowTexelWorld_ = 0.05f;
   std::vector<Light*> points_;
-  std::vector<DrawItem> opaque_, transparent_;
+  std::vector<MeshDrawItem> opaque_, transparent_;
   std::vector<Instance> upload_;
   std::vector<ShadowCaster> casters_;
   std::vector<Batch> batches_;

@@ -1,6 +1,7 @@
 #include "platform/scene/reflection.h"
 
 #include <cstdlib>
+#include <limits>
 
 #include "platform/core/log.h"
 #include "platform/scene/component.h"
@@ -52,9 +53,16 @@ bool MethodArg::FromJson(const Json& j, MethodArg& out) {
   } else if (j.is_boolean()) {
     out = MethodArg(j.get<bool>());
   } else if (j.is_number_integer()) {
+    if (j.get<int64_t>() < std::numeric_limits<int>::min() ||
+        (j.is_number_unsigned() ? j.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())
+                                : j.get<int64_t>() > std::numeric_limits<int>::max())) {
+      return false;
+    }
     out = MethodArg(j.get<int>());
   } else if (j.is_number()) {
-    out = MethodArg(j.get<float>());
+    float f = 0;
+    if (!detail::ReadFinite(j, f)) return false;
+    out = MethodArg(f);
   } else if (j.is_string()) {
     out = MethodArg(j.get<std::string>());
   } else {
@@ -124,12 +132,11 @@ bool ReadColor(const Json& j, Color& out, ReadContext& ctx) {
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     float v[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_number()) {
+      if (!ReadFinite(j[i], v[i])) {
         ReadContext::Scope s(ctx, i);
-        ctx.Fail("a number");
+        ctx.Fail(kFiniteNumber);
         return false;
       }
-      v[i] = j[i].get<float>();
     }
     out = Color(v[0], v[1], v[2], v[3]);
     return true;

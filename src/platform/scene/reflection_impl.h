@@ -21,22 +21,53 @@ struct FieldCodec<bool> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void Read(const Json& j, T& out, ReadContext& ctx) {
+    using Limits = std::numeric_limits<T>;
     if (!j.is_number()) return ctx.Fail("an integer");
-    double d = j.get<double>();
-    if (std::floor(d) != d || d < double(std::numeric_limits<T>::lowest()) ||
-        d > double(std::numeric_limits<T>::max())) {
-      return ctx.Fail("an integer in range");
+    bool fits = false;
+    if (j.is_number_unsigned()) {
+      fits = j.get<uint64_t>() <= uint64_t(Limits::max());
+    } else if (j.is_number_integer()) {
+      int64_t i = j.get<int64_t>();
+      fits = Limits::is_signed ? (i >= int64_t(Limits::lowest()) && i <= int64_t(Limits::max()))
+                               : (i >= 0 && uint64_t(i) <= uint64_t(Limits::max()));
+    } else {
+      // 2^digits is exact in a double and one past the largest value (max itself may not be).
+      double d = j.get<double>();
+      fits = std::isfinite(d) && std::floor(d) == d && d >= double(Limits::lowest()) &&
+             d < std::ldexp(1.0, Limits::digits);
     }
-    out = j.is_number_float() ? T(d) : j.get<T>();
+    if (!fits) {
+      return ctx.Fail("an integer in range " + std::to_string(Limits::lowest()) + " ... " +
+                      std::to_string(Limits::max()));
+    }
+    out = j.is_number_float() ? T(j.get<double>()) : j.get<T>();
   }
   static Json Write(const T& v) { return v; }
 };
 
+namespace detail {
+// What a number field expects when it gets something else or a value that is not finite once
+// stored (1e39 is a fine double but an infinite float).
+inline const char* kFiniteNumber = "a number of magnitude at most 3.4e38";
+
+template <class T>
+bool ReadFinite(const Json& j, T& out) {
+  if (!j.is_number()) return false;
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<T>::max())) return false;
+  out = T(d);
+  return true;
+}
+}  // namespace detail
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Read(const Json& j, T& out, ReadContext& ctx) {
-    if (!j.is_number()) return ctx.Fail("a number");
-    out = T(j.get<double>());
+    T v{};
+    if (!detail::ReadFinite(j, v)) {
+      return ctx.Fail(std::is_same_v<T, float> ? detail::kFiniteNumber : "a finite number");
+    }
+    out = v;
   }
   static Json Write(const T& v) { return v; }
 };
@@ -58,12 +89,11 @@ bool ReadFloats(const Json& j, float* out, ReadContext& ctx, const char* what) {
     return false;
   }
   for (int i = 0; i < N; ++i) {
-    if (!j[size_t(i)].is_number()) {
+    if (!ReadFinite(j[size_t(i)], out[i])) {
       ReadContext::Scope s(ctx, size_t(i));
-      ctx.Fail("a number");
+      ctx.Fail(kFiniteNumber);
       return false;
     }
-    out[i] = j[size_t(i)].get<float>();
   }
   return true;
 }

@@ -54,6 +54,17 @@ class Builder final : public ReadContext {
 
   // Pass 1: objects and components. `existing` is a template's object being overridden.
   GameObject* Build(const Json& j, GameObject* parent, GameObject* existing) {
+    // Building recurses once per level of "children": a hostile file must not reach the end
+    // of the stack.
+    if (depth_ >= kMaxDepth) {
+      Fail("at most " + std::to_string(kMaxDepth) + " levels of nested children");
+      return nullptr;
+    }
+    struct Deeper {
+      int& depth;
+      explicit Deeper(int& d) : depth(++d) {}
+      ~Deeper() { --depth; }
+    } deeper(depth_);
     if (!j.is_object()) {
       Fail("an object");
       return nullptr;
@@ -249,8 +260,12 @@ class Builder final : public ReadContext {
     return true;
   }
 
+  // Far more than any game scene needs, far less than the stack allows.
+  static constexpr int kMaxDepth = 256;
+
   std::string label_;
   bool template_;
+  int depth_ = 0;  // levels of Build on the stack
   std::vector<GameObject*> roots_;
   std::vector<Pending> pending_;
 };
@@ -262,7 +277,12 @@ bool SceneFile::Parse(const std::string& text, const std::string& label, Json& o
   try {
     out = Json::parse(text);
   } catch (const Json::parse_error& e) {
-    error = label + ": not valid JSON at byte " + std::to_string(e.byte) + ": " + e.what();
+    error =
+        label + ": not valid JSON at byte " + std::to_string(e.byte) + ": " + Log::Escape(e.what());
+    return false;
+  } catch (const Json::exception& e) {
+    // A number past the double range ("1e400") is an out_of_range, not a parse_error.
+    error = label + ": not valid JSON: " + Log::Escape(e.what());
     return false;
   }
   return true;
@@ -342,9 +362,10 @@ bool SceneFile::LoadIntoSceneFromText(const std::string& text, const std::string
 }
 
 bool SceneFile::LoadIntoScene(const std::string& path, std::string& error) {
-  auto text = Paths::ReadText(path);
+  std::string why;
+  auto text = Paths::ReadText(path, &why);
   if (!text) {
-    error = path + ": cannot be read";
+    error = path + ": cannot be read (" + why + ")";
     return false;
   }
   return LoadIntoSceneFromText(*text, path, error);

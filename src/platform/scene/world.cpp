@@ -240,6 +240,18 @@ void World::DestroyNow(std::vector<GameObject*>& roots, std::vector<Component*>&
       o->transform().RemoveFromParent();
     }
   }
+  // Destroys still queued for what is freed here (queued before a scene teardown, or by an
+  // OnDestroy above) would otherwise be processed after the free.
+  destroyObjects_.erase(
+      std::remove_if(destroyObjects_.begin(), destroyObjects_.end(),
+                     [](GameObject* o) { return GameObject::Internal::Destroyed(*o); }),
+      destroyObjects_.end());
+  destroyComponents_.erase(std::remove_if(destroyComponents_.begin(), destroyComponents_.end(),
+                                          [](Component* c) {
+                                            return c->state().destroyed ||
+                                                   GameObject::Internal::Destroyed(c->gameObject());
+                                          }),
+                           destroyComponents_.end());
   for (GameObject* o : dying) delete o;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/settings.h"
+#include "platform/loop/time.h"
 #include "platform/sdk/house_games.h"
 
 namespace mb {
@@ -57,8 +58,13 @@ void AdScreen::Advance(float seconds) {
   }
 }
 
+namespace {
+void SyncAppPause();
+}  // namespace
+
 void AdScreen::End(AdScreenOutcome outcome) {
   outcome_ = outcome;
+  SyncAppPause();  // before the callback: it may put up the next ad
   auto onEnd = std::move(onEnd_);
   onEnd_ = nullptr;
   if (onEnd) onEnd(outcome);
@@ -68,6 +74,12 @@ namespace {
 std::shared_ptr<AdScreen>& CurrentScreen() {
   static std::shared_ptr<AdScreen> screen;
   return screen;
+}
+
+// Every ad here covers the whole screen: the app stands paused exactly while one is showing.
+void SyncAppPause() {
+  const auto& s = CurrentScreen();
+  Time::setAppPaused(s && s->outcome() == AdScreenOutcome::Showing);
 }
 }  // namespace
 
@@ -80,6 +92,7 @@ AdScreen* AdScreens::Current() {
 bool AdScreens::Show(std::shared_ptr<AdScreen> screen) {
   if (Current()) return false;
   CurrentScreen() = std::move(screen);
+  SyncAppPause();
   return true;
 }
 
@@ -97,6 +110,9 @@ void AdScreens::Advance(float seconds) {
   Current();  // drops a screen that has ended
 }
 
-void AdScreens::Reset() { CurrentScreen().reset(); }
+void AdScreens::Reset() {
+  CurrentScreen().reset();
+  SyncAppPause();
+}
 
 }  // namespace mb

@@ -6,6 +6,11 @@
 // "player" (default: wait for taps), "watch" (close interstitials as soon as possible, let
 // videos run out) or "skip" (skip videos at once): headless runs and demos have no player.
 // Screens run on unscaled time, so a paused game still sees its ad through.
+//
+// A full-screen ad pauses the app while it is up, as a phone pauses an app under a real SDK's
+// ad (Time::setAppPaused): the game under it (a level just loaded, its clock, the physics)
+// waits for the player instead of running out behind the ad. The time scale game code set
+// before or during the ad is in force again when it closes.
 #pragma once
 
 #include <functional>

@@ -1,20 +1,29 @@
 // One SQLite table (key TEXT PRIMARY KEY, value INTEGER) in WAL mode with synchronous=FULL:
-// every SetInt is its own autocommit transaction, so it is on disk (WAL frame fsynced) before
-// it returns, and a killed process loses nothing that had returned. Reads go through a small
-// write-through cache, filled lazily; this process is assumed to be the only writer.
+// every SetInt is its own transaction, so it is on disk (WAL frame fsynced) before it returns,
+// and a killed process loses nothing that had returned. Reads go through a small write-through
+// cache, filled lazily; this process is the only writer (the program holds the data folder's
+// lock), but another program (a backup, a hand edit) may hold a lock for a while: then a write
+// waits a few milliseconds at most, is kept, and is retried on later frames and at exit.
 #include "platform/store/pref_store.h"
 
 #include <sqlite3.h>
+
+#if defined(__unix__) || defined(__APPLE__) || defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#define MB_HAVE_ACCESS 1
+#endif
 
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -24,7 +33,11 @@ namespace mb {
 namespace {
 
 constexpr const char* kMemoryPath = ":memory:";
-constexpr int kBusyTimeoutMs = 2000;  // another copy of the game holding a write lock
+// Waits on a lock another program holds: at start-up and at exit a while, in a frame only a
+// few milliseconds (the write is kept and retried instead).
+constexpr int kOpenBusyTimeoutMs = 2000;
+constexpr int kFrameBusyTimeoutMs = 4;
+constexpr int kExitBusyTimeoutMs = 2000;
 constexpr const char* kSelectSql = "SELECT value FROM prefs WHERE key = ?1";
 constexpr const char* kUpsertSql =
     "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
@@ -50,12 +63,17 @@ std::string Quoted(const std::string& key) {
   return out + "\"";
 }
 
+bool IsBusy(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 bool IsCorruption(int rc) {
   int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-enum class Outcome { kOk, kNotAStore, kFailed };
+enum class Outcome { kOk, kNotAStore, kReadOnly, kFailed };
 
 struct Problem {
   Outcome outcome = Outcome::kOk;
@@ -164,6 +182,91 @@ std::optional<std::string> MoveAside(const std::string& path, std::string& error
   return target;
 }
 
+// `path` as an SQLite URI filename: every byte that could end the path or start a query
+// ('?', '#', '%') or is not plainly printable is percent-encoded.
+std::string FileUri(const std::string& path, const char* query) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      uri += buf;
+    }
+  }
+  return uri + "?" + query;
+}
+
+// Copies every row of the store file at `path` into `into` (a fresh store's connection),
+// reading the file only: values stay as stored, so the usual read rules (clamping, non-integers
+// read as absent) apply to them. A file with a write-ahead log is read with it; where the log
+// cannot be used (no index file can be made beside it) the main file alone is read. Side files
+// this makes are removed again. Returns the rows copied, or nullopt with `why` set.
+std::optional<int> CopyRowsReadOnly(const std::string& path, sqlite3* into, std::string& why) {
+  std::vector<std::string> sidecarsBefore;
+  for (const char* side : kSidecars) {
+    if (FileExists(path + side)) sidecarsBefore.push_back(side);
+  }
+  const bool hasWal = FileExists(path + "-wal");
+  std::optional<int> copied;
+  for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
+    if (!hasWal && std::string(query) == "mode=ro") continue;  // nothing beyond the main file
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(FileUri(path, query).c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    Problem p = rc == SQLITE_OK ? Problem{} : FromRc(db, rc, "open");
+    bool has_table = false;
+    if (p.outcome == Outcome::kOk) p = CheckSchema(db, has_table);
+    if (p.outcome == Outcome::kOk && !has_table) {
+      copied = 0;  // a store with nothing saved yet
+    } else if (p.outcome == Outcome::kOk) {
+      sqlite3_stmt* rows = nullptr;
+      sqlite3_stmt* insert = nullptr;
+      rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs WHERE value IS NOT NULL", -1, &rows,
+                              nullptr);
+      if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(into, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1,
+                                &insert, nullptr);
+      }
+      int n = 0;
+      while (rc == SQLITE_OK && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
+        sqlite3_bind_value(insert, 1, sqlite3_column_value(rows, 0));
+        sqlite3_bind_value(insert, 2, sqlite3_column_value(rows, 1));
+        rc = sqlite3_step(insert);
+        sqlite3_reset(insert);
+        if (rc != SQLITE_DONE) {
+          why = std::string("copying its rows: ") + sqlite3_errmsg(into);
+          break;
+        }
+        ++n;
+        rc = SQLITE_OK;
+      }
+      if (rc == SQLITE_DONE) {
+        copied = n;
+      } else if (why.empty()) {
+        why = std::string("reading it: ") + sqlite3_errmsg(db);
+      }
+      sqlite3_finalize(rows);
+      sqlite3_finalize(insert);
+    } else {
+      why = p.why;
+    }
+    sqlite3_close_v2(db);
+    if (copied) {
+      why.clear();
+      break;
+    }
+  }
+  for (const char* side : kSidecars) {
+    bool hadIt = false;
+    for (const std::string& b : sidecarsBefore) hadIt = hadIt || b == side;
+    std::error_code ec;
+    if (!hadIt) std::filesystem::remove(path + side, ec);
+  }
+  return copied;
+}
+
 }  // namespace
 
 struct PrefStore::Impl {
@@ -189,7 +292,9 @@ struct PrefStore::Impl {
     int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return FromRc(db, rc, "open");
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // SQLite falls back to reading a file it may not write; every save would then fail.
+    if (sqlite3_db_readonly(db, "main") == 1) return {Outcome::kReadOnly, "the file is read-only"};
+    sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
 
     // Read-only checks first: a file that turns out not to be ours is moved aside byte for
     // byte, so nothing may be written to it before we know. Closing would otherwise fold an
@@ -213,8 +318,15 @@ struct PrefStore::Impl {
     p = Run(db, "PRAGMA synchronous=FULL");
     if (p.outcome != Outcome::kOk) return p;
     if (!has_table) {
-      p = Run(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)");
+      // In a transaction, and harmless when another opener made the table meanwhile.
+      p = Run(db, "BEGIN IMMEDIATE");
       if (p.outcome != Outcome::kOk) return p;
+      p = Run(db,
+              "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
+              "value INTEGER NOT NULL)");
+      Problem commit = Run(db, p.outcome == Outcome::kOk ? "COMMIT" : "ROLLBACK");
+      if (p.outcome != Outcome::kOk) return p;
+      if (commit.outcome != Outcome::kOk) return commit;
     }
 
     rc = sqlite3_prepare_v3(db, kSelectSql, -1, SQLITE_PREPARE_PERSISTENT, &select, nullptr);
@@ -222,6 +334,7 @@ struct PrefStore::Impl {
     rc = sqlite3_prepare_v3(db, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
     if (rc != SQLITE_OK) return FromRc(db, rc, "preparing the write");
     KeepWalOnClose(false);  // ours: a clean close checkpoints and removes the WAL as usual
+    sqlite3_busy_timeout(db, kFrameBusyTimeoutMs);
     return {};
   }
 
@@ -283,25 +396,96 @@ struct PrefStore::Impl {
       cache[key] = value;
       return;
     }
-    sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(upsert, 2, value);
-    int rc = sqlite3_step(upsert);
-    if (rc == SQLITE_DONE) {
-      cache[key] = value;
-    } else {
-      // The cache keeps the last value that reached the disk, so reads never claim more.
-      Log::Error("prefs: cannot save " + Quoted(key) + " = " + std::to_string(value) + " to " +
-                 path + ": " + sqlite3_errmsg(db));
-    }
-    sqlite3_reset(upsert);
-    sqlite3_clear_bindings(upsert);
+    pending[key] = value;
+    Flush(path);
   }
+
+  // Writes every kept value in one transaction. A store locked by another program keeps them
+  // (read back as written) for a later try; any other failure drops them with one error line
+  // each, and reads go back to what the disk holds.
+  void Flush(const std::string& path) {
+    if (!db || pending.empty()) return;
+    // One value (the usual case) is its own autocommit statement; several share a transaction.
+    const bool batch = pending.size() > 1;
+    int rc = batch ? sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_OK;
+    std::string failedKey;
+    if (rc == SQLITE_OK) {
+      for (const auto& [key, value] : pending) {
+        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(upsert, 2, value);
+        rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        sqlite3_clear_bindings(upsert);
+        if (rc != SQLITE_DONE) {
+          failedKey = key;
+          break;
+        }
+      }
+      if (rc == SQLITE_DONE) {
+        rc = batch ? sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) : SQLITE_OK;
+      }
+      if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      }
+    }
+    if (rc == SQLITE_OK) {
+      for (const auto& [key, value] : pending) cache[key] = value;
+      if (lockReported) {
+        Log::Info("prefs: " + path + " is free again; saved " + std::to_string(pending.size()) +
+                  " kept value(s)");
+      }
+      pending.clear();
+      lockReported = false;
+      return;
+    }
+    if (IsBusy(rc)) {
+      for (const auto& [key, value] : pending) cache[key] = value;
+      if (!lockReported) {
+        Log::Warn("prefs: " + path +
+                  " is locked by another program; progress is kept and saved when it is free");
+      }
+      lockReported = true;
+      return;
+    }
+    const std::string why = sqlite3_errmsg(db);
+    for (const auto& [key, value] : pending) {
+      // The cache keeps only what reached the disk, so reads never claim more.
+      cache.erase(key);
+      if (failedKey.empty() || key == failedKey) {
+        Log::Error("prefs: cannot save " + Quoted(key) + " = " + std::to_string(value) + " to " +
+                   path + ": " + why);
+      }
+    }
+    if (!failedKey.empty() && pending.size() > 1) {
+      Log::Error("prefs: " + std::to_string(pending.size() - 1) +
+                 " other kept value(s) not saved to " + path);
+    }
+    pending.clear();
+  }
+
+  // Values not yet on disk because the store was locked, by key (in key order).
+  std::map<std::string, int32_t> pending;
+  bool lockReported = false;
 };
 
 PrefStore::PrefStore(std::unique_ptr<Impl> impl, std::string path)
     : impl_(std::move(impl)), path_(std::move(path)) {}
 
-PrefStore::~PrefStore() = default;
+PrefStore::~PrefStore() {
+  if (impl_->db && !impl_->pending.empty()) {
+    // At exit a longer wait is fine: the frames are over.
+    sqlite3_busy_timeout(impl_->db, kExitBusyTimeoutMs);
+    impl_->Flush(path_);
+    if (!impl_->pending.empty()) {
+      Log::Error("prefs: " + path_ + " stayed locked; " + std::to_string(impl_->pending.size()) +
+                 " value(s) could not be saved");
+    }
+  }
+}
+
+void PrefStore::RetryPending() { impl_->Flush(path_); }
+
+size_t PrefStore::pendingCount() const { return impl_->pending.size(); }
 
 std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
   if (path.empty()) {
@@ -316,8 +500,43 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
     }
   }
 
+  // A store file we may not write: say so once and play this run from an in-memory copy of
+  // what it holds. It is only ever read (never opened for writing, and side files a read makes
+  // are removed): a side file left behind would be read-only too, and keep saves failing after
+  // the permission is fixed.
+  auto readOnly = [&path](const std::string& why) {
+    std::unique_ptr<PrefStore> memory = Open(kMemoryPath);
+    std::string readWhy = "no in-memory store";
+    std::optional<int> copied;
+    if (memory && memory->impl_->db) copied = CopyRowsReadOnly(path, memory->impl_->db, readWhy);
+    Log::Warn("prefs: " + path + " cannot be written (" + why + "); " +
+              (copied ? "its " + std::to_string(*copied) + " saved value(s) are used"
+                      : "its progress cannot be read either (" + readWhy + ")") +
+              " and this run's progress is kept in memory only");
+    return memory;
+  };
+#ifdef MB_HAVE_ACCESS
+  if (path != kMemoryPath && FileExists(path) && ::access(path.c_str(), W_OK) != 0) {
+    return readOnly("the file is read-only");
+  }
+#endif
+  std::vector<std::string> sidecarsBefore;
+  for (const char* side : kSidecars) {
+    if (FileExists(path + side)) sidecarsBefore.push_back(side);
+  }
   auto impl = std::make_unique<Impl>();
   Problem p = impl->Connect(path);
+  if (p.outcome == Outcome::kReadOnly) {
+    impl.reset();
+    // Side files this open made hold nothing; left behind they would keep the store read-only.
+    for (const char* side : kSidecars) {
+      bool hadIt = false;
+      for (const std::string& b : sidecarsBefore) hadIt = hadIt || b == side;
+      std::error_code ec;
+      if (!hadIt) std::filesystem::remove(path + side, ec);
+    }
+    return readOnly(p.why);
+  }
   if (p.outcome == Outcome::kNotAStore) {
     impl.reset();  // close the file before moving it
     std::string error;

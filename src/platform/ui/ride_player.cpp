@@ -25,6 +25,8 @@ using Json = nlohmann::json;
 
 // Ride fingers stay clear of the ids real touches get (the lowest free ones).
 constexpr int kFirstRideFinger = 100;
+// Far past any screen, pixels; keeps a tap finite in float.
+constexpr float kMaxTapPixels = 1e6f;
 // Before any input poll of the tick (Input polls at -1000).
 constexpr int kRideOrder = -2000;
 
@@ -202,8 +204,11 @@ bool ParseEvent(const Json& j, size_t index, Event& out, std::string& why) {
     ++actions;
     out.kind = *kind;
     if (out.kind == Kind::Tap) {
-      if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-        why = at + "/tap: expected [x, y] in pixels";
+      auto pixel = [](const Json& n) {
+        return n.is_number() && std::fabs(n.get<double>()) <= double(kMaxTapPixels);
+      };
+      if (!v.is_array() || v.size() != 2 || !pixel(v[0]) || !pixel(v[1])) {
+        why = at + "/tap: expected [x, y] in pixels (magnitude at most 1e6)";
         return false;
       }
       out.point = {v[0].get<float>(), v[1].get<float>()};
@@ -218,7 +223,8 @@ bool ParseEvent(const Json& j, size_t index, Event& out, std::string& why) {
     if (out.kind == Kind::Key || out.kind == Kind::KeyDown || out.kind == Kind::KeyUp) {
       out.key = KeyFromName(out.name);
       if (out.key == KeyCode::None) {
-        why = at + "/" + k + ": no key is named '" + out.name + "' (use SDL's key names)";
+        why = at + "/" + k + ": no key is named '" + Log::Escape(out.name) +
+              "' (use SDL's key names)";
         return false;
       }
     }
@@ -283,9 +289,10 @@ bool RidePlayer::LoadFromText(const std::string& text, const std::string& label,
 }
 
 bool RidePlayer::Load(const std::string& path, std::string& error) {
-  auto text = Paths::ReadText(path);
+  std::string why;
+  auto text = Paths::ReadText(path, &why);
   if (!text) {
-    error = "ride " + path + ": cannot be read";
+    error = "ride " + path + ": cannot be read (" + why + ")";
     return false;
   }
   return LoadFromText(*text, path, error);

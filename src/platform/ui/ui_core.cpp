@@ -98,6 +98,7 @@ void Execute(GameObject* go, F&& call) {
   for (const auto& c : go->components()) {
     if (dynamic_cast<H*>(c.get())) handlers.emplace_back(c.get());
   }
+  if (!handlers.empty()) UICore::Get().InvalidateHits();
   for (const Ref<Component>& h : handlers) {
     Component* c = h.get();
     if (!c || c->state().destroyed || !c->isActiveAndEnabled()) continue;
@@ -175,6 +176,22 @@ void UICore::BuildMesh(UIMesh& mesh) const {
 
 // --- Pointers ---
 
+GameObject* UICore::HitTop(const Vector2& screenPoint) {
+  if (!hitCaching_) return EventSystem::RaycastTop(screenPoint);
+  if (!hitItemsValid_) {
+    CollectDrawItems(hitItems_);
+    hitItemsValid_ = true;
+  }
+  // The same test as EventSystem::RaycastTop.
+  for (auto it = hitItems_.rbegin(); it != hitItems_.rend(); ++it) {
+    Graphic* g = it->graphic;
+    if (!g->raycastTarget || !it->blocksRaycasts) continue;
+    if (!it->state.clip.Contains(screenPoint)) continue;
+    if (g->Raycast(screenPoint)) return &g->gameObject();
+  }
+  return nullptr;
+}
+
 void UICore::ForgetPointers() {
   pointers_.clear();
   shortcutPointers_.clear();
@@ -186,7 +203,7 @@ void UICore::Press(Pointer& p) {
     p.blocked = true;
     return;
   }
-  GameObject* hit = EventSystem::RaycastTop(e.position);
+  GameObject* hit = HitTop(e.position);
   e.pointerEnter = hit;
   GameObject* down = FindHandler<IPointerDownHandler>(hit);
   GameObject* press = down ? down : FindHandler<IPointerClickHandler>(hit);
@@ -229,7 +246,7 @@ void UICore::Release(Pointer& p, bool canceled) {
   GameObject* press = e.pointerPress.get();
   Execute<IPointerUpHandler>(press, [&](auto& h) { h.OnPointerUp(e); });
   if (!canceled && e.eligibleForClick && press) {
-    GameObject* over = FindHandler<IPointerClickHandler>(EventSystem::RaycastTop(e.position));
+    GameObject* over = FindHandler<IPointerClickHandler>(HitTop(e.position));
     if (over == press) Execute<IPointerClickHandler>(over, [&](auto& h) { h.OnPointerClick(e); });
   }
   if (e.dragging) {
@@ -240,7 +257,7 @@ void UICore::Release(Pointer& p, bool canceled) {
 
 void UICore::Scroll(const Vector2& position, const Vector2& steps) {
   if (guiCoversPoint && guiCoversPoint(position)) return;
-  GameObject* target = FindHandler<IScrollHandler>(EventSystem::RaycastTop(position));
+  GameObject* target = FindHandler<IScrollHandler>(HitTop(position));
   PointerEventData e;
   e.pointerId = kMousePointer;
   e.position = position;
@@ -249,6 +266,20 @@ void UICore::Scroll(const Vector2& position, const Vector2& steps) {
 }
 
 void UICore::ProcessPointers() {
+  // Hit tests share one collection of the draw items for this call only: after it, objects
+  // may go away.
+  struct HitScope {
+    UICore& core;
+    explicit HitScope(UICore& c) : core(c) {
+      core.hitCaching_ = true;
+      core.hitItemsValid_ = false;
+    }
+    ~HitScope() {
+      core.hitCaching_ = false;
+      core.hitItemsValid_ = false;
+      core.hitItems_.clear();
+    }
+  } hitScope(*this);
   std::set<int> seen;
   auto begin = [&](int id, const Vector2& pos) {
     if (auto it = pointers_.find(id); it != pointers_.end()) {

@@ -55,6 +55,8 @@ class UICore {
   void ProcessShortcuts();
   // Drops every finger's state without sending anything (scene change, engine reset).
   void ForgetPointers();
+  // A handler ran: the UI may have changed, so the next hit test collects it afresh.
+  void InvalidateHits() { hitItemsValid_ = false; }
 
   Ref<GameObject> selected;
   // Set by the immediate-mode GUI: true where one of its windows covers the point (a press
@@ -71,6 +73,9 @@ class UICore {
   void Move(Pointer& p, const Vector2& position, const Vector2& delta);
   void Release(Pointer& p, bool canceled);
   void Scroll(const Vector2& position, const Vector2& steps);
+  // EventSystem::RaycastTop over the draw items collected once for all the pointers of a frame
+  // (until a handler runs): a ride may press hundreds of thousands of fingers in one frame.
+  GameObject* HitTop(const Vector2& screenPoint);
 
   std::vector<Canvas*> canvases_;
   std::vector<EventSystem*> eventSystems_;
@@ -79,6 +84,9 @@ class UICore {
   // The press each held shortcut keeps, by component and shortcut index.
   std::map<std::pair<const ButtonShortcuts*, size_t>, Pointer> shortcutPointers_;
   int nextShortcutPointerId_ = -2;  // -1 is the mouse; fingers count up from 0
+  std::vector<DrawItem> hitItems_;
+  bool hitItemsValid_ = false;
+  bool hitCaching_ = false;  // only while ProcessPointers runs; elsewhere every hit is fresh
 };
 
 }  // namespace mb::detail

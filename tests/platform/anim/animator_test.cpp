@@ -210,10 +210,31 @@ TEST(AnimControllerTest, FaultsNameTheField) {
                 "/states/0/blend/poses/1/0"},
            Case{R"({"poses": {"a": {}}, "states": [{"pose": "a"}], "limbs": {"tail": {}}})",
                 "/limbs/tail"},
+           // A name of the wrong type, and numbers past the float range (infinite once read).
+           Case{R"({"poses": {"a": {}}, "states": [{"name": 5, "pose": "a"}]})", "/states/0/name"},
+           Case{R"({"fadeSeconds": 1e39, "poses": {"a": {}}, "states": [{"pose": "a"}]})",
+                "/fadeSeconds"},
+           Case{R"({"parameters": {"s": -1e39}, "poses": {"a": {}}, "states": [{"pose": "a"}]})",
+                "/parameters/s"},
+           Case{R"({"poses": {"a": {"Hips/Spine": [0, 1e39, 0]}}, "states": [{"pose": "a"}]})",
+                "/poses/a/Hips~1Spine/1"},
+           Case{R"({"poses": {"a": {"Bone": {"position": [1e39, 0, 0]}}},
+                   "states": [{"pose": "a"}]})",
+                "/poses/a/Bone/position/0"},
+           Case{R"({"parameters": {"s": 0}, "poses": {"a": {}},
+                   "states": [{"when": {"s": {"above": 1e39}}, "pose": "a"}]})",
+                "/states/0/when/s/above"},
+           Case{R"({"parameters": {"s": 0}, "poses": {"a": {}},
+                   "states": [{"blend": {"by": "s", "poses": [[1e39, "a"]]}}]})",
+                "/states/0/blend/poses/0/0"},
+           Case{R"({"poses": {"a": {}}, "states": [{"pose": "a"}], "limbs": {"leftFoot":
+                   {"upper": "u", "lower": "l", "end": "e", "bend": [0, 0, 1e39]}}})",
+                "/limbs/leftFoot/bend/2"},
        }) {
     std::string error;
     EXPECT_FALSE(AnimController::Parse(c.doc, "rider.json", error)) << c.doc;
     EXPECT_NE(error.find(std::string("rider.json: ") + c.field + ":"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
 }
 

@@ -1,6 +1,9 @@
 #include "platform/core/paths.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -101,6 +104,61 @@ TEST_F(PathsTest, Failures) {
   EXPECT_FALSE(Paths::MakeDirs(""));
   ASSERT_TRUE(Paths::WriteText(dir_ + "/plain", "x"));
   EXPECT_FALSE(Paths::MakeDirs(dir_ + "/plain/sub"));  // a file is in the way
+}
+
+// Only regular files are read, and only up to the cap: a device, a FIFO or a huge file given as
+// a scene, ride or settings file would otherwise block or grow memory without end.
+TEST_F(PathsTest, ReadsOnlyRegularFilesUpToTheCap) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = dir_ + "/huge";
+  {
+    std::FILE* f = std::fopen(huge.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    // A sparse file: its size is past the cap without writing that much.
+    ASSERT_EQ(::ftruncate(::fileno(f), off_t(Paths::kMaxReadBytes) + 1), 0);
+    std::fclose(f);
+  }
+  struct Case {
+    std::string path;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"/dev/zero", "not a regular file"}, {fifo, "not a regular file"},
+      {dir_, "not a regular file"},        {huge, "larger than 32 MB"},
+      {dir_ + "/absent", "no such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string why;
+    EXPECT_FALSE(Paths::ReadText(c.path, &why).has_value());
+    EXPECT_EQ(why, c.why);
+  }
+  ASSERT_TRUE(Paths::WriteText(dir_ + "/fits", std::string(1000, 'x')));
+  EXPECT_EQ(Paths::ReadText(dir_ + "/fits")->size(), 1000u);
+}
+
+// One copy of the game per data folder: the lock file is held while another process (here:
+// another open file description, as a second copy would have) holds it.
+TEST_F(PathsTest, DataFolderLockRefusesASecondHolder) {
+  Paths::SetDataDir(dir_ + "/data");
+  ASSERT_TRUE(Paths::MakeDirs(Paths::DataDir()));
+  const std::string lockFile = Paths::Data("motorbike.lock");
+  int other = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  std::string error;
+  EXPECT_FALSE(Paths::LockDataDir(error));
+  EXPECT_EQ(error, "another copy of the game is already using the data folder " + dir_ + "/data");
+  ::close(other);  // the other copy exits
+
+  error.clear();
+  EXPECT_TRUE(Paths::LockDataDir(error)) << error;
+  EXPECT_TRUE(Paths::LockDataDir(error)) << "taking it again is a no-op";
+  int late = ::open(lockFile.c_str(), O_RDWR);
+  ASSERT_GE(late, 0);
+  EXPECT_NE(::flock(late, LOCK_EX | LOCK_NB), 0) << "held for the rest of the process";
+  ::close(late);
 }
 
 TEST_F(PathsTest, MakeDirsRecursive) {

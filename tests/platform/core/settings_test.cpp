@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/core/paths.h"
@@ -60,7 +61,9 @@ TEST_F(SettingsTest, ValuesAreKeptAsText) {
 }
 
 TEST_F(SettingsTest, Layering) {
-  std::string base = Write("base.json", R"({"Server": "base.example", "Port": 80, "Keep": "yes"})");
+  // The base file declares the names the others may set.
+  std::string base = Write("base.json", R"({"Server": "base.example", "Port": 80, "Keep": "yes",
+                                           "UserOnly": ""})");
   std::string user = Write("user.json", R"({"Port": 8080, "UserOnly": "u"})");
   ASSERT_EQ(Settings::LoadFile(base), "");
   ASSERT_EQ(Settings::MergeFile(user, false), "");
@@ -112,6 +115,64 @@ TEST_F(SettingsTest, MalformedFileGivesOneLineErrorAndKeepsValues) {
     }
   }
   EXPECT_EQ(Settings::All().size(), 1u);
+}
+
+// Names the program does not know and values it would not use are errors that say what is
+// accepted, both for --set (SetChecked) and in a user settings file; nothing changes on one.
+TEST_F(SettingsTest, UnknownNamesAndBadValuesAreErrorsNamingTheValidRange) {
+  ASSERT_EQ(Settings::LoadFile(Write("base.json", R"({"PackageName": "p", "Custom": "c"})")), "");
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"MSAA", "4", ""},
+      {"MSAA", "abc", "MSAA must be an integer 0 ... 16 (got 'abc')"},
+      {"MSAA", "17", "MSAA must be an integer 0 ... 16"},
+      {"VideoAdsLatencySeconds", "-1", "VideoAdsLatencySeconds must be a number 0 ... 60"},
+      {"VideoAdsLatencySeconds", "1e39", "must be a number 0 ... 60"},
+      {"VideoAdsLatencySeconds", "nan", "must be a number 0 ... 60"},
+      {"VideoAdsLatencySeconds", "2.5", ""},
+      {"PromotionFeedMaxBytes", "99999999999", "must be an integer 1 ... 16777216"},
+      {"MeshLod", "maybe", "MeshLod must be true or false"},
+      {"MeshLod", "no", ""},
+      {"AntiAliasing", "smaa", "AntiAliasing must be one of auto, msaa, fxaa, off"},
+      {"AntiAliasing", "fxaa", ""},
+      {"VideoAdsFill", "0.5", ""},
+      {"VideoAdsFill", "2", "must be always, never or a fill rate 0 ... 1"},
+      {"Custom", "anything", ""},  // declared by the base file
+      {"Msaa", "4", "'Msaa' is not a setting of this game; did you mean 'MSAA'?"},
+      {"NoSuchThing", "1", "'NoSuchThing' is not a setting of this game"},
+      {"Bad\nName", "1", "'Bad\\nName' is not a setting"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+    Settings::Set(c.name, "before");
+    const std::string error = Settings::SetChecked(c.name, c.value);
+    if (*c.error == '\0') {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(Settings::Get(c.name), c.value);
+      continue;
+    }
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(Settings::Get(c.name), "before");
+
+    // The same value in a user settings file rejects the file whole.
+    Settings::Set("PackageName", "p");
+    nlohmann::json file = {{"PackageName", "user"}, {c.name, c.value}};
+    const std::string path = Write("user.json", file.dump());
+    const std::string fileError = Settings::MergeFile(path, false);
+    EXPECT_EQ(fileError.rfind("settings: " + path + ": ", 0), 0u) << fileError;
+    EXPECT_NE(fileError.find(c.error), std::string::npos) << fileError;
+    EXPECT_EQ(Settings::Get("PackageName"), "p");
+  }
+  // A number in the file past the float range is refused, not read as infinity.
+  const std::string path = Write("huge.json", R"({"VideoAdsLatencySeconds": 1e39})");
+  EXPECT_NE(Settings::MergeFile(path, false).find("must be a number 0 ... 60"), std::string::npos);
+  const std::string past = Write("past.json", R"({"VideoAdsLatencySeconds": 1e400})");
+  EXPECT_EQ(Settings::MergeFile(past, false).rfind("settings: " + past + ": ", 0), 0u);
 }
 
 TEST_F(SettingsTest, GetBoolTable) {

@@ -217,6 +217,60 @@ TEST_F(ContactsTest, LayerMatrixAndEnabledFlagDecideContacts) {
   EXPECT_TRUE(Physics::GetIgnoreLayerCollision(8, 9));
 }
 
+// Two bodies kept apart pass through each other and still meet everything else: set before
+// they first touch, or while one rests on the other (the pair found before goes).
+TEST_F(ContactsTest, IgnoredBodyPairsPassThroughEachOtherOnly) {
+  for (bool whileTouching : {false, true}) {
+    SCOPED_TRACE(whileTouching ? "while touching" : "before touching");
+    Engine::Get().Reset();
+    Log().clear();
+    Floor();
+    RigidBody* base = DynamicBox({0, 0.5f, 0}, {2, 1, 2}, 50);
+    RigidBody* crate = DynamicBox({0, 2, 0}, {1, 1, 1}, 1);
+    crate->gameObject().setName("Crate");
+    crate->gameObject().AddComponent<ContactRecorder>();
+    RigidBody* other = DynamicBox({5, 0.5f, 0}, {2, 1, 2}, 50);  // not in the pair
+    RigidBody* dropped = DynamicBox({5, 2, 0}, {1, 1, 1}, 1);
+    if (!whileTouching) Physics::IgnoreCollision(*crate, *base);
+    Steps(60);
+    if (whileTouching) {
+      ASSERT_NEAR(crate->position().y, 1.5f, 0.02f) << "resting on the base";
+      Physics::IgnoreCollision(*base, *crate);
+      Steps(60);
+    }
+    EXPECT_TRUE(Physics::GetIgnoreCollision(*base, *crate));
+    EXPECT_NEAR(crate->position().y, 0.5f, 0.05f) << "through the base, on the floor";
+    EXPECT_NEAR(base->position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(dropped->position().y, 1.5f, 0.02f) << "other pairs still meet";
+    EXPECT_FALSE(Physics::GetIgnoreCollision(*other, *dropped));
+    EXPECT_EQ(Count("Crate", "CollisionEnter"), whileTouching ? 2 : 1);  // floor (and base)
+  }
+}
+
+// Allowed again, a pair meets at once even when their boxes already overlap (the broadphase
+// would only notice a new overlap); the pair outlives disabling either body.
+TEST_F(ContactsTest, IgnoredPairsComeBackAndSurviveDisabling) {
+  Floor();
+  RigidBody* pusher = DynamicBox({0, 0.5f, 0}, {1, 1, 1}, 10);
+  RigidBody* box = DynamicBox({1.01f, 0.5f, 0}, {1, 1, 1}, 10);
+  Physics::IgnoreCollision(*pusher, *box);
+  box->gameObject().SetActive(false);
+  box->gameObject().SetActive(true);
+  Steps(10);
+  EXPECT_TRUE(Physics::GetIgnoreCollision(*pusher, *box));
+  pusher->setVelocity({3, 0, 0});
+  Steps(20);
+  EXPECT_NEAR(box->position().x, 1.01f, 0.01f) << "passed through";
+  pusher->transform().setPosition({0, 0.5f, 0});
+  pusher->setVelocity({0, 0, 0});
+  Steps(5);
+  Physics::IgnoreCollision(*box, *pusher, false);
+  EXPECT_FALSE(Physics::GetIgnoreCollision(*pusher, *box));
+  pusher->setVelocity({3, 0, 0});
+  Steps(20);
+  EXPECT_GT(box->position().x, 1.1f) << "pushed";
+}
+
 TEST_F(ContactsTest, LayerOrTriggerChangesAtRunTimeTakeEffect) {
   GameObject* floor = Floor();
   RigidBody* crate = DynamicBox({0, 0.5f, 0}, {1, 1, 1}, 1);

@@ -140,7 +140,9 @@ TEST_F(RigidBodyTest, MovesTakeEffectAtTheNextStepAndKeepVelocity) {
   Steps(1);
   rb->MovePosition({0, 5, 0});
   rb->MoveRotation(math::Euler(0, 45, 0));
-  EXPECT_NEAR(rb->position().y, 0, 1e-6f);  // not yet
+  // Not taken yet, but reported: code that turns the body from rotation() builds on the move.
+  EXPECT_NEAR(rb->position().y, 5, 1e-6f);
+  EXPECT_LT(math::Angle(rb->rotation(), math::Euler(0, 45, 0)), 0.01f);
   Steps(1);
   EXPECT_NEAR(rb->position().y, 5, 1e-5f);
   EXPECT_NEAR(rb->position().x, 0.02f, 1e-5f);  // moved, then one step at 1 m/s
@@ -253,25 +255,27 @@ TEST_F(RigidBodyTest, CentreOfMassDecidesTipping) {
   }
 }
 
-TEST_F(RigidBodyTest, SettingTheCentreOfMassKeepsPoseAndPointVelocities) {
+TEST_F(RigidBodyTest, SettingTheCentreOfMassKeepsPoseMomentumAndSpin) {
   Physics::setGravity(Vector3(0));
   RigidBody* rb = DynamicBox({1, 2, 3}, {1, 1, 1}, 5, math::Euler(10, 20, 30));
   rb->setVelocity({1, 0, 0});
   rb->setAngularVelocity({0, 2, 0});
   Steps(1);
-  Vector3 tip = rb->position() + rb->rotation() * Vector3(0.5f, 0.5f, 0.5f);
-  Vector3 tipVelocity = rb->GetPointVelocity(tip);
   Vector3 pos = rb->position();
+  Quaternion rot = rb->rotation();
   rb->setCenterOfMass({0, -0.4f, 0.2f});
   EXPECT_NEAR(
       glm::length(rb->worldCenterOfMass() - (pos + rb->rotation() * Vector3(0, -0.4f, 0.2f))), 0,
       1e-5f);
   Tick(1, 0.0f);  // no step: nothing applied yet
   Steps(1);       // applied at the start of this step
-  // The object kept moving as before: the same point has the same velocity a step later.
-  Vector3 tipNow = rb->position() + rb->rotation() * Vector3(0.5f, 0.5f, 0.5f);
-  EXPECT_NEAR(glm::length(tipNow - (tip + tipVelocity * 0.02f)), 0, 2e-3f);
-  EXPECT_NEAR(glm::length(rb->GetPointVelocity(tipNow) - tipVelocity), 0, 0.05f);
+  // The centre keeps its velocity and the body its spin: a shift of the centre of a spinning
+  // body adds no momentum (keeping the velocity of every point would add w x shift).
+  EXPECT_NEAR(glm::length(rb->velocity() - Vector3(1, 0, 0)), 0, 1e-4f);
+  EXPECT_NEAR(glm::length(rb->angularVelocity() - Vector3(0, 2, 0)), 0, 0.01f);
+  // The object did not jump: it turned about the new centre for one step.
+  EXPECT_LT(glm::length(rb->position() - pos), 0.05f);
+  EXPECT_NEAR(math::Angle(rb->rotation(), rot), 2 * 0.02f * math::kRad2Deg, 0.05f);
 }
 
 TEST_F(RigidBodyTest, KinematicBodiesIgnoreGravityAndForces) {

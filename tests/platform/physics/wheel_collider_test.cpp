@@ -653,7 +653,7 @@ TEST_F(WheelTest, DisabledWheelsCarryNothing) {
 }
 
 // Wheels touch through rays: no contact callbacks, and the rays pass triggers, walls, the
-// body itself and layers the wheel ignores.
+// body itself, layers the wheel ignores and bodies kept apart from its own.
 class ContactCounter : public Component {
   MB_COMPONENT(ContactCounter)
  public:
@@ -676,6 +676,11 @@ TEST_F(WheelTest, RaysSkipWhatAWheelCannotStandOn) {
   phantom->setLayer(11);
   rig.front->gameObject().setLayer(10);
   Physics::IgnoreLayerCollision(10, 11);
+  // And a board above both on a body kept apart from the bike's.
+  GameObject* board = StaticBox({0, 0.15f, 0.7f}, {1, 0.05f, 0.4f});
+  RigidBody* boardBody = board->AddComponent<RigidBody>();
+  boardBody->setIsKinematic(true);
+  Physics::IgnoreCollision(*boardBody, *rig.body);
   Run(2.0f, 0.02f);
   WheelHit hit;
   ASSERT_TRUE(rig.front->GetGroundHit(hit));

@@ -182,5 +182,28 @@ TEST_F(LifecycleTest, HandleToDestroyedComponentReadsAbsentAndCallIsLoggedNoOp) 
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
 }
 
+// A scene teardown frees every object at once: destroys still queued for them (by game code
+// before the teardown, or by an OnDestroy during it) must not be processed after the free.
+TEST_F(LifecycleTest, TeardownWithQueuedDestroysCallsOnDestroyOnceAndFreesOnce) {
+  class DropsOther : public Component {
+    MB_COMPONENT(DropsOther)
+   public:
+    void OnDestroy() override {
+      if (GameObject* other = GameObject::Find("B")) Destroy(other->GetComponent<Recorder>());
+    }
+  };
+  GameObject::Create("A")->AddComponent<DropsOther>();
+  GameObject::Create("B")->AddComponent<Recorder>();
+  GameObject* c = GameObject::Create("C");
+  c->AddComponent<Recorder>();
+  Tick();
+  Journal().clear();
+  Destroy(c);  // queued for the end of a frame that never comes
+  Engine::Get().Reset();
+  auto& j = Journal();
+  EXPECT_EQ(std::count(j.begin(), j.end(), "C.OnDestroy"), 1);
+  EXPECT_EQ(std::count(j.begin(), j.end(), "B.OnDestroy"), 1);
+}
+
 }  // namespace
 }  // namespace mb

@@ -73,9 +73,20 @@ TEST_F(SceneFileTest, FieldsOfEveryKindAndReferences) {
 }
 
 TEST_F(SceneFileTest, FaultsRejectTheWholeFileNamingPointerAndExpectation) {
+  // Nesting deeper than the builder allows; 40,000 levels once overflowed the stack.
+  auto nested = [](int levels) {
+    std::string j = "{\"objects\": [";
+    for (int i = 0; i < levels; ++i) j += "{\"children\": [";
+    j += "{}";
+    for (int i = 0; i < levels; ++i) j += "]}";
+    return j + "]}";
+  };
+  std::string deepPointer = "/objects/0";
+  for (int i = 0; i < 256; ++i) deepPointer += "/children/0";
+  deepPointer += ": expected at most 256 levels of nested children";
   struct Case {
-    const char* json;
-    const char* where;  // expected in the error
+    std::string json;
+    std::string where;  // expected in the error
   } cases[] = {
       {R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Nope"}]}]})",
        "/objects/1/components/0/type: expected a known component type, got 'Nope'"},
@@ -101,14 +112,29 @@ TEST_F(SceneFileTest, FaultsRejectTheWholeFileNamingPointerAndExpectation) {
       {R"({"objects": [{"template": "../secrets"}]})", "is not a template path"},
       {R"({"objects": [], "extra": 1})", "/extra: expected only"},
       {R"({"objects": [ {"name": "A"} )", "not valid JSON"},
+      // Numbers past the double range, or past the float range of the field they land in.
+      {R"({"objects": [{"position": [1e400, 0, 0]}]})", "not valid JSON"},
+      {R"({"objects": [{"position": [0, 1e39, 0]}]})",
+       "/objects/0/position/1: expected a number of magnitude at most 3.4e38"},
+      {R"({"objects": [{"rotation": [0, 0, -1e39]}]})", "/objects/0/rotation/2: expected a number"},
+      {R"({"objects": [{"components": [{"type": "Holder", "speed": 1e39}]}]})",
+       "/components/0/speed: expected a number of magnitude at most 3.4e38"},
+      {R"({"objects": [{"components": [{"type": "Holder", "tint": [1, 1e39, 1]}]}]})",
+       "/tint/1: expected a number of magnitude at most 3.4e38"},
+      {R"({"objects": [{"components": [{"type": "Holder", "count": 1e10}]}]})",
+       "/count: expected an integer in range -2147483648 ... 2147483647"},
+      {R"({"objects": [{"components": [{"type": "Holder", "count": 9223372036854775808}]}]})",
+       "/count: expected an integer in range -2147483648 ... 2147483647"},
+      {nested(40000), deepPointer},
   };
   for (const Case& c : cases) {
     size_t before = SceneSize();
     std::string err;
-    EXPECT_FALSE(SceneFile::LoadIntoSceneFromText(c.json, "scene.json", err)) << c.json;
+    SCOPED_TRACE(c.json.substr(0, 120));
+    EXPECT_FALSE(SceneFile::LoadIntoSceneFromText(c.json, "scene.json", err));
     EXPECT_NE(err.find("scene.json: "), std::string::npos) << err;
-    EXPECT_NE(err.find(c.where), std::string::npos) << "error: " << err;
-    EXPECT_EQ(SceneSize(), before) << "half-loaded: " << c.json;
+    EXPECT_NE(err.find(c.where), std::string::npos) << "error: " << err.substr(0, 400);
+    EXPECT_EQ(SceneSize(), before) << "half-loaded";
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -352,6 +355,156 @@ TEST_F(PrefStoreTest, HandEditedValuesReadClampedOrAsFallbackLoggedOncePerKey) {
   // Writing a proper value over a bad one repairs it.
   store->SetInt("text", 4);
   EXPECT_EQ(store->GetInt("text", 7), 4);
+}
+
+// Another program (a backup, the sqlite3 shell) holding the store's write lock: a save never
+// waits the frame out, the value is kept and read back, one line says so, and it reaches the
+// disk on a later retry or when the store closes.
+TEST_F(PrefStoreTest, WritesToALockedStoreAreKeptAndSavedOnceItIsFree) {
+  auto store = PrefStore::Open(path_);
+  ASSERT_NE(store, nullptr);
+  store->SetInt("UnlockLevels", 1);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  auto onDisk = [&](const std::string& key) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(other, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    int value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return value;
+  };
+  auto lock = [&] {
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  };
+  auto unlock = [&] {
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  };
+
+  LogCapture log;
+  lock();
+  store->SetInt("UnlockLevels", 2);
+  store->SetInt("Coins", 50);
+  store->RetryPending();  // still locked: kept
+  EXPECT_EQ(store->pendingCount(), 2u);
+  EXPECT_EQ(store->GetInt("UnlockLevels"), 2);
+  EXPECT_EQ(store->GetInt("Coins"), 50);
+  EXPECT_EQ(log.Count(LogLevel::Warn), 1) << "one line for the whole wait";
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  unlock();
+  EXPECT_EQ(onDisk("UnlockLevels"), 1);
+
+  store->RetryPending();
+  EXPECT_EQ(store->pendingCount(), 0u);
+  EXPECT_EQ(onDisk("UnlockLevels"), 2);
+  EXPECT_EQ(onDisk("Coins"), 50);
+
+  // Kept at exit: closing the store saves what the retries had not.
+  lock();
+  store->SetInt("Coins", 75);
+  unlock();
+  store.reset();
+  EXPECT_EQ(onDisk("Coins"), 75);
+  sqlite3_close(other);
+}
+
+// Runs `check` (returning 0 for success) where file permissions hold: as root they do not, so
+// then in a child process that has dropped to an unprivileged user.
+int AsUnprivileged(const std::function<int()>& check) {
+  if (::geteuid() != 0) return check();
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
+    ::_exit(check());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(PrefStoreTest, ReadOnlyStoreFileGivesAMemoryStoreWithItsProgressAndLeavesNoSideFile) {
+  struct Case {
+    const char* name;
+    bool folderReadOnly;  // no side file can be made beside it either
+    bool walLeft;         // a value only in the write-ahead log (a run that was killed)
+    int coins;            // what the run reads for the value in the log
+  };
+  const Case cases[] = {
+      {"file read-only", false, false, 50},
+      {"folder read-only too", true, false, 50},
+      {"write-ahead log left beside it", false, true, 70},
+  };
+  const auto rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = dir_ + "/" + std::to_string(&c - cases);
+    const std::string path = dir + "/prefs.sqlite";
+    fs::create_directories(dir);
+    {
+      auto store = PrefStore::Open(path);
+      ASSERT_NE(store, nullptr);
+      store->SetInt("CurrentLevel", 4);
+      store->SetInt("Coins", 50);
+    }
+    if (c.walLeft) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+      int keep = 1;
+      sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+      sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 70 WHERE key = 'Coins'", nullptr,
+                             nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(db);
+      ASSERT_TRUE(fs::exists(path + "-wal"));
+    }
+    std::vector<std::string> sides;
+    for (const char* side : {"-wal", "-shm", "-journal"}) {
+      if (fs::exists(path + side)) sides.push_back(side);
+    }
+    const std::string before = ReadBytes(path);
+    const std::string walBefore = ReadBytes(path + "-wal");
+    const auto r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(path, r);
+    for (const std::string& side : sides) fs::permissions(path + side, r);
+    fs::permissions(dir, c.folderReadOnly ? rx : fs::perms::all);
+    int result = AsUnprivileged([&] {
+      LogCapture log;
+      auto store = PrefStore::Open(path);
+      if (!store) return 1;
+      if (store->path() != ":memory:") return 2;
+      if (store->GetInt("CurrentLevel") != 4 || store->GetInt("Coins") != c.coins) return 6;
+      store->SetInt("CurrentLevel", 5);  // works for this run
+      if (store->GetInt("CurrentLevel") != 5) return 3;
+      if (log.Count(LogLevel::Warn) != 1 || !log.Contains(LogLevel::Warn, "cannot be written")) {
+        return 4;
+      }
+      if (log.Count(LogLevel::Error) != 0) return 5;
+      return 0;
+    });
+    EXPECT_EQ(result, 0)
+        << "1 no store, 2 not in memory, 3 no write, 4 warnings, 5 errors, 6 progress not read";
+    fs::permissions(dir, fs::perms::all);
+    for (const char* side : {"-wal", "-shm", "-journal"}) {
+      const bool had = std::find(sides.begin(), sides.end(), side) != sides.end();
+      EXPECT_EQ(fs::exists(path + side), had) << side;
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadBytes(path + "-wal"), walBefore);
+
+    // Once writable again, the file opens as the store with its progress.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    for (const std::string& side : sides) {
+      fs::permissions(path + side, fs::perms::owner_write, fs::perm_options::add);
+    }
+    auto store = PrefStore::Open(path);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->path(), path);
+    EXPECT_EQ(store->GetInt("CurrentLevel"), 4);
+    EXPECT_EQ(store->GetInt("Coins"), c.coins);
+  }
 }
 
 TEST_F(PrefStoreTest, MainIsAWorkingMemoryStoreUntilOneIsSet) {

@@ -62,6 +62,9 @@ TEST_F(RideTest, MalformedRidesAreRejectedWithWhereAndWhat) {
        "/events/0/click: expected the name of a UI object"},
       {R"({"events": [{"t": 0, "key": "Escape"}, {"t": 1, "keydown": "NoSuchKey"}]})",
        "/events/1/keydown: no key is named 'NoSuchKey'"},
+      {R"({"events": [{"t": 0, "key": "Esc\nape"}]})", "no key is named 'Esc\\nape'"},
+      {R"({"events": [{"t": 1e400, "key": "Escape"}]})", "not valid JSON"},
+      {R"({"events": [{"t": 1, "tap": [1e39, 0]}]})", "/events/0/tap: expected [x, y]"},
   };
   for (const Case& c : cases) {
     std::string error;
