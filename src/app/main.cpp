@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot.h"
 #include "app/overhead_view.h"
 #include "app/register_types.h"
 #include "app/run_options.h"
@@ -36,6 +37,9 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ride_player.h"
 #include "platform/ui/ui_system.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/app/browser.h"
+#endif
 
 namespace {
 
@@ -122,7 +126,8 @@ nlohmann::json RunFields() {
                  {"UnlockLevels", PlayerPrefsManager::GetUnlockLevels()},
                  {"AvailableCredit", PlayerPrefsManager::AvailableCredit()},
                  {"Stars", PlayerPrefsManager::GetLevelStars(level)},
-                 {"TotalStars", PlayerPrefsManager::TotalStars()}};
+                 {"TotalStars", PlayerPrefsManager::TotalStars()},
+                 {"CurrentCharacter", PlayerPrefsManager::CurrentCharacter()}};
   return j;
 }
 
@@ -275,6 +280,38 @@ int RunWithWindow(const RunOptions& opt) {
   return status;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's loop: one tick per animation frame, on the browser's clock, or fixed 1/60 s frames
+// when the run has a time limit (as the headless program steps), which end with the outcome
+// line on the console. The quit dialog's quit ends the loop and the page offers a new start.
+void RunInBrowser(const RunOptions& opt) {
+  static RunOptions options;
+  static int frames = 0;
+  static double last = 0;
+  options = opt;
+  last = Browser::NowSeconds();
+  Browser::RunFrames([] {
+    if (!Window::PumpEvents()) {
+      Browser::ShowEnded("Thanks for playing");
+      return false;
+    }
+    float dt = kHeadlessFrameSeconds;
+    const double now = Browser::NowSeconds();
+    if (options.maxSeconds <= 0) dt = float(now - last);
+    last = now;
+    Engine::Get().Tick(dt);
+    ++frames;
+    Browser::FrameDrawn();
+    if (options.maxSeconds > 0 && Time::unscaledTime() + 1e-4f >= options.maxSeconds) {
+      PrintOutcome(options, frames);
+      Browser::ShowEnded("Run complete");
+      return false;
+    }
+    return true;
+  });
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -356,6 +393,19 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!opt.autopilot.empty()) {
+    // The autopilot's decisions go into the ride being played (an empty one without --ride).
+    std::string apError;
+    bool ok =
+        !opt.ride.empty() || RidePlayer::LoadFromText("{\"events\": []}", opt.recordRide, apError);
+    for (size_t i = 0; ok && i < opt.autopilot.size(); ++i) {
+      ok = Autopilot::Start(opt.autopilot[i], apError);
+    }
+    if (!ok) {
+      std::fprintf(stderr, "motorbike: %s\n", apError.c_str());
+      return 2;
+    }
+  }
   const bool display = opt.mode != RunOptions::Mode::Headless;
   if (display && !OpenDisplay(opt)) return 1;
   if (!LoadFirstScene(opt)) return 1;
@@ -368,10 +418,27 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
+#ifdef __EMSCRIPTEN__
+  // The page runs the frames from here on; nothing is torn down when main returns.
+  if (opt.mode != RunOptions::Mode::Headless) {
+    RunInBrowser(opt);
+    return 0;
+  }
+#endif
   if (opt.mode == RunOptions::Mode::Headless) {
     status = RunHeadless(opt);
   } else {
     status = RunWithWindow(opt);
+  }
+  if (!opt.recordRide.empty()) {
+    if (!Paths::WriteText(
+            opt.recordRide,
+            RidePlayer::ToJson("recorded by the autopilot along " +
+                               std::filesystem::path(opt.autopilot.front()).filename().string()))) {
+      std::fprintf(stderr, "motorbike: --record-ride: cannot write %s\n", opt.recordRide.c_str());
+      status = 1;
+    }
+    Autopilot::Stop();
   }
   Engine::Get().Reset();
   AudioSystem::Get().Close();

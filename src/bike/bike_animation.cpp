@@ -1,8 +1,10 @@
 #include "bike/bike_animation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "bike/bike_control.h"
+#include "bike/heading.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/debug_draw.h"
@@ -11,6 +13,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/physics/wheel_collider.h"
 #include "platform/scene/game_object.h"
 
 using namespace mb;
@@ -147,11 +150,7 @@ void BikeAnimation::Update() {
       if (rider->localRotation() != myRotation) rider->setLocalRotation(myRotation);
     }
     if (bike && bike->crash) {
-      uprightYaw_ = transform().eulerAngles().y;
-      if (RigidBody* rb = bikeRigidbody.get()) {
-        rb->AddForce({0, kLiftForce, 0}, ForceMode::Force);
-        rb->MoveRotation(math::Euler(0, uprightYaw_, 0));
-      }
+      if (RigidBody* rb = bikeRigidbody.get()) PutBack(*bike, *rb);
       bike->crash = false;
       checkUpright_ = true;
       putBackStepTime_ = Time::fixedTime();
@@ -181,6 +180,44 @@ void BikeAnimation::Update() {
   }
 }
 
+// Upright on the bike's own heading (this component's object is the rider, who lay as a rag
+// doll until now), and lifted so that its wheels hang just clear of what lies below: stood up
+// where it lay, a bike on its side sank its wheels' suspension tops into the ground, where their
+// rays find nothing, and it could not drive.
+void BikeAnimation::PutBack(const BikeControl& bike, RigidBody& rb) {
+  Transform& bikeT = rb.transform();
+  putBackRotation_ = bike::Upright(rb.rotation());
+  putBackPosition_ = rb.position();
+  // Height of the bike's origin above its wheels' lowest point, suspension fully out.
+  float standHeight = 0;
+  for (int i = 0; i < 2; ++i) {
+    const WheelCollider* col = bike.wheel(i).collider.get();
+    if (!col) continue;
+    const Transform& node = col->transform();
+    const float bottom = bikeT.InverseTransformPoint(node.TransformPoint(col->center)).y -
+                         col->suspensionDistance - col->radius;
+    standHeight = std::max(standHeight, -bottom);
+  }
+  if (standHeight > 0) {
+    const Vector3 from = putBackPosition_ + Vector3(0, standHeight, 0);
+    const Transform* self = &bikeT.root();
+    for (const RaycastHit& hit :
+         Physics::RaycastAll(from, -math::kUp, standHeight + kGroundReach)) {
+      Transform* t = hit.transform();
+      if (!t || &t->root() == self) continue;
+      putBackPosition_.y =
+          std::max(putBackPosition_.y, hit.point.y + standHeight + kPutBackClearance);
+      break;
+    }
+  }
+  rb.AddForce({0, kLiftForce, 0}, ForceMode::Force);
+  rb.MovePosition(putBackPosition_);
+  rb.MoveRotation(putBackRotation_);
+  // It starts from rest: a bike still tumbling when the rest ran out would tip over again.
+  rb.setVelocity(Vector3(0));
+  rb.setAngularVelocity(Vector3(0));
+}
+
 // Once a physics step has taken the put-back: a bike still tilted (the righting was lost to
 // another move of the body in the same frame) is stood up by writing its pose.
 void BikeAnimation::CheckUpright() {
@@ -192,7 +229,9 @@ void BikeAnimation::CheckUpright() {
   if (math::Angle(up, math::kUp) <= kUprightToleranceDegrees) return;
   Log::Info("BikeAnimation: the bike was still tilted after the put-back; set upright directly");
   Transform& t = rb->transform();
-  t.SetPositionAndRotation(t.position() + Vector3(0, 0.3f, 0), math::Euler(0, uprightYaw_, 0));
+  Vector3 p = t.position();
+  p.y = std::max(p.y, putBackPosition_.y);
+  t.SetPositionAndRotation(p, putBackRotation_);
   rb->setAngularVelocity(Vector3(0));
 }
 

@@ -9,10 +9,11 @@
 // rag-doll bodies, colliders and joints, which never collide with the rider's own bike. Only
 // this component writes the bike's `crash`.
 //
-// Put-back: the bike is righted through physics (an upward force and MoveRotation). That can be
-// lost when other frame code moves the same body before the next step, so one frame after a
-// step has run the bike is checked, and a bike still tilted more than 10 degrees is set upright
-// by writing its pose directly.
+// Put-back: the bike is righted through physics (an upward force, MovePosition and MoveRotation)
+// onto its own heading, lifted so that its wheels hang just clear of the ground below it, and
+// starts from rest. The righting can be lost when other frame code moves the same body before
+// the next step, so one frame after a step has run the bike is checked, and a bike still tilted
+// more than 10 degrees is set upright by writing its pose directly.
 #pragma once
 
 #include "platform/core/math.h"
@@ -58,6 +59,8 @@ class BikeAnimation : public mb::Component {
   static constexpr float kProbeLength = 1;    // world units
   static constexpr float kLiftForce = 10000;  // newtons, for one step
   static constexpr float kFootPegSpeed = 30;  // at or below, the left foot is left to the pose
+  static constexpr float kGroundReach = 2;    // world units below the wheels the put-back looks
+  static constexpr float kPutBackClearance = 0.05f;  // world units between wheels and ground
 
   void DisableRagdoll(bool active);
 
@@ -67,8 +70,10 @@ class BikeAnimation : public mb::Component {
 
  private:
   bool ProbeHit() const;
+  void PutBack(const BikeControl& bike, mb::RigidBody& rb);
   void CheckUpright();
   bool checkUpright_ = false;  // a put-back waits for its check
-  float uprightYaw_ = 0;       // degrees
+  mb::Vector3 putBackPosition_{0};
+  mb::Quaternion putBackRotation_{1, 0, 0, 0};
   float putBackStepTime_ = 0;  // game time of the step before the put-back
 };

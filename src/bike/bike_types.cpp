@@ -46,6 +46,7 @@ void FillOutcome(nlohmann::json& out) {
   if (BikeControl* b = RunBike()) {
     Vector3 p = b->transform().position();
     bike = {
+        {"name", b->gameObject().name()},
         {"speed", b->speed},
         {"currentGear", b->currentGear},
         {"motorRPM", b->motorRPM},

@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/loop/resources.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
 
@@ -74,8 +75,15 @@ void GameManager::GeneratePlayer() {
     return;
   }
   // Upright and facing the world's forward axis, whatever the marker's own orientation.
-  playersList[size_t(i)]->transform().SetPositionAndRotation(Constants::latestRevivePosition,
-                                                             mb::math::Euler(0, 0, 0));
+  mb::GameObject& bike = *playersList[size_t(i)];
+  bike.transform().SetPositionAndRotation(Constants::latestRevivePosition,
+                                          mb::math::Euler(0, 0, 0));
+  // From rest: a bike placed again after a revive would otherwise carry the speed and spin it
+  // was lost with (a dive into the sea) away from the revive position.
+  if (mb::RigidBody* body = bike.GetComponent<mb::RigidBody>()) {
+    body->setVelocity(mb::Vector3(0));
+    body->setAngularVelocity(mb::Vector3(0));
+  }
 }
 
 void GameManager::DriveSelectedBike() {

@@ -173,7 +173,20 @@ void MyPlayerControl::RevivePlayerNow() {
   for (mb::Transform* t = bike ? &bike->transform() : nullptr; t; t = t->parent()) {
     if (t == top) holdsBike = true;
   }
-  if (!holdsBike) mb::Destroy(&top->gameObject());
+  if (!holdsBike) {
+    mb::Destroy(&top->gameObject());
+  } else {
+    // Kept, this component would still carry the fail sequence of the lost run (the pending
+    // GameOver, PlayerNotRevive or LoadFailMenu) and its muted engine: both would end or
+    // silence the reopened run, so they go as they would with the destroyed hierarchy.
+    CancelInvoke();
+    if (mb::AudioSource* source = GetComponentInChildren<mb::AudioSource>()) source->setMute(false);
+  }
   if (gm) gm->GeneratePlayer();
+  // The sea and a hurdle stopped the chase camera where the bike went down; back in play, the
+  // bike is followed again.
+  if (BikeCamera* camera = BikeCamera::instance.get(); camera && bike && !camera->target) {
+    camera->target = &bike->transform();
+  }
   PlaySfx("CoinCollectedSound");
 }

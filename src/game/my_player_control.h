@@ -8,6 +8,8 @@
 // "Open" means neither isParkingComplete nor isGameOver is set. It also owns the two closing
 // sequences the other components use: PlayerNotRevive (fail menu 1 s later, never twice) and
 // LevelClear. Delays are delayed calls by name in game time, so they stand still at time scale 0.
+// RevivePlayerNow reopens a lost run: the bike goes back to the revive position, at rest, with
+// the lost run's pending fail steps cancelled, its engine unmuted and the chase camera on it.
 #pragma once
 
 #include "platform/scene/component.h"

@@ -89,7 +89,14 @@ void SubMenuHandler::Reflect(mb::Reflector& r) {
   r.Method("SkipAndPlayNextLevel", &SubMenuHandler::SkipAndPlayNextLevel);
 }
 
-void SubMenuHandler::Awake() { instance = this; }
+void SubMenuHandler::Awake() {
+  // A handler nested inside a menu (the clear menu's rate prompt) is part of that menu: the
+  // menu's own handler stays the one a skip grant is delivered to.
+  for (mb::Transform* t = transform().parent(); t; t = t->parent()) {
+    if (t->gameObject().GetComponent<SubMenuHandler>()) return;
+  }
+  instance = this;
+}
 
 // Menu opening.
 void SubMenuHandler::Start() {

@@ -14,9 +14,13 @@
 //   - a bonus run's clear menu credits the coins but awards no stars: the level time it would
 //     read is the one left over from the last normal level, and the stars would overwrite those
 //     of the current (not played) level;
-//   - with no time table, or no entry for the current level, no stars are awarded (logged);
+//   - with no time table, no entry for the current level or a limit of 0 s (the share of
+//     time left cannot be computed), no stars are awarded (logged);
 //   - "next" and the skip grant on the last level of the list lead to the main menu instead of
 //     past the end of the list (the skip still unlocks, as a granted reward should).
+//   - the level-clear menu's like/dislike prompt carries a handler of its own (no tag: it awards
+//     nothing), so answering it closes only the prompt; closing the whole menu would take the
+//     next, restart and main-menu buttons with it and leave the player parked with no way on.
 #pragma once
 
 #include <string>

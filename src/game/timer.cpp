@@ -62,6 +62,9 @@ void Timer::Update() {
     }
     lowtimeStatus = true;
   }
+  // The level's first frame is at 0 s since the load, so a 1-second level shows exactly 1 s
+  // left then and runs out on the next frame, the first in which game time has passed; the
+  // strict comparison is kept rather than bent for that one case.
   if (Constants::LevelPlayTime < 1) {
     if (!Constants::isGameOver) {
       Constants::gameOverReason = 0;

@@ -1,8 +1,7 @@
 #include "input/input_controls.h"
 
-#include <cmath>
-
 #include "bike/bike_control.h"
+#include "bike/heading.h"
 #include "bike/hud_readout.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"
@@ -35,20 +34,6 @@ void SetActiveLight(Component& lights, bool on) {
   if (!field) return;
   ScalarContext ctx;
   field->read(Json(on), static_cast<void*>(&lights), ctx);
-}
-
-// The compass heading a rotation faces, in degrees about the world's up axis (0 along +z, 90
-// along +x). Unlike the Euler yaw it stays put however the bike lies: on its side or upside
-// down it still points where its nose does, and standing on its nose or tail the heading is
-// read from its up axis, which then lies along the ground.
-float Heading(const Quaternion& rotation) {
-  const Vector3 forward = rotation * math::kForward;
-  Vector3 flat(forward.x, 0, forward.z);
-  if (glm::length(flat) < 1e-3f) {
-    const Vector3 up = rotation * math::kUp;
-    flat = Vector3(up.x, 0, up.z) * (forward.y < 0 ? 1.0f : -1.0f);
-  }
-  return glm::degrees(std::atan2(flat.x, flat.z));
 }
 
 }  // namespace
@@ -150,7 +135,7 @@ void InputControls::RestBike() {
   rb->AddForce({0, kRightingForce, 0}, ForceMode::Force);
   // Upright, keeping the bike's own heading: the object carrying the controls is a UI node
   // whose yaw is always 0, and turning to it spun every righted bike round to face +z.
-  rb->MoveRotation(math::Euler(0, Heading(rb->rotation()), 0));
+  rb->MoveRotation(bike::Upright(rb->rotation()));
   restTime = kRightingCooldown;
 }
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
+#include "bike/heading.h"
 #include "bike_fixture.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/rigid_body.h"
@@ -153,6 +157,50 @@ TEST_F(BikeAnimationTest, AirborneAfterTheGraceLeanAndSignedSpeed) {
   }
 }
 
+TEST_F(BikeAnimationTest, TheIKPassPinsTheLimbsTheSpeedAllows) {
+  Load();
+  GameObject::Find("Wall")->SetActive(false);
+  using G = AvatarIKGoal;
+  const G kLimbs[] = {G::RightHand, G::LeftHand, G::RightFoot, G::LeftFoot};
+  struct Case {
+    const char* name;
+    bool ikActive;
+    bool leftHandSet;   // the left grip is set in the scene
+    int gear;           // with Backward set: 0 or less reverses
+    float speed;        // the bike's speed
+    const char* goals;  // limbs given a target, in kLimbs order: R L r l
+  } cases[] = {
+      {"ik off: only the right hand, and only its weights (0)", false, true, 1, 60, "...."},
+      {"fast: every grip and peg", true, true, 1, 60, "RLrl"},
+      {"at 30 the left foot is left to the pose", true, true, 1, 30, "RLr."},
+      {"just above 30 it is pinned", true, true, 1, 30.5f, "RLrl"},
+      {"reversing at 3: only the left hand", true, true, 0, 3, ".L.."},
+      {"reversing at 1: -1 is not above -1", true, true, -1, 1, ".L.."},
+      {"reversing slower than 1 keeps the right side", true, true, 0, 0.5f, "RLr."},
+      {"an unset point is skipped", true, false, 1, 60, "R.rl"},
+  };
+  Transform* point = &GameObject::Find("EventPoint")->transform();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rider->ikActive = c.ikActive;
+    rider->IKPoints.rightHand = point;
+    rider->IKPoints.leftHand = c.leftHandSet ? point : nullptr;
+    rider->IKPoints.rightFoot = point;
+    rider->IKPoints.leftFoot = point;
+    bike->currentGear = c.gear;
+    bike->Backward = true;
+    Frame(c.speed);  // the signed speed, as the frame feeds it; goals are cleared after the pass
+    rider->OnAnimatorIK(0);
+    const float weight = c.ikActive ? 1.0f : 0.0f;
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(anim->HasIKPosition(kLimbs[i]), c.goals[i] != '.');
+      EXPECT_FLOAT_EQ(anim->GetIKPositionWeight(kLimbs[i]), weight);
+      EXPECT_FLOAT_EQ(anim->GetIKRotationWeight(kLimbs[i]), weight);
+    }
+  }
+}
+
 // Whole rides on the shipped track: the police bike heads for the wall across the left lane.
 class WallRideTest : public BikeTest {
  protected:
@@ -222,6 +270,71 @@ TEST_F(WallRideTest, ASlowTouchDoesNot) {
   Run(3);
   EXPECT_FALSE(rider->BikeScript->crash);
   EXPECT_EQ(rider->crashes, 0);
+}
+
+// A shipped bike with its rider on a slab whose top is at `groundTop`, ridden at full throttle
+// into a long wall turned `wallYaw` degrees off square, so that it glances off and falls on its
+// side.
+std::string SidewaysCrashScene(const char* bike, float wallYaw, float groundTop) {
+  char scene[1024];
+  std::snprintf(scene, sizeof scene, R"({"objects": [
+    {"name": "Ground", "template": "surfaces/street", "position": [0, %g, 0],
+     "scale": [200, 0.4, 400]},
+    {"name": "Bike", "template": "bikes/%s", "tag": "Player", "position": [0, %g, 0],
+     "components": [{"type": "BikeControl", "activeControl": true, "controlMode": "simple"}]},
+    {"name": "Wall", "position": [0, %g, 30], "rotation": [0, %g, 0],
+     "components": [{"type": "BoxCollider", "size": [40, 6, 1]}]}]})",
+                groundTop - 0.2f, bike, groundTop + 0.75f, groundTop + 3, wallYaw);
+  return scene;
+}
+
+// Stood up where it lay, a bike on its side sank its wheels into the ground (they found
+// nothing to stand on and it could not drive), and it turned to the lying rider's yaw.
+class SidewaysCrashTest : public BikeTest {};
+
+TEST_F(SidewaysCrashTest, ThePutBackStandsTheBikeOnItsWheelsKeepingItsHeadingAndItDrivesOn) {
+  struct Case {
+    const char* bike;
+    float wallYaw;    // degrees
+    float groundTop;  // world units
+  };
+  const Case cases[] = {{"police_bike", 30, 0},
+                        {"police_bike", 60, 0},
+                        {"sport_bike", 45, 0},
+                        {"police_bike", 45, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bike) + ", wall at " + std::to_string(c.wallYaw) +
+                 " degrees, ground at " + std::to_string(c.groundTop));
+    TearDown();
+    SetUp();
+    LoadScene(SidewaysCrashScene(c.bike, c.wallYaw, c.groundTop));
+    BikeControl* bike = FindBike("Bike");
+    auto* rb = bike->GetComponent<RigidBody>();
+    BikeAnimation* rider = GameObject::FindObjectOfType<BikeAnimation>();
+    ASSERT_TRUE(rider);
+    Hold(KeyCode::W);
+    for (int frame = 0; frame < 600 && !bike->crash; ++frame) Tick();
+    Release(KeyCode::W);
+    ASSERT_TRUE(bike->crash);
+    Run(rider->RestTime - 0.3f);
+    ASSERT_TRUE(bike->crash);
+    ASSERT_GT(std::fabs(Roll(*bike)), 60) << "it should lie on its side";
+    const float heading = bike::Heading(rb->rotation());
+
+    Run(1.3f);
+    EXPECT_FALSE(bike->crash);
+    EXPECT_TRUE(bike->grounded) << "height above the ground " << rb->position().y - c.groundTop;
+    EXPECT_NEAR(Roll(*bike), 0, 2);
+    EXPECT_NEAR(math::DeltaAngle(bike::Heading(rb->rotation()), heading), 0, 1);
+
+    const Vector3 before = rb->position();
+    Hold(KeyCode::W);
+    Run(2);
+    Release(KeyCode::W);
+    EXPECT_GT(glm::distance(before, rb->position()), 5) << "drives on";
+    EXPECT_TRUE(bike->grounded);
+    EXPECT_NEAR(Roll(*bike), 0, 10);
+  }
 }
 
 }  // namespace

@@ -503,12 +503,46 @@ TEST_F(LevelRunTest, RevivePlacesTheBikeAtTheCheckpointAndReopensTheRun) {
   Load();
   Enter("Checkpoint");
   Enter("Sea");
+  auto* body = Player().GetComponent<mb::RigidBody>();
+  body->setVelocity(mb::Vector3(0, -12, 20));  // diving into the water
+  body->setAngularVelocity(mb::Vector3(2, 0, 1));
   Player().RevivePlayerNow();
   Tick();
   EXPECT_FALSE(Constants::isGameOver || Constants::isParkingComplete || Constants::isGamePause);
+  EXPECT_LT(glm::length(body->velocity()), 0.05f) << "the revived bike starts from rest";
+  EXPECT_LT(glm::length(body->angularVelocity()), 0.05f);
   GameObject* bike = GameObject::FindWithTag("Player");
   ASSERT_NE(bike, nullptr) << "the bike placed again is not the one destroyed";
   EXPECT_NEAR(glm::distance(bike->transform().position(), mb::Vector3(0, 0, 40)), 0, 1e-3);
+}
+
+// The revived bike is the same one the run was lost with, so the fail sequence it had under way
+// must not end the reopened run a moment later, nor leave its engine muted.
+TEST_F(LevelRunTest, AReviveCancelsTheFailSequenceUnderWay) {
+  struct Case {
+    const char* what;
+    std::function<void()> lose;
+    float reviveAfter;  // game seconds from the loss to the revive
+  };
+  const Case cases[] = {
+      {"sea, before the fail sequence", [] { Enter("Sea"); }, 0.2f},
+      {"sea, fail sequence started", [] { Enter("Sea"); }, 0.8f},
+      {"hurdle", [] { HitHurdle(); }, 0.5f},
+      {"fail sequence", [] { Player().PlayerNotRevive(); }, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mb::Engine::Get().Reset();
+    Load();
+    c.lose();
+    Run(c.reviveAfter);
+    Player().RevivePlayerNow();
+    EXPECT_EQ(SecondsUntilFailMenu(4), -1);
+    EXPECT_FALSE(Constants::isGameOver);
+    EXPECT_FALSE(Player().GetComponent<mb::AudioSource>()->mute());
+    HitHurdle();  // the reopened run can still be lost
+    EXPECT_NEAR(SecondsUntilFailMenu(), 2.0f, 1.5f / 60.0f);
+  }
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include "game/constants.h"
 #include "game/game_manager.h"
 #include "game/level_list.h"
+#include "game/my_player_control.h"
 #include "game/sub_menu_handler.h"
 #include "game/timer.h"
 #include "game_fixture.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/loop/time.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/scene/transform.h"
 #include "platform/sdk/ad_screen.h"
 
@@ -98,6 +101,41 @@ TEST_F(LevelSceneTest, EveryLevelAndTheBonusRunBuildWithAHudTimerAndOneSkidmarks
   }
 }
 
+// A ride off the course fell forever and the run never ended: far below every level lies a
+// net that ends the run as water does.
+TEST_F(LevelSceneTest, AFallOffTheCourseLosesTheRunAsWaterDoes) {
+  const LevelList& list = LevelList::Get();
+  for (int level = 0; level <= int(list.levels.size()); ++level) {
+    const bool bonus = level == int(list.levels.size());
+    SCOPED_TRACE(bonus ? std::string("bonus") : "level " + std::to_string(level));
+    Constants::BonusLevel = bonus;
+    Constants::CurrentLevel = bonus ? 0 : level;
+    Constants::gameOverReason = 0;
+    EnterLevelScene();
+    Run(0.5f);
+    ASSERT_FALSE(Constants::isGameOver);
+    GameObject* bike = GameObject::FindWithTag("Player");
+    ASSERT_NE(bike, nullptr);
+    auto* rb = bike->GetComponent<mb::RigidBody>();
+    ASSERT_NE(rb, nullptr);
+    mb::LogCapture log;
+    // Dropped well past the edge of anything a course builds.
+    rb->setPosition(Constants::latestRevivePosition + mb::Vector3(1500, 5, 0));
+    rb->setVelocity(mb::Vector3(0));
+    const float dropped = mb::Time::time();
+    while (!Constants::isGameOver && mb::Time::time() - dropped < 10) Tick();
+    EXPECT_TRUE(Constants::isGameOver);
+    EXPECT_LT(mb::Time::time() - dropped, 4) << "seconds of falling";
+    EXPECT_EQ(Constants::gameOverReason, 1);
+    Run(3);
+    EXPECT_EQ(CountTagged("LevelFailMenu"), 1);
+    // Nor does it fall on for ever behind the menu.
+    EXPECT_GT(rb->position().y, -100);
+    EXPECT_EQ(log.Count(mb::LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(mb::LogLevel::Warn), 0);
+  }
+}
+
 // Next on the clear menu shows a full-screen ad while the next level loads: the level waits
 // under it, as a phone pauses the app, and its clock starts only once the ad is closed.
 TEST_F(LevelSceneTest, TheNextLevelStandsStillUnderTheAdShownAfterNext) {
@@ -142,6 +180,30 @@ TEST_F(LevelSceneTest, TheNextLevelStandsStillUnderTheAdShownAfterNext) {
   Run(2);
   EXPECT_NEAR(Constants::LevelPlayTime, full - 2, 0.1);
   EXPECT_EQ(log.Count(mb::LogLevel::Error), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A lost run stops the chase camera where the bike went down; a revive puts the bike back in
+// play, so the camera follows it again.
+TEST_F(LevelSceneTest, AReviveBringsTheChaseCameraBackToTheBike) {
+  Constants::BonusLevel = false;
+  Constants::CurrentLevel = 0;
+  EnterLevelScene();
+  GameObject* bike = GameObject::FindWithTag("Player");
+  ASSERT_NE(bike, nullptr);
+  BikeCamera* camera = BikeCamera::instance.get();
+  ASSERT_NE(camera, nullptr);
+  MyPlayerControl::Instance->OnTriggerEnter(
+      *GameObject::Find("FallNet")->GetComponent<mb::Collider>());
+  ASSERT_EQ(camera->target.get(), nullptr);
+  Run(0.2f);
+  MyPlayerControl::Instance->RevivePlayerNow();
+  Run(0.5f);
+  EXPECT_EQ(camera->target.get(), &bike->transform());
+  EXPECT_FALSE(Constants::isGameOver);
 }
 
 }  // namespace

@@ -140,5 +140,13 @@ TEST_F(MenuTemplatesTest, AnsweringTheRatePromptClosesOnlyThePrompt) {
   EXPECT_TRUE(PlayerPrefsManager::GetRateUsStatus());
 }
 
+// The rate prompt carries a handler of its own; the menu's handler stays the one a skip grant
+// reaches.
+TEST_F(MenuTemplatesTest, TheClearMenuNotItsRatePromptIsTheLatestMenu) {
+  GameObject* menu = mb::Instantiate(mb::Resources::Load("game/LevelClearMenu"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(SubMenuHandler::instance.get(), menu->GetComponent<SubMenuHandler>());
+}
+
 }  // namespace
 }  // namespace game_test

@@ -62,6 +62,13 @@ class MainMenuTest : public MenusTest {
     mb::GameObject* overlay = mb::SceneFile::BuildTemplate(doc, "stand-in overlay", error);
     ASSERT_NE(overlay, nullptr) << error;
     mb::Resources::Add("game/Loading", overlay);
+    // The bike screen the play button leads to, as a bare stand-in.
+    ASSERT_TRUE(mb::SceneFile::Parse(R"({"name": "CharacterSelection", "components": []})",
+                                     "stand-in bike screen", doc, error))
+        << error;
+    mb::GameObject* bikes = mb::SceneFile::BuildTemplate(doc, "stand-in bike screen", error);
+    ASSERT_NE(bikes, nullptr) << error;
+    mb::Resources::Add("menus/CharacterSelection", bikes);
   }
   void TearDown() override {
     MenusTest::TearDown();

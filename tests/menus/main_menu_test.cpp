@@ -5,6 +5,7 @@
 
 #include "ads/ads_manager.h"
 #include "main_menu_fixture.h"
+#include "menus/level_selection.h"
 #include "menus/quit_menu_handler.h"
 #include "platform/audio/audio_source.h"
 #include "platform/ui/button.h"
@@ -106,14 +107,27 @@ TEST_F(MainMenuTest, ClaimingTheStartupRewardGrantsTwoThousandCoinsOnce) {
   EXPECT_EQ(PlayerPrefsManager::AvailableCredit(), 2150);
 }
 
-TEST_F(MainMenuTest, PlayAndBonusLeaveTheMenuForTheLoadingOverlay) {
+TEST_F(MainMenuTest, PlayOpensTheBikeScreenAndBonusTheLoadingOverlay) {
+  mb::PrefStore::SetMain(nullptr);
+  PlayerPrefsManager::StartupRewardStatus(false);
+  LoadMenuScene();
+  // The play button drops unreferenced templates first: an idle object keeps the stand-in.
+  mb::GameObject* keep = mb::GameObject::Create("KeepsTheStandIn");
+  keep->SetActive(false);
+  keep->AddComponent<LevelSelection>()->NextMenu = mb::Resources::Load("menus/CharacterSelection");
+  mb::LogCapture playLog;
+  Tap("PlayButton");
+  EXPECT_EQ(Played(playLog, "DefaultButtonSfx"), 1);
+  EXPECT_EQ(mb::GameObject::Find("MainMenu(Clone)"), nullptr);
+  EXPECT_NE(mb::GameObject::Find("CharacterSelection(Clone)"), nullptr);
+  EXPECT_EQ(LoadingProbe::created, 0);
+
   struct Case {
     const char* button;
     bool bonus;
     int level;  // Constants::CurrentLevel when the overlay comes up
   };
   const Case cases[] = {
-      {"PlayButton", false, 3},       // the level the player is on, as stored
       {"BonusLevelButton", true, 7},  // a bonus run leaves the current level alone
   };
   for (const Case& c : cases) {
@@ -134,7 +148,6 @@ TEST_F(MainMenuTest, PlayAndBonusLeaveTheMenuForTheLoadingOverlay) {
     EXPECT_EQ(LoadingProbe::levelAtCreation, c.level);
     EXPECT_EQ(Played(log, "DefaultButtonSfx"), 1);
     EXPECT_EQ(mb::GameObject::Find("MainMenu(Clone)"), nullptr);
-    EXPECT_EQ(mb::GameObject::Find("PlayCurrentLevel(Clone)"), nullptr);
     EXPECT_NE(mb::GameObject::Find("Loading(Clone)"), nullptr);
   }
   // The next start-up of the menu makes runs normal again.

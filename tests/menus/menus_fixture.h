@@ -12,6 +12,8 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/screen.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_core.h"
@@ -31,6 +33,9 @@ class MenusTest : public mb::test::GameServicesTest {
     RegisterAdsTypes();
     RegisterGameTypes();  // the screens' entrance and orientation components
     RegisterMenusTypes();
+    // The progression screens are 3D too: a wheel of levels, a stand, a sun.
+    mb::RegisterPhysicsTypes();
+    mb::RegisterRenderTypes();
     mb::InitInput();
     mb::InitUI();
     mb::Input::Reset();

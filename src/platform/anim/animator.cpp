@@ -165,6 +165,7 @@ float Animator::GetIKPositionWeight(AvatarIKGoal goal) const {
 float Animator::GetIKRotationWeight(AvatarIKGoal goal) const {
   return goals_[int(goal)].rotationWeight;
 }
+bool Animator::HasIKPosition(AvatarIKGoal goal) const { return goals_[int(goal)].hasPosition; }
 
 std::string Animator::currentState() const {
   if (!controller_ || state_ < 0) return "";

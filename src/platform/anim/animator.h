@@ -41,6 +41,8 @@ class Animator : public Component {
   void SetIKRotationWeight(AvatarIKGoal goal, float weight);
   float GetIKPositionWeight(AvatarIKGoal goal) const;
   float GetIKRotationWeight(AvatarIKGoal goal) const;
+  // Whether a position goal was set for `goal` in this pass.
+  bool HasIKPosition(AvatarIKGoal goal) const;
 
   // Binds a controller (parsed elsewhere) now: its bones' current local poses become the bind
   // pose. Awake does this with `controller`.

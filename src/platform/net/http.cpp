@@ -3,59 +3,18 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
-// Debian's libstb carries the implementation: never define STB_IMAGE_IMPLEMENTATION here.
-#include <stb_image.h>
-
 #include "platform/core/log.h"
-#include "platform/core/paths.h"
 #include "platform/loop/engine.h"
+#include "platform/net/http_detail.h"
 #include "platform/net/url.h"
-#include "platform/render/texture.h"
 
 namespace mb {
-
-void HttpRequest::Abort() {
-  if (!isDone()) abortRequested_ = true;
-}
-
-void HttpRequest::Finish(HttpResult result, long code, std::string error) {
-  result_ = result;
-  responseCode_ = code;
-  error_ = std::move(error);
-}
 
 namespace {
 
 constexpr long kMaxRedirects = 5;
-
-// Image bodies become textures once the transfer is over; a failure is a processing error.
-void DecodeImage(HttpRequest& req, int maxSidePixels) {
-  const std::string& body = req.text();
-  int w = 0, h = 0, n = 0;
-  if (body.empty() || body.size() > size_t(INT32_MAX) ||
-      !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(body.data()), int(body.size()), &w,
-                             &h, &n)) {
-    req.Finish(HttpResult::DataProcessingError, req.responseCode(), "not an image: " + req.url());
-    return;
-  }
-  if (w > maxSidePixels || h > maxSidePixels) {
-    req.Finish(HttpResult::DataProcessingError, req.responseCode(),
-               "image too large (" + std::to_string(w) + "x" + std::to_string(h) +
-                   " pixels, at most " + std::to_string(maxSidePixels) + "): " + req.url());
-    return;
-  }
-  std::string error;
-  auto texture = Texture::Decode(std::vector<uint8_t>(body.begin(), body.end()), error);
-  if (!texture) {
-    req.Finish(HttpResult::DataProcessingError, req.responseCode(), error + ": " + req.url());
-    return;
-  }
-  req.SetTexture(std::move(texture));
-}
 
 // The transfers of the process. Owned by the engine's tick as a system; never destroyed (the
 // engine outlives nothing we could hand it back to at exit).
@@ -198,7 +157,7 @@ class HttpClient final : public EngineSystem {
                  "HTTP " + std::to_string(status) + ": " + req.url());
     } else {
       req.Finish(HttpResult::Success, status, "");
-      if (req.kind() == HttpRequest::Kind::Image) DecodeImage(req, t.maxSidePixels);
+      if (req.kind() == HttpRequest::Kind::Image) http_detail::DecodeImage(req, t.maxSidePixels);
     }
     curl_multi_remove_handle(multi_, t.easy);
     curl_easy_cleanup(t.easy);
@@ -226,33 +185,7 @@ class HttpClient final : public EngineSystem {
     if (files_.empty()) return;
     std::vector<FileRead> due;
     due.swap(files_);
-    for (FileRead& f : due) {
-      HttpRequest& req = *f.req;
-      if (req.abortRequested()) {
-        req.Finish(HttpResult::ConnectionError, 0, "aborted: " + req.url());
-        continue;
-      }
-      auto path = url::FilePath(req.url());
-      std::error_code ec;
-      if (!path || !std::filesystem::is_regular_file(*path, ec)) {
-        req.Finish(HttpResult::ConnectionError, 0, "cannot read file: " + req.url());
-        continue;
-      }
-      auto size = std::filesystem::file_size(*path, ec);
-      if (ec || size > f.limit) {
-        req.Finish(HttpResult::DataProcessingError, 0,
-                   "file larger than " + std::to_string(f.limit) + " bytes: " + req.url());
-        continue;
-      }
-      auto text = Paths::ReadText(*path);
-      if (!text) {
-        req.Finish(HttpResult::ConnectionError, 0, "cannot read file: " + req.url());
-        continue;
-      }
-      req.mutableBody() = std::move(*text);
-      req.Finish(HttpResult::Success, 0, "");
-      if (req.kind() == HttpRequest::Kind::Image) DecodeImage(req, f.maxSidePixels);
-    }
+    for (FileRead& f : due) http_detail::ReadLocalFile(*f.req, f.limit, f.maxSidePixels);
   }
 
   CURLM* multi_ = nullptr;

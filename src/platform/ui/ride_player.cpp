@@ -12,6 +12,8 @@
 #include "platform/loop/engine.h"
 #include "platform/loop/outcome.h"
 #include "platform/loop/time.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/imgui/gui.h"
@@ -82,16 +84,40 @@ void Fail(const Event& e, const std::string& why) {
   R().errors.push_back(line);
 }
 
-// The screen point a finger aims at for NAME: the centre of the active UI object, or of a GUI
-// button with that label.
+// Where the main camera shows the centre of what `object` draws (its meshes and its children's),
+// in pixels; false when it draws nothing or no camera shows it in front of itself.
+bool WorldObjectOnScreen(const GameObject& object, Vector2& point) {
+  Camera* camera = Camera::main();
+  if (!camera) return false;
+  bool any = false;
+  Vector3 lo{0}, hi{0};
+  for (MeshRenderer* r : object.GetComponentsInChildren<MeshRenderer>()) {
+    if (!r->mesh()) continue;
+    const Bounds b = r->worldBounds();
+    lo = any ? glm::min(lo, b.min()) : b.min();
+    hi = any ? glm::max(hi, b.max()) : b.max();
+    any = true;
+  }
+  if (!any) return false;
+  const Vector3 p = camera->WorldToScreenPoint((lo + hi) * 0.5f);
+  if (p.z <= 0) return false;
+  point = {p.x, p.y};
+  return true;
+}
+
+// The screen point a finger aims at for NAME: the centre of the active UI object, of a GUI
+// button with that label, or of a 3D object as the main camera shows it.
 bool Target(const Event& e, Vector2& point) {
   if (GameObject* go = GameObject::Find(e.name)) {
     auto* rt = go->GetComponent<RectTransform>();
     if (!rt || !rt->rootCanvas()) {
-      Fail(e, "'" + e.name + "' is not a UI object on a canvas");
-      return false;
+      if (rt || !WorldObjectOnScreen(*go, point)) {
+        Fail(e, "'" + e.name + "' is neither a UI object on a canvas nor a 3D object in view");
+        return false;
+      }
+    } else {
+      point = rt->ScreenRect().center();
     }
-    point = rt->ScreenRect().center();
     if (point.x < 0 || point.y < 0 || point.x >= float(Screen::width()) ||
         point.y >= float(Screen::height())) {
       Fail(e, "the centre of '" + e.name + "' is off the screen");
@@ -286,6 +312,61 @@ bool RidePlayer::LoadFromText(const std::string& text, const std::string& label,
     out["ride_events_played"] = R().played;
   });
   return true;
+}
+
+bool RidePlayer::Append(double seconds, const std::string& action, const std::string& name,
+                        std::string& error) {
+  Ride& r = R();
+  if (!r.loaded) {
+    error = "ride: no ride is loaded to append to";
+    return false;
+  }
+  Event e;
+  if (action == "press") {
+    e.kind = Kind::Press;
+  } else if (action == "release") {
+    e.kind = Kind::Release;
+  } else {
+    error = "ride " + r.label + ": cannot append '" + Log::Escape(action) +
+            "' (expected press or release)";
+    return false;
+  }
+  if (name.empty()) {
+    error = "ride " + r.label + ": an appended event needs the name of a UI object";
+    return false;
+  }
+  // Never before what has already played: the ride keeps the order it was played in.
+  const double last = r.next > 0 ? r.events[r.next - 1].t : 0.0;
+  if (!std::isfinite(seconds) || seconds < 0 || seconds < last) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%g is before the last played event's %g or not a time", seconds,
+                  last);
+    error = "ride " + r.label + ": cannot append at t " + buf;
+    return false;
+  }
+  e.t = seconds;
+  e.name = name;
+  e.index = r.events.size();
+  // After every event due at that time, so that it plays after them in the same frame.
+  auto at = std::upper_bound(r.events.begin() + long(r.next), r.events.end(), seconds,
+                             [](double t, const Event& x) { return t < x.t; });
+  r.events.insert(at, std::move(e));
+  return true;
+}
+
+std::string RidePlayer::ToJson(const std::string& description) {
+  static const char* kNames[] = {"press", "release", "click", "key", "tap", "keydown", "keyup"};
+  // One event a line, time first: recorded rides stay readable and diff well.
+  std::string out = "{\"description\": " + Json(description).dump() + ",\n \"events\": [";
+  const auto& events = R().events;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
+    Json arg = e.kind == Kind::Tap ? Json{e.point.x, e.point.y} : Json(e.name);
+    out += std::string(i ? ",\n  " : "\n  ") + "{\"t\": " + Json(e.t).dump() + ", \"" +
+           kNames[int(e.kind)] + "\": " + arg.dump() + "}";
+  }
+  out += "\n]}\n";
+  return out;
 }
 
 bool RidePlayer::Load(const std::string& path, std::string& error) {

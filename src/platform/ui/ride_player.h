@@ -9,7 +9,9 @@
 // t is unscaled seconds since start; events play in time order (file order for equal times) in
 // the first frame whose input phase is at or past their time.
 //   press / release NAME  a finger goes down on / comes up from the centre of the active UI
-//                         object NAME (a name or a path, as GameObject::Find takes it);
+//                         object NAME (a name or a path, as GameObject::Find takes it), or of
+//                         the active 3D object NAME as the main camera shows it (the centre of
+//                         the box round its meshes: a level on the 3D level picker);
 //   click NAME            a finger taps it (down in one frame, up in the next);
 //   tap [x, y]            a finger taps that screen pixel (origin bottom-left, y up);
 //   key NAME              the key goes down and up (GetKeyDown sees it for one frame);
@@ -41,6 +43,16 @@ class RidePlayer {
   static void Update(double unscaledSeconds);
   // Stops and forgets the ride.
   static void Stop();
+
+  // Adds a press or release of the UI object `name` at `seconds` to the ride being played, after
+  // every event due by then (a closed-loop driver decides its input as the run goes, and the
+  // ride keeps exactly what was played). The time may not be earlier than the last event
+  // played. False, with a one-line `error`, when no ride is loaded, the action is not "press"
+  // or "release", the name is empty or the time is out of order.
+  [[nodiscard]] static bool Append(double seconds, const std::string& action,
+                                   const std::string& name, std::string& error);
+  // The ride as a file Load reads back: every event in play order, and `description`.
+  static std::string ToJson(const std::string& description);
 
   static bool active();
   static bool finished();

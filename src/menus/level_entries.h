@@ -1,0 +1,70 @@
+// The level-selection screens' entries, made from the one list of levels (assets/levels.json,
+// LevelList) when a screen is created, so that a level added there appears on both screens.
+// Each builder copies a prototype kept inactive in the screen's template once per level, names
+// the copy as the screen expects, and fills the screen's LevelsArray (entry or object, and the
+// level's time limit) before the screen starts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/scene/component.h"
+
+namespace mb {
+class RectTransform;
+class Text;
+}  // namespace mb
+
+class LevelSelection;
+class LevelSelectionListener;
+
+// The flat list: entries side by side in the scroll view's content, named "0", "1", ...
+// Both faces get the level's number and title; face 1 shows on the entry of the current level
+// as the screen opens, face 0 on the others.
+class LevelListEntries : public mb::Component {
+  MB_COMPONENT(LevelListEntries)
+ public:
+  static void Reflect(mb::Reflector& r);
+
+  mb::Ref<LevelSelection> screen;
+  mb::Ref<mb::GameObject> prototype;   // an entry (two faces), inactive
+  mb::Ref<mb::RectTransform> content;  // the scroll view's content panel
+  float firstX = 60;                   // canvas units from the content's left edge
+  float spacing = 360;                 // canvas units between entry origins
+
+  void Awake() override;
+  void Start() override;
+
+ private:
+  std::vector<mb::Ref<mb::GameObject>> made_;
+};
+
+// The 3D picker: level objects round the wheel, level i at -15 i degrees (the picker turns the
+// wheel by +15 degrees per current level, bringing the current one to the front), each facing
+// out, named by its 1-based number, with its number in block digits. More than 24 levels go
+// round again, one `lapRise` higher. The wheel's centre of mass is put on its hub so that it
+// spins in place however the levels are spread. A caption names the level at the front.
+class LevelWheelEntries : public mb::Component {
+  MB_COMPONENT(LevelWheelEntries)
+ public:
+  static void Reflect(mb::Reflector& r);
+
+  mb::Ref<LevelSelectionListener> picker;
+  mb::Ref<mb::GameObject> prototype;  // a level object, inactive
+  float radius = 6;                   // world units, hub to level object
+  float lapRise = 2.2f;               // world units per full turn of levels
+  mb::Ref<mb::Text> caption;          // "LEVEL 03", or null
+  mb::Ref<mb::Text> title;            // the level's title
+  mb::Ref<mb::Text> status;           // what a tap on the front level does
+
+  void Awake() override;
+  void Update() override;
+
+  // The level index facing the front for a wheel turned `yawDegrees` about its up axis.
+  static int FrontLevel(float yawDegrees, int levelCount);
+
+ private:
+  int shownFront_ = -1;
+  int shownUnlocked_ = -1;
+};
