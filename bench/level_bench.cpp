@@ -29,6 +29,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/random.h"
 #include "platform/core/settings.h"
+#include "platform/input/input.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/resources.h"
 #include "platform/loop/scene_manager.h"
@@ -66,6 +67,8 @@ std::string RidePath(int number) {
 bool StartLevel(int level, const std::string& ride) {
   mb::Engine::Get().Reset();
   mb::Resources::Clear();
+  // Fingers the last ride still held (the bay froze the game under them) must not carry over.
+  mb::Input::Reset();
   mb::Random::InitState(1);
   mb::Time::setTimeScale(1);  // the bay of the level before froze the game
   Constants::CurrentLevel = level;

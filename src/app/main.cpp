@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot.h"
 #include "app/overhead_view.h"
 #include "app/register_types.h"
 #include "app/run_options.h"
@@ -392,6 +393,19 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!opt.autopilot.empty()) {
+    // The autopilot's decisions go into the ride being played (an empty one without --ride).
+    std::string apError;
+    bool ok =
+        !opt.ride.empty() || RidePlayer::LoadFromText("{\"events\": []}", opt.recordRide, apError);
+    for (size_t i = 0; ok && i < opt.autopilot.size(); ++i) {
+      ok = Autopilot::Start(opt.autopilot[i], apError);
+    }
+    if (!ok) {
+      std::fprintf(stderr, "motorbike: %s\n", apError.c_str());
+      return 2;
+    }
+  }
   const bool display = opt.mode != RunOptions::Mode::Headless;
   if (display && !OpenDisplay(opt)) return 1;
   if (!LoadFirstScene(opt)) return 1;
@@ -415,6 +429,16 @@ int main(int argc, char** argv) {
     status = RunHeadless(opt);
   } else {
     status = RunWithWindow(opt);
+  }
+  if (!opt.recordRide.empty()) {
+    if (!Paths::WriteText(
+            opt.recordRide,
+            RidePlayer::ToJson("recorded by the autopilot along " +
+                               std::filesystem::path(opt.autopilot.front()).filename().string()))) {
+      std::fprintf(stderr, "motorbike: --record-ride: cannot write %s\n", opt.recordRide.c_str());
+      status = 1;
+    }
+    Autopilot::Stop();
   }
   Engine::Get().Reset();
   AudioSystem::Get().Close();

@@ -81,6 +81,9 @@ bool UseOverheadView(std::string& error) {
   cam->transform().SetPositionAndRotation(Vector3(centre.x, height, centre.z),
                                           math::Euler(90, 0, 0));
   camera->farClipPlane = std::max(camera->farClipPlane, height - lo.y + 50);
+  // A near plane just above the course keeps the depth buffer's precision for it: from
+  // hundreds of units up, a road slab 0.03 above the ground would otherwise fight with it.
+  camera->nearClipPlane = std::max(camera->nearClipPlane, 0.5f * (height - hi.y));
   Environment& env = RenderSettings::current();
   env.fog = false;
   env.shadowDistance = std::max(env.shadowDistance, height + 0.5f * std::max(size.x, size.z));

@@ -68,6 +68,14 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
       ->check(CLI::Range(1, 3));
   app.add_option("--ride", out.ride, "Replay timed input events from a JSON file")
       ->check(CLI::ExistingFile);
+  app.add_option("--autopilot", out.autopilot,
+                 "Ride the level along this path (JSON), pressing the on-screen buttons; once "
+                 "per level path (their \"level\" says which)")
+      ->check(CLI::ExistingFile)
+      ->allow_extra_args(false);
+  app.add_option("--record-ride", out.recordRide,
+                 "With --autopilot: write the ride played (--ride's events and the buttons it "
+                 "pressed) as a ride file");
   app.add_option("--seed", seed, "Seed of the random generator (reproducible runs)");
   app.add_option("--data-dir", out.dataDir, "Folder of the progress store and data files");
   app.add_option("--settings", out.settingsFile, "User settings file over assets/settings.json");
@@ -111,6 +119,10 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
   }
   if (app.count("--screenshot") && out.screenshot.empty()) {
     message = "motorbike: --screenshot needs a file name, got an empty one (see --help)";
+    return ParseResult::BadFlags;
+  }
+  if (out.autopilot.empty() != out.recordRide.empty()) {
+    message = "motorbike: --autopilot and --record-ride go together (see --help)";
     return ParseResult::BadFlags;
   }
   if (headless && offscreen) {

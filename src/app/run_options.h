@@ -12,11 +12,13 @@ namespace mb {
 struct RunOptions {
   enum class Mode { Window, Offscreen, Headless };
   Mode mode = Mode::Window;
-  std::string sceneFile;     // a scene file instead of the menu scene
-  std::optional<int> level;  // start in the level scene at this zero-based level
-  bool bonus = false;        // start a bonus level
-  int bonusLevel = 0;        // 1 to 3: that bonus level; 0: one of them at random
-  std::string ride;          // timed input events (JSON)
+  std::string sceneFile;               // a scene file instead of the menu scene
+  std::optional<int> level;            // start in the level scene at this zero-based level
+  bool bonus = false;                  // start a bonus level
+  int bonusLevel = 0;                  // 1 to 3: that bonus level; 0: one of them at random
+  std::string ride;                    // timed input events (JSON)
+  std::vector<std::string> autopilot;  // paths to ride by (JSON); the button presses are recorded
+  std::string recordRide;              // where the recorded ride is written at the end of the run
   uint64_t seed = 0;
   std::string dataDir;                                    // where the progress store lives
   std::string settingsFile;                               // user settings over assets/settings.json

@@ -1,6 +1,6 @@
 # The whole game from boot, as a player presses it (tests/app/whole_flow.json): main menu, play,
-# the bike screen, the 3D level picker, level 1 won with three stars, next, level 2 lost in the
-# water, restart, pause, main menu. Then the store holds what the player earned, also for the
+# the bike screen, the 3D level picker, level 1 won with three stars, next, level 2 lost at a
+# hurdle, restart, pause, main menu. Then the store holds what the player earned, also for the
 # next launch of the program.
 #   cmake -DPROGRAM=<motorbike> -DRIDE=<whole_flow.json> -DDATA_DIR=<scratch> -P whole_flow.cmake
 file(REMOVE_RECURSE "${DATA_DIR}")
@@ -32,9 +32,9 @@ function(expect line want)
   endif()
 endfunction()
 
-# Level 1 pays 5 coins x 100 on top of the 2000 startup coins.
+# Level 1 pays the 13 coins its ride picks up, x 100, on top of the 2000 startup coins.
 # As a phone player: the 3D level picker is tapped.
-run_game(flow --set Platform=phone --ride ${RIDE} --max-seconds 44)
+run_game(flow --set Platform=phone --ride ${RIDE} --max-seconds 53)
 string(JSON missed LENGTH "${flow}" ride_errors)
 if(NOT missed EQUAL 0)
   message(FATAL_ERROR "ride events missed their buttons\n${flow}")
@@ -42,7 +42,7 @@ endif()
 expect("${flow}" 0 scene)
 expect("${flow}" "MainMenu(Clone)" screens 0)
 expect("${flow}" 1 UnlockLevels)
-expect("${flow}" 2500 AvailableCredit)
+expect("${flow}" 3300 AvailableCredit)
 expect("${flow}" 1 stored CurrentLevel)
 expect("${flow}" 3 stored TotalStars)
 
@@ -50,4 +50,4 @@ expect("${flow}" 3 stored TotalStars)
 run_game(next --level 0 --max-seconds 0.5)
 expect("${next}" 3 stored Stars)
 expect("${next}" 1 stored UnlockLevels)
-expect("${next}" 2500 stored AvailableCredit)
+expect("${next}" 3300 stored AvailableCredit)

@@ -6,7 +6,7 @@
 #   cmake -DPROGRAM=<motorbike> -DRIDE=<file> -DDATA_DIR=<scratch folder> -P boot_ride_check.cmake
 file(REMOVE_RECURSE "${DATA_DIR}")
 execute_process(
-  COMMAND ${PROGRAM} --headless --set Platform=phone --ride ${RIDE} --max-seconds 45 --seed 1
+  COMMAND ${PROGRAM} --headless --set Platform=phone --ride ${RIDE} --max-seconds 62 --seed 1
           --data-dir ${DATA_DIR}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

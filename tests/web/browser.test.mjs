@@ -151,15 +151,16 @@ test("the page loads, hides the loading bar and draws the test track", async () 
 });
 
 test("a ride given by query parameters", async (t) => {
-  // The level run's own three-star ride of level 1, as CI plays it headless on the desktop.
+  // The level run's own three-star ride of level 1 (a proof ride of about 25 s), as CI plays
+  // it headless on the desktop.
   const ride = path.join(root, "tests/rides/level01-3stars.json");
-  const query = "level=0&ride=fixtures/level01-3stars.json&seed=1&max-seconds=16";
+  const query = "level=0&ride=fixtures/level01-3stars.json&seed=1&max-seconds=30";
   const first = await timedRun(query);
 
   await t.test("wins the level as the desktop program's headless run does", () => {
     assert.equal(first.outcome.outcome, "won", first.line);
     assert.equal(first.outcome.stars, 3);
-    assert.equal(first.outcome.frames, 960);
+    assert.equal(first.outcome.frames, 1800);
     assert.equal(first.outcome.errors, 0);
     assert.deepEqual(first.outcome.ride_errors, []);
     const program = desktopProgram();
@@ -168,7 +169,7 @@ test("a ride given by query parameters", async (t) => {
       return;
     }
     const out = execFileSync(program, ["--headless", "--level", "0", "--ride", ride, "--seed", "1",
-      "--max-seconds", "16", "--data-dir", fs.mkdtempSync(path.join(os.tmpdir(), "mb-desktop-"))],
+      "--max-seconds", "30", "--data-dir", fs.mkdtempSync(path.join(os.tmpdir(), "mb-desktop-"))],
       { encoding: "utf8", env: { ...process.env, ALSOFT_DRIVERS: "null", SDL_VIDEODRIVER: "offscreen" } });
     const desktop = JSON.parse(out.trim().split("\n").pop());
     // Not bit for bit (the maths libraries differ): the same result, stars, score and screens.

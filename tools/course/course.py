@@ -259,12 +259,15 @@ class Course:
         return doc
 
 
-def write_path(course, file, speeds=None, sides=None):
-    """The centre line with the speed (HUD units) and the sideways line to ride, for
-    autoride.py."""
+def write_path(course, file, speeds=None, sides=None, **extra):
+    """The centre line with the speed (HUD units) and the sideways line to ride, for the
+    program's autopilot (motorbike --autopilot FILE --record-ride RIDE); `extra` adds its other
+    fields (nos, brakes, start, lookSeconds, leadSeconds, traceSeconds)."""
+    doc = {"samples": [list(p) for p in course.samples],
+           "speeds": speeds or [[0, 999]], "sides": sides or [[0, 0]]}
+    doc.update(extra)
     with open(file, "w") as f:
-        json.dump({"samples": [list(p) for p in course.samples],
-                   "speeds": speeds or [[0, 999]], "sides": sides or [[0, 0]]}, f)
+        json.dump(doc, f)
 
 
 def frame(course, s0, s1, every, offset, skip=()):

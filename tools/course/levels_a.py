@@ -1,5 +1,6 @@
 """Levels 1 to 6 and bonus level 1: python3 tools/course/levels_a.py [PATH_DIR]
-(PATH_DIR gets each course's centre line for autoride.py)."""
+(PATH_DIR gets each course's path for the program's autopilot: record_rides.py records the
+proof rides with it)."""
 import os
 import sys
 
@@ -9,16 +10,20 @@ from course import Course, fence, frame, write_path  # noqa: E402
 OUT = sys.argv[1] if len(sys.argv) > 1 else None
 
 
-def done(c, path, speeds=None, sides=None):
+def done(c, path, speeds=None, sides=None, **extra):
     # Ground far past the course on every side: a bike that leaves the road stays in the world.
     xs = [p[1] for p in c.samples]
     zs = [p[2] for p in c.samples]
     box = (min(xs) - 150, min(zs) - 100, max(xs) + 150, max(zs) + 150)
     c.ground(*box)
     fence(c, *box)
-    c.write(path.replace("levels/level", "levels/course"))
+    c.write(path)
     if OUT:
-        write_path(c, os.path.join(OUT, os.path.basename(path) + ".json"), speeds, sides)
+        # The bike has settled on its wheels by 1 s: a ride started then replays the same when
+        # started a little later.
+        extra.setdefault("start", 1.0)
+        write_path(c, os.path.join(OUT, os.path.basename(path) + ".json"), speeds, sides,
+                   **extra)
 
 
 def level01():
@@ -51,9 +56,9 @@ def level02():
     c.coins(500, 5, 10, side=3)
     c.parking(c.s - 10)
     frame(c, 20, c.s - 20, 45, 22)
-    done(c, "levels/level02", speeds=[[0, 999], [300, 120], [420, 999]],
-         sides=[[0, 0], [90, 0], [120, 3], [200, 3], [230, -3], [300, -3], [330, 0],
-                [440, 0], [470, 3], [560, 3]])
+    done(c, "levels/level02", speeds=[[0, 999], [325, 95], [440, 999]],
+         sides=[[0, 0], [80, 0], [110, 3.5], [175, 3.5], [215, -3.5], [275, -3.5], [300, 0],
+                [440, 0], [465, 3.5], [520, 3.5], [545, 0]])
 
 
 def level03():
@@ -76,39 +81,40 @@ def level03():
     # The canal runs across the whole course: the jump is the only way on.
     c.water(-140, gap0, 140, gap0 + 8)
     frame(c, 20, c.s - 20, 45, 22, skip=[(gap0 - 10, gap0 + 15)])
-    done(c, "levels/level03", speeds=[[0, 999], [gap0 + 100, 115], [gap0 + 330, 999]])
+    done(c, "levels/level03", speeds=[[0, 999], [gap0 + 100, 115], [gap0 + 330, 999]],
+         lookSeconds=0.9)
 
 
 def level04():
     """Water beside the road: a quay along a canal, bends with the water on the inside."""
     c = Course("Level04")
     c.start()
-    c.straight(260, width=10).bend(90, 100, width=10).straight(220, width=10)
-    c.bend(-90, 100, width=10).straight(150, width=10)
+    c.straight(260).bend(90, 100).straight(220)
+    c.bend(-90, 100).straight(150)
     # Water on the left of the first straight and beyond the second (north of it).
-    c.water(-60, -20, -5, 300)
+    c.water(-60, -20, -6, 300)
     c.water(100, 366, 300, 420)
     c.coins(30, 6, 10, side=-2)
-    c.piece("pieces/hurdle", 200, side=2.0)   # squeezes the line towards the water
-    c.coins(210, 3, 8, side=-2.5)
+    c.piece("pieces/hurdle", 200, side=3.0)   # squeezes the line towards the water
+    c.coins(210, 3, 8, side=-3)
     c.checkpoint(430)
-    c.piece("pieces/hurdle", 520, side=2.0)
-    c.coins(530, 3, 8, side=-2.5)
+    c.piece("pieces/hurdle", 520, side=3.0)
+    c.coins(530, 3, 8, side=-3)
     c.coins(640, 6, 10)
     c.parking(c.s - 10)
     frame(c, 20, c.s - 20, 45, 20, skip=[(0, 250), (360, 580)])
-    done(c, "levels/level04", speeds=[[0, 999], [230, 105], [400, 999], [470, 105], [650, 999]],
-         sides=[[0, -1.5], [170, -1.5], [190, -2.5], [215, -2.5], [235, 0], [490, 0],
-                [510, -2.5], [535, -2.5], [555, 0]])
+    done(c, "levels/level04", speeds=[[0, 999], [250, 88], [410, 999], [625, 88], [790, 999]],
+         sides=[[0, -1.5], [150, -1.5], [175, -3], [215, -3], [240, 0], [470, 0],
+                [495, -3], [535, -3], [555, 0]], lookSeconds=0.9)
 
 
 def level05():
     """The first spinners, over a causeway with water on both sides: watch the bar, then go."""
     c = Course("Level05")
     c.start()
-    c.straight(150, width=10).straight(190, width=10).bend(90, 100, width=10).straight(140, width=10)
-    c.water(-60, 150, -5, 340)
-    c.water(5, 150, 60, 340)
+    c.straight(150).straight(190).bend(90, 100).straight(140)
+    c.water(-60, 150, -6, 340)
+    c.water(6, 150, 60, 340)
     c.coins(30, 6, 10)
     c.checkpoint(140)
     c.piece("props/spinning_bar", 220, name="Spinner0")
@@ -117,8 +123,11 @@ def level05():
     c.coins(420, 6, 10)
     c.parking(c.s - 10)
     frame(c, 20, c.s - 20, 45, 22, skip=[(130, 360)])
-    done(c, "levels/level05", speeds=[[0, 999], [170, 75], [330, 100], [470, 999]],
-         sides=[[0, 0], [180, 0], [200, 3], [310, 3], [330, 0]])
+    done(c, "levels/level05", speeds=[[0, 999], [170, 82], [330, 88], [480, 999]],
+         sides=[[0, 0], [180, 0], [200, 3], [310, 3], [330, 0]],
+         # Through the first bar's gap: it sweeps past the line every 2.6 s, and the second bar
+         # turns with it, one gap later at this speed.
+         notBefore=[[205, 11.1]])
 
 
 def level06():
@@ -141,9 +150,11 @@ def level06():
     c.piece("pieces/hurdle", c.s - 60, side=2.0)
     c.parking(c.s - 10)
     frame(c, 20, c.s - 20, 45, 22, skip=[(b0 - 15, b1 + 15)])
-    done(c, "levels/level06", speeds=[[0, 999], [b0 - 10, 90], [b1 + 10, 999], [b1 + 80, 100],
-                                       [b1 + 250, 999]],
-         sides=[[0, 0], [80, 0], [95, 3], [125, 3], [140, 0]])
+    end = c.s
+    done(c, "levels/level06", speeds=[[0, 999], [b0 - 10, 90], [b1 + 10, 999], [b1 + 110, 88],
+                                       [b1 + 280, 999]],
+         sides=[[0, 0], [80, 0], [95, 3], [125, 3], [140, 0], [end - 95, 0], [end - 75, -3],
+                [end - 45, -3], [end - 30, 0]])
 
 
 def bonus01():

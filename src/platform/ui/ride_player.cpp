@@ -314,6 +314,61 @@ bool RidePlayer::LoadFromText(const std::string& text, const std::string& label,
   return true;
 }
 
+bool RidePlayer::Append(double seconds, const std::string& action, const std::string& name,
+                        std::string& error) {
+  Ride& r = R();
+  if (!r.loaded) {
+    error = "ride: no ride is loaded to append to";
+    return false;
+  }
+  Event e;
+  if (action == "press") {
+    e.kind = Kind::Press;
+  } else if (action == "release") {
+    e.kind = Kind::Release;
+  } else {
+    error = "ride " + r.label + ": cannot append '" + Log::Escape(action) +
+            "' (expected press or release)";
+    return false;
+  }
+  if (name.empty()) {
+    error = "ride " + r.label + ": an appended event needs the name of a UI object";
+    return false;
+  }
+  // Never before what has already played: the ride keeps the order it was played in.
+  const double last = r.next > 0 ? r.events[r.next - 1].t : 0.0;
+  if (!std::isfinite(seconds) || seconds < 0 || seconds < last) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%g is before the last played event's %g or not a time", seconds,
+                  last);
+    error = "ride " + r.label + ": cannot append at t " + buf;
+    return false;
+  }
+  e.t = seconds;
+  e.name = name;
+  e.index = r.events.size();
+  // After every event due at that time, so that it plays after them in the same frame.
+  auto at = std::upper_bound(r.events.begin() + long(r.next), r.events.end(), seconds,
+                             [](double t, const Event& x) { return t < x.t; });
+  r.events.insert(at, std::move(e));
+  return true;
+}
+
+std::string RidePlayer::ToJson(const std::string& description) {
+  static const char* kNames[] = {"press", "release", "click", "key", "tap", "keydown", "keyup"};
+  // One event a line, time first: recorded rides stay readable and diff well.
+  std::string out = "{\"description\": " + Json(description).dump() + ",\n \"events\": [";
+  const auto& events = R().events;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
+    Json arg = e.kind == Kind::Tap ? Json{e.point.x, e.point.y} : Json(e.name);
+    out += std::string(i ? ",\n  " : "\n  ") + "{\"t\": " + Json(e.t).dump() + ", \"" +
+           kNames[int(e.kind)] + "\": " + arg.dump() + "}";
+  }
+  out += "\n]}\n";
+  return out;
+}
+
 bool RidePlayer::Load(const std::string& path, std::string& error) {
   std::string why;
   auto text = Paths::ReadText(path, &why);

@@ -44,6 +44,16 @@ class RidePlayer {
   // Stops and forgets the ride.
   static void Stop();
 
+  // Adds a press or release of the UI object `name` at `seconds` to the ride being played, after
+  // every event due by then (a closed-loop driver decides its input as the run goes, and the
+  // ride keeps exactly what was played). The time may not be earlier than the last event
+  // played. False, with a one-line `error`, when no ride is loaded, the action is not "press"
+  // or "release", the name is empty or the time is out of order.
+  [[nodiscard]] static bool Append(double seconds, const std::string& action,
+                                   const std::string& name, std::string& error);
+  // The ride as a file Load reads back: every event in play order, and `description`.
+  static std::string ToJson(const std::string& description);
+
   static bool active();
   static bool finished();
   static int eventsPlayed();

@@ -3,6 +3,7 @@
 // errors in the outcome.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,56 @@ TEST_F(RideTest, HeldKeysDriveTheNamedAxesAndKeysTapOnce) {
     downs += Input::GetKeyDown(KeyCode::Escape) ? 1 : 0;
   }
   EXPECT_EQ(downs, 1);
+}
+
+TEST_F(RideTest, AppendedEventsPlayInTheirFrameAndSaveAsTheyPlayed) {
+  LoadScene(kControls);
+  Button* accel = Obj("C/Accelerate")->GetComponent<Button>();
+  std::string error;
+  // Out of order, an unknown action, no name, no ride: refused with one line each.
+  struct Bad {
+    double t;
+    const char* action;
+    const char* name;
+    const char* says;
+  } bad[] = {{0.1, "press", "Accelerate", "no ride is loaded"}};
+  for (const Bad& b : bad) {
+    EXPECT_FALSE(RidePlayer::Append(b.t, b.action, b.name, error));
+    EXPECT_NE(error.find(b.says), std::string::npos) << error;
+  }
+  Play(R"({"events": [{"t": 0.05, "tap": [5, 6]}]})");
+  Bad loaded[] = {{0.2, "click", "Accelerate", "expected press or release"},
+                  {0.2, "press", "", "needs the name"},
+                  {-1, "press", "Accelerate", "not a time"}};
+  for (const Bad& b : loaded) {
+    EXPECT_FALSE(RidePlayer::Append(b.t, b.action, b.name, error)) << b.says;
+    EXPECT_NE(error.find(b.says), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  // Appended as the run goes, at the time of the frame about to play: pressed in that frame;
+  // never before what has played.
+  Run(0.2f);
+  EXPECT_FALSE(RidePlayer::Append(0.01, "press", "Accelerate", error));
+  EXPECT_NE(error.find("before the last played event"), std::string::npos) << error;
+  const double pressedAt = Time::unscaledTime() + 1.0 / 60;
+  ASSERT_TRUE(RidePlayer::Append(pressedAt, "press", "Accelerate", error)) << error;
+  EXPECT_FALSE(accel->isPressed());
+  Tick();
+  EXPECT_TRUE(accel->isPressed());
+  ASSERT_TRUE(RidePlayer::Append(0.5, "release", "Accelerate", error)) << error;
+  Run(0.4f);
+  EXPECT_FALSE(accel->isPressed());
+  EXPECT_TRUE(RidePlayer::errors().empty());
+
+  // The saved ride reads back as the same events in the same order.
+  const std::string saved = RidePlayer::ToJson("recorded \"here\"");
+  ASSERT_TRUE(RidePlayer::LoadFromText(saved, "saved", error)) << error << saved;
+  EXPECT_NE(saved.find("\"description\": \"recorded \\\"here\\\"\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("{\"t\": 0.05, \"tap\": [5.0,6.0]}"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\"release\": \"Accelerate\""), std::string::npos) << saved;
+  char t[64];
+  std::snprintf(t, sizeof t, "{\"t\": %s", nlohmann::json(pressedAt).dump().c_str());
+  EXPECT_NE(saved.find(t), std::string::npos) << saved;
 }
 
 }  // namespace
