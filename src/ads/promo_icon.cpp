@@ -127,27 +127,51 @@ std::shared_ptr<mb::Texture> PaintIcon(const std::string& description, const std
     }
     float v[4];
     std::function<float(float, float)> distance;
+    // Pixels outside [x0, x1) x [y0, y1) lie more than half a pixel outside the shape (their
+    // coverage is 0), so only the box is visited; two pixels of margin keep rounding out of it.
+    float bx0 = 0, by0 = 0, bx1 = s, by1 = s;
+    auto bound = [&](float cx, float cy, float hx, float hy) {
+      bx0 = cx - hx - 2;
+      bx1 = cx + hx + 2;
+      by0 = cy - hy - 2;
+      by1 = cy + hy + 2;
+      if (!std::isfinite(bx0) || !std::isfinite(bx1) || !std::isfinite(by0) ||
+          !std::isfinite(by1)) {
+        bx0 = by0 = 0;
+        bx1 = by1 = s;
+      }
+    };
     if (sh.contains("circle")) {
       if (!Numbers(sh["circle"], 3, v)) return fail(at + "/circle: expected [x, y, r]");
       float cx = v[0] * s, cy = v[1] * s, r = v[2] * s;
       distance = [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; };
+      bound(cx, cy, std::fabs(r), std::fabs(r));
     } else if (sh.contains("ring")) {
       if (!Numbers(sh["ring"], 4, v)) return fail(at + "/ring: expected [x, y, r, width]");
       float cx = v[0] * s, cy = v[1] * s, r = v[2] * s, w = v[3] * s;
       distance = [=](float x, float y) {
         return std::fabs(std::hypot(x - cx, y - cy) - r) - w / 2;
       };
+      const float reach = std::fabs(r) + std::fabs(w) / 2;
+      bound(cx, cy, reach, reach);
     } else if (sh.contains("rect")) {
       if (!Numbers(sh["rect"], 4, v)) return fail(at + "/rect: expected [x, y, w, h]");
       float hx = v[2] * s / 2, hy = v[3] * s / 2, cx = v[0] * s + hx, cy = v[1] * s + hy;
       float r = 0;
       if (!OptionalNumber(sh, "radius", 0, r)) return fail(at + "/radius: expected pixels");
       distance = [=](float x, float y) { return RoundedRectDistance(x, y, cx, cy, hx, hy, r); };
+      // A rounded rectangle lies inside its box only for sizes and a radius that are not
+      // negative; other rectangles keep the whole tile.
+      if (hx >= 0 && hy >= 0 && r >= 0) bound(cx, cy, hx, hy);
     } else {
       return fail(at + ": expected a circle, ring or rect");
     }
-    for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) {
+    const int x0 = int(std::clamp(std::floor(bx0), 0.0f, s));
+    const int x1 = int(std::clamp(std::ceil(bx1), 0.0f, s));
+    const int y0 = int(std::clamp(std::floor(by0), 0.0f, s));
+    const int y1 = int(std::clamp(std::ceil(by1), 0.0f, s));
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
         size_t i = (size_t(y) * size_t(size) + size_t(x)) * 4;
         if (px[i + 3] <= 0) continue;  // shapes stay inside the tile
         float c = Coverage(distance(float(x) + 0.5f, float(y) + 0.5f));
@@ -158,7 +182,9 @@ std::shared_ptr<mb::Texture> PaintIcon(const std::string& description, const std
 
   std::vector<uint8_t> rgba(n * 4);
   for (size_t i = 0; i < rgba.size(); ++i) {
-    rgba[i] = uint8_t(std::lround(std::clamp(px[i], 0.0f, 1.0f) * 255.0f));
+    // Rounds half away from zero as std::lround does (the sum is exact in double precision),
+    // without a library call per channel.
+    rgba[i] = uint8_t(int(double(std::clamp(px[i], 0.0f, 1.0f) * 255.0f) + 0.5));
   }
   return mb::Texture::FromPixels(size, size, std::move(rgba));
 }

@@ -58,9 +58,9 @@ void BikeAnimation::DisableRagdoll(bool active) {
   EachActive(*root, [&](GameObject& o) {
     for (const auto& owned : o.components()) {
       Component* c = owned.get();
-      if (auto* rb = dynamic_cast<RigidBody*>(c)) {
+      if (auto* rb = ComponentCast<RigidBody>(c)) {
         if (rb->isKinematic() == active) rb->setIsKinematic(!active);
-      } else if (auto* col = dynamic_cast<Collider*>(c)) {
+      } else if (auto* col = ComponentCast<Collider>(c)) {
         if (col->enabled() != active) col->setEnabled(active);
       }
     }

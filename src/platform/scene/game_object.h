@@ -113,6 +113,7 @@ void DontDestroyOnLoad(GameObject* object);
 }  // namespace mb
 
 #include "platform/scene/component.h"
+#include "platform/scene/component_cast.h"
 
 namespace mb {
 
@@ -123,7 +124,7 @@ T* GameObject::GetComponent() const {
   } else {
     for (const auto& c : components_) {
       if (c->state().destroyed) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = ComponentCast<T>(c.get())) return t;
     }
     return nullptr;
   }
@@ -134,7 +135,7 @@ std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_) {
     if (c->state().destroyed) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
   }
   return out;
 }
@@ -143,7 +144,7 @@ template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
   T* found = nullptr;
   CollectInChildren(includeInactive, [&](Component& c) {
-    found = dynamic_cast<T*>(&c);
+    found = ComponentCast<T>(&c);
     return found == nullptr;
   });
   return found;
@@ -153,7 +154,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
   CollectInChildren(includeInactive, [&](Component& c) {
-    if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+    if (auto* t = ComponentCast<T>(&c)) out.push_back(t);
     return true;
   });
   return out;
@@ -171,7 +172,7 @@ template <class T>
 T* GameObject::FindObjectOfType(bool includeInactive) {
   T* found = nullptr;
   ForEachComponentInScene(includeInactive, [&](Component& c) {
-    found = dynamic_cast<T*>(&c);
+    found = ComponentCast<T>(&c);
     return found == nullptr;
   });
   return found;
@@ -181,7 +182,7 @@ template <class T>
 std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive) {
   std::vector<T*> out;
   ForEachComponentInScene(includeInactive, [&](Component& c) {
-    if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+    if (auto* t = ComponentCast<T>(&c)) out.push_back(t);
     return true;
   });
   return out;

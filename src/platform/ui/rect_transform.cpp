@@ -43,8 +43,11 @@ Vector2 RectTransform::size() const {
   if (Canvas* c = gameObject().GetComponent<Canvas>(); c && c->isRootCanvas()) {
     return c->canvasSize();
   }
-  Vector2 ps = ParentSize();
-  return ps * (anchorMax_ - anchorMin_) + sizeDelta_;
+  return SizeIn(ParentSize());
+}
+
+Vector2 RectTransform::SizeIn(const Vector2& parentSize) const {
+  return parentSize * (anchorMax_ - anchorMin_) + sizeDelta_;
 }
 
 Rect RectTransform::rect() const {
@@ -63,8 +66,11 @@ Vector2 RectTransform::ParentPivot() const {
 }
 
 Vector2 RectTransform::AnchorReference() const {
-  Vector2 ps = ParentSize();
-  Vector2 parentMin = -ParentPivot() * ps;
+  return AnchorReferenceIn(ParentSize(), ParentPivot());
+}
+
+Vector2 RectTransform::AnchorReferenceIn(const Vector2& ps, const Vector2& parentPivot) const {
+  Vector2 parentMin = -parentPivot * ps;
   Vector2 anchorMinPt = parentMin + anchorMin_ * ps;
   Vector2 anchorMaxPt = parentMin + anchorMax_ * ps;
   return anchorMinPt + (anchorMaxPt - anchorMinPt) * pivot_;
@@ -83,9 +89,24 @@ void RectTransform::AdoptTransformWrite() {
   writtenParent_ = transform().parent();
 }
 
+void RectTransform::AdoptTransformWrite(const Vector2& anchorReference) {
+  if (!hasWritten_) return;
+  const Vector3& lp = transform().localPosition();
+  if (transform().parent() != writtenParent_ || std::fabs(lp.x - written_.x) > kAdoptEpsilon ||
+      std::fabs(lp.y - written_.y) > kAdoptEpsilon) {
+    anchoredPosition_ = Vector2(lp.x, lp.y) - anchorReference;
+  }
+  written_ = lp;
+  writtenParent_ = transform().parent();
+}
+
 void RectTransform::WriteLocalPosition() {
   if (Canvas* c = gameObject().GetComponent<Canvas>(); c && c->isRootCanvas()) return;
-  Vector2 p = AnchorReference() + anchoredPosition_;
+  WriteLocalPosition(AnchorReference());
+}
+
+void RectTransform::WriteLocalPosition(const Vector2& anchorReference) {
+  Vector2 p = anchorReference + anchoredPosition_;
   Vector3 lp = transform().localPosition();
   if (lp.x != p.x || lp.y != p.y) {
     lp.x = p.x;
@@ -98,10 +119,30 @@ void RectTransform::WriteLocalPosition() {
 }
 
 void RectTransform::LayoutTree() {
-  AdoptTransformWrite();
-  WriteLocalPosition();
-  for (Transform* child : transform().children()) {
-    if (auto* rt = child->gameObject().GetComponent<RectTransform>()) rt->LayoutTree();
+  RectTransform* p = parentRect();
+  LayoutTree(p ? p->size() : Vector2(0), p ? p->pivot_ : Vector2(0.5f));
+}
+
+// Top-down, each size worked out once and handed to the children: asking every node for its
+// size walked the whole chain up to the canvas again at each level. Nothing here changes a size
+// or a pivot, so the figures are the ones size() and AnchorReference() would give.
+void RectTransform::LayoutTree(const Vector2& parentSize, const Vector2& parentPivot) {
+  Canvas* canvas = gameObject().GetComponent<Canvas>();
+  const bool rootCanvas = canvas && canvas->isRootCanvas();
+  if (rootCanvas) {
+    AdoptTransformWrite();  // a canvas once nested may still hold a written position
+  } else {
+    const Vector2 reference = AnchorReferenceIn(parentSize, parentPivot);
+    AdoptTransformWrite(reference);
+    WriteLocalPosition(reference);
+  }
+  const auto& children = transform().children();
+  if (children.empty()) return;
+  const Vector2 ownSize = rootCanvas ? canvas->canvasSize() : SizeIn(parentSize);
+  for (Transform* child : children) {
+    if (auto* rt = child->gameObject().GetComponent<RectTransform>()) {
+      rt->LayoutTree(ownSize, pivot_);
+    }
   }
 }
 

@@ -88,9 +88,15 @@ class RectTransform : public Component {
   Vector2 ParentSize() const;
   Vector2 ParentPivot() const;
   Vector2 AnchorReference() const;  // where anchoredPosition (0, 0) puts the pivot, parent space
+  // The same figures from a parent size and pivot already known (the layout walks top-down).
+  Vector2 AnchorReferenceIn(const Vector2& parentSize, const Vector2& parentPivot) const;
+  Vector2 SizeIn(const Vector2& parentSize) const;
   void AdoptTransformWrite();
+  void AdoptTransformWrite(const Vector2& anchorReference);
   void WriteLocalPosition();
+  void WriteLocalPosition(const Vector2& anchorReference);
   void LayoutTree();
+  void LayoutTree(const Vector2& parentSize, const Vector2& parentPivot);
   // Settles this object and its ancestors (not the rest of the tree) before a query.
   void SyncChain();
 

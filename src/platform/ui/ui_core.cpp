@@ -47,23 +47,23 @@ void Walk(Transform& t, const Matrix4& visual, WalkState st, std::vector<DrawIte
   bool mask = false;
   for (const auto& c : go.components()) {
     if (c->state().destroyed || !c->enabled()) continue;
-    if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
+    if (auto* g = ComponentCast<CanvasGroup>(c.get())) {
       st.draw.multiply.a *= std::clamp(g->alpha, 0.0f, 1.0f);
       st.blocks = st.blocks && g->blocksRaycasts;
-    } else if (auto* b = dynamic_cast<Button*>(c.get())) {
+    } else if (auto* b = ComponentCast<Button>(c.get())) {
       Color tint = b->CurrentTint();
       Color& mul = st.draw.multiply;
       mul = {mul.r * tint.r, mul.g * tint.g, mul.b * tint.b, mul.a * tint.a};
       float s = b->CurrentScale();
       if (s != 1) m = m * glm::scale(Matrix4(1), Vector3(s, s, 1));  // about the pivot
-    } else if (dynamic_cast<RectMask2D*>(c.get())) {
+    } else if (ComponentCast<RectMask2D>(c.get())) {
       mask = true;
     }
   }
   st.draw.toScreen = m;
   for (const auto& c : go.components()) {
     if (c->state().destroyed || !c->enabled()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(c.get())) out.push_back({g, st.draw, st.blocks});
+    if (auto* g = ComponentCast<Graphic>(c.get())) out.push_back({g, st.draw, st.blocks});
   }
   if (mask) st.draw.clip = st.draw.clip.Intersect(ScreenBounds(m, rt->rect()));
   for (Transform* child : t.children()) {
@@ -76,7 +76,7 @@ void Walk(Transform& t, const Matrix4& visual, WalkState st, std::vector<DrawIte
 template <class H>
 bool HasHandler(const GameObject& go) {
   for (const auto& c : go.components()) {
-    if (!c->state().destroyed && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return true;
+    if (!c->state().destroyed && c->isActiveAndEnabled() && ComponentCast<H>(c.get())) return true;
   }
   return false;
 }
@@ -96,13 +96,13 @@ void Execute(GameObject* go, F&& call) {
   if (!go || !go->activeInHierarchy()) return;
   std::vector<Ref<Component>> handlers;
   for (const auto& c : go->components()) {
-    if (dynamic_cast<H*>(c.get())) handlers.emplace_back(c.get());
+    if (ComponentCast<H>(c.get())) handlers.emplace_back(c.get());
   }
   if (!handlers.empty()) UICore::Get().InvalidateHits();
   for (const Ref<Component>& h : handlers) {
     Component* c = h.get();
     if (!c || c->state().destroyed || !c->isActiveAndEnabled()) continue;
-    call(*dynamic_cast<H*>(c));
+    call(*ComponentCast<H>(c));
   }
 }
 
