@@ -32,15 +32,15 @@ std::set<std::string>& DeclaredNames() {
 // The settings this program reads, with the values each accepts. A name missing here but
 // present in the shipped file is still known; it is taken as free text.
 enum class Kind { Text, Bool, Int, Float, Choice, Rate };
-struct Spec {
+struct SettingRule {
   const char* name;
   Kind kind;
   double min = 0, max = 0;   // Int and Float, inclusive
   const char* choices = "";  // Choice: the accepted words, separated by ", "
 };
-const std::vector<Spec>& Specs() {
+const std::vector<SettingRule>& Rules() {
   constexpr double kMaxBytes = 16 << 20;  // a feed or icon reply, bytes
-  static const std::vector<Spec> specs = {
+  static const std::vector<SettingRule> rules = {
       {"PackageName", Kind::Text},
       {"Platform", Kind::Choice, 0, 0, "desktop, phone"},
       {"PromotionFeedUrl", Kind::Text},
@@ -75,11 +75,11 @@ const std::vector<Spec>& Specs() {
       {"AntiAliasing", Kind::Choice, 0, 0, "auto, msaa, fxaa, off"},
       {"RenderProfile", Kind::Bool},
   };
-  return specs;
+  return rules;
 }
 
-const Spec* FindSpec(const std::string& name) {
-  for (const Spec& s : Specs()) {
+const SettingRule* FindRule(const std::string& name) {
+  for (const SettingRule& s : Rules()) {
     if (name == s.name) return &s;
   }
   return nullptr;
@@ -157,11 +157,11 @@ bool ParseBool(const std::string& raw, bool& value) {
   return true;
 }
 
-// Why `value` does not suit `spec`, or empty.
-std::string CheckValue(const Spec& spec, const std::string& value) {
-  const std::string name = spec.name;
+// Why `value` does not suit `rule`, or empty.
+std::string CheckValue(const SettingRule& rule, const std::string& value) {
+  const std::string name = rule.name;
   const std::string got = " (got '" + OneLine(value) + "')";
-  switch (spec.kind) {
+  switch (rule.kind) {
     case Kind::Text:
       return {};
     case Kind::Bool: {
@@ -171,17 +171,17 @@ std::string CheckValue(const Spec& spec, const std::string& value) {
     }
     case Kind::Int: {
       int i = 0;
-      if (ParseInt(value, i) && i >= spec.min && i <= spec.max) return {};
-      return name + " must be an integer " + Readable(spec.min) + " ... " + Readable(spec.max) +
+      if (ParseInt(value, i) && i >= rule.min && i <= rule.max) return {};
+      return name + " must be an integer " + Readable(rule.min) + " ... " + Readable(rule.max) +
              got;
     }
     case Kind::Float: {
       float f = 0;
-      if (ParseFloat(value, f) && f >= spec.min && f <= spec.max) return {};
-      return name + " must be a number " + Readable(spec.min) + " ... " + Readable(spec.max) + got;
+      if (ParseFloat(value, f) && f >= rule.min && f <= rule.max) return {};
+      return name + " must be a number " + Readable(rule.min) + " ... " + Readable(rule.max) + got;
     }
     case Kind::Choice: {
-      std::string list = spec.choices;
+      std::string list = rule.choices;
       size_t start = 0;
       while (start <= list.size()) {
         size_t end = list.find(", ", start);
@@ -227,7 +227,7 @@ std::string ReadFile(const std::string& path, bool namesMustBeKnown,
                      value.type_name());
     }
     std::string bad = namesMustBeKnown ? Settings::Check(name, out[name])
-                                       : (FindSpec(name) ? CheckValue(*FindSpec(name), out[name])
+                                       : (FindRule(name) ? CheckValue(*FindRule(name), out[name])
                                                          : std::string());
     if (!bad.empty()) return OneLine(prefix() + bad);
   }
@@ -257,7 +257,7 @@ std::string Settings::MergeFile(const std::string& path, bool optional) {
 }
 
 std::string Settings::Check(const std::string& name, const std::string& value) {
-  if (const Spec* spec = FindSpec(name)) return CheckValue(*spec, value);
+  if (const SettingRule* rule = FindRule(name)) return CheckValue(*rule, value);
   if (DeclaredNames().count(name)) return {};
   std::string closest;
   size_t best = 3;  // suggest only near misses
@@ -268,7 +268,7 @@ std::string Settings::Check(const std::string& name, const std::string& value) {
       closest = candidate;
     }
   };
-  for (const Spec& s : Specs()) consider(s.name);
+  for (const SettingRule& s : Rules()) consider(s.name);
   for (const std::string& n : DeclaredNames()) consider(n);
   std::string error = "'" + OneLine(name) + "' is not a setting of this game";
   if (!closest.empty()) error += "; did you mean '" + closest + "'?";
