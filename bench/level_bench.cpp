@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/register_types.h"
-#include "game/constants.h"
+#include "state/constants.h"
 #include "game/level_list.h"
 #include "platform/app/window.h"
 #include "platform/audio/audio_system.h"

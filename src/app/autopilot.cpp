@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bike/bike_control.h"
-#include "game/constants.h"
+#include "state/constants.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/loop/engine.h"

@@ -5,7 +5,7 @@
 #include "audio/sound_bank.h"
 #include "bike/bike_types.h"
 #include "game/game_types.h"
-#include "game/player_prefs_manager.h"
+#include "state/player_prefs_manager.h"
 #include "input/input_types.h"
 #include "menus/menus_types.h"
 #include "platform/audio/audio_system.h"

@@ -1,7 +1,7 @@
 #include "audio/audio_manager.h"
 
 #include "audio/time_to_live.h"
-#include "game/player_prefs_manager.h"
+#include "state/player_prefs_manager.h"
 #include "platform/audio/audio_mixer_group.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"

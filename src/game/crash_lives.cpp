@@ -1,7 +1,7 @@
 #include "game/crash_lives.h"
 
 #include "bike/bike_animation.h"
-#include "game/constants.h"
+#include "state/constants.h"
 #include "game/health_hearts.h"
 #include "platform/core/log.h"
 #include "platform/scene/game_object.h"

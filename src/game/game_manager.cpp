@@ -5,7 +5,7 @@
 #include "ads/ads_manager.h"
 #include "audio/audio_manager.h"
 #include "bike/bike_switch.h"
-#include "game/constants.h"
+#include "state/constants.h"
 #include "game/level_list.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"

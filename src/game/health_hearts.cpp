@@ -3,7 +3,7 @@
 #include <string>
 
 #include "audio/audio_manager.h"
-#include "game/constants.h"
+#include "state/constants.h"
 #include "game/my_player_control.h"
 #include "platform/core/log.h"
 #include "platform/ui/image.h"

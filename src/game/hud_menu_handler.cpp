@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/constants.h"
+#include "state/constants.h"
 #include "platform/core/log.h"
 #include "platform/loop/time.h"
 #include "platform/scene/game_object.h"

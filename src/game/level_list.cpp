@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "game/constants.h"
+#include "state/constants.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/constants.h"
+#include "state/constants.h"
 #include "platform/loop/routine.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/ui/image.h"

@@ -2,7 +2,7 @@
 
 #include "audio/audio_manager.h"
 #include "bike/bike_camera.h"
-#include "game/constants.h"
+#include "state/constants.h"
 #include "game/game_manager.h"
 #include "game/hud_menu_handler.h"
 #include "platform/audio/audio_source.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/constants.h"
+#include "state/constants.h"
 #include "game/my_player_control.h"
 #include "platform/core/log.h"
 #include "platform/loop/time.h"

@@ -1,7 +1,7 @@
 #include "game/start_game.h"
 
 #include "ads/ads_manager.h"
-#include "game/constants.h"
+#include "state/constants.h"
 #include "platform/core/log.h"
 #include "platform/scene/game_object.h"
 

@@ -4,7 +4,7 @@
 
 #include "ads/ads_manager.h"
 #include "ads/promoted_icons.h"
-#include "game/player_prefs_manager.h"
+#include "state/player_prefs_manager.h"
 #include "menus/permissions_rationale_dialog.h"
 #include "platform/core/screen.h"
 #include "platform/scene/game_object.h"

@@ -1,8 +1,8 @@
 #include "menus/character_selection.h"
 
 #include "ads/promoted_icons.h"
-#include "game/constants.h"
-#include "game/player_prefs_manager.h"
+#include "state/constants.h"
+#include "state/player_prefs_manager.h"
 #include "menus/menu_screen.h"
 #include "platform/core/log.h"
 #include "platform/loop/resources.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/level_list.h"
-#include "game/player_prefs_manager.h"
+#include "state/player_prefs_manager.h"
 #include "menus/level_selection.h"
 #include "menus/level_selection_listener.h"
 #include "platform/core/log.h"

@@ -5,8 +5,8 @@
 
 #include "ads/ads_manager.h"
 #include "ads/promoted_icons.h"
-#include "game/constants.h"
-#include "game/player_prefs_manager.h"
+#include "state/constants.h"
+#include "state/player_prefs_manager.h"
 #include "menus/level_index.h"
 #include "menus/menu_screen.h"
 #include "platform/core/log.h"

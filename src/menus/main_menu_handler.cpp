@@ -2,8 +2,8 @@
 
 #include "ads/promoted_icons.h"
 #include "audio/audio_manager.h"
-#include "game/constants.h"
-#include "game/player_prefs_manager.h"
+#include "state/constants.h"
+#include "state/player_prefs_manager.h"
 #include "menus/menu_screen.h"
 #include "platform/app/application.h"
 #include "platform/core/log.h"

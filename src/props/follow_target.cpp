@@ -1,7 +1,7 @@
 #include "props/follow_target.h"
 
 #include "audio/audio_manager.h"
-#include "game/constants.h"
+#include "state/constants.h"
 #include "platform/core/log.h"
 #include "platform/scene/game_object.h"
 

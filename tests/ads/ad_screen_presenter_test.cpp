@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "ads_fixture.h"
-#include "game/player_prefs_manager.h"
+#include "state/player_prefs_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/input/input.h"

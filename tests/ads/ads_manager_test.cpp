@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "ads_fixture.h"
-#include "game/player_prefs_manager.h"
+#include "state/player_prefs_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/loop/outcome.h"

@@ -9,7 +9,7 @@
 #include "audio/audio_types.h"
 #include "audio/time_to_live.h"
 #include "engine_fixture.h"
-#include "game/player_prefs_manager.h"
+#include "state/player_prefs_manager.h"
 #include "platform/audio/audio_mixer_group.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"

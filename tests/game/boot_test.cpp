@@ -2,7 +2,7 @@
 // on every load, the overlay's progress and the scene it switches to.
 #include <gtest/gtest.h>
 
-#include "game/constants.h"
+#include "state/constants.h"
 #include "game/loading.h"
 #include "game_fixture.h"
 #include "platform/loop/scene_manager.h"

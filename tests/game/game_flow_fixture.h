@@ -8,7 +8,7 @@
 #include "ads/ads_manager.h"
 #include "audio/audio_types.h"
 #include "engine_fixture.h"
-#include "game/constants.h"
+#include "state/constants.h"
 #include "game/game_types.h"
 #include "input/input_types.h"
 #include "platform/app/application.h"

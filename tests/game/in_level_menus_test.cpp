@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/hud_menu_handler.h"
-#include "game/player_prefs_manager.h"
+#include "state/player_prefs_manager.h"
 #include "game/sub_menu_handler.h"
 #include "game_flow_fixture.h"
 #include "platform/render/texture.h"

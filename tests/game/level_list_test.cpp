@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/constants.h"
+#include "state/constants.h"
 #include "platform/core/paths.h"
 #include "platform/loop/resources.h"
 

@@ -7,7 +7,7 @@
 #include "audio/audio_manager.h"
 #include "bike/bike_animation.h"
 #include "bike/bike_control.h"
-#include "game/constants.h"
+#include "state/constants.h"
 #include "game/game_manager.h"
 #include "game/health_hearts.h"
 #include "game/my_player_control.h"

@@ -4,7 +4,7 @@
 
 #include "bike/bike_camera.h"
 #include "bike/bike_control.h"
-#include "game/constants.h"
+#include "state/constants.h"
 #include "game/game_manager.h"
 #include "game/level_list.h"
 #include "game/my_player_control.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/player_prefs_manager.h"
+#include "state/player_prefs_manager.h"
 #include "game/sub_menu_handler.h"
 #include "game_flow_fixture.h"
 #include "platform/ui/button.h"

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "ads/ads_manager.h"
-#include "game/player_prefs_manager.h"
+#include "state/player_prefs_manager.h"
 #include "menus/ads_demo_panel.h"
 #include "menus/permissions_rationale_dialog.h"
 #include "menus_fixture.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
-#include "game/constants.h"
-#include "game/player_prefs_manager.h"
+#include "state/constants.h"
+#include "state/player_prefs_manager.h"
 #include "menus/main_menu_handler.h"
 #include "menus_fixture.h"
 #include "platform/audio/audio_clip.h"

@@ -7,7 +7,7 @@
 
 #include "audio/audio_types.h"
 #include "engine_fixture.h"
-#include "game/constants.h"
+#include "state/constants.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"

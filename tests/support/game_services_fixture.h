@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine_fixture.h"
-#include "game/constants.h"
+#include "state/constants.h"
 #include "platform/app/application.h"
 #include "platform/core/settings.h"
 #include "platform/net/http.h"

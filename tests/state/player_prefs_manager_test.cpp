@@ -1,4 +1,4 @@
-#include "game/player_prefs_manager.h"
+#include "state/player_prefs_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/constants.h"
+#include "state/constants.h"
 
 int32_t Constants::CurrentCharacter = 0;
 int32_t Constants::CurrentLevel = 0;

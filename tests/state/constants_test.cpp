@@ -1,4 +1,4 @@
-#include "game/constants.h"
+#include "state/constants.h"
 
 #include <gtest/gtest.h>
 
