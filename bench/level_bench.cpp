@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "app/register_types.h"
-#include "state/constants.h"
 #include "game/level_list.h"
 #include "platform/app/window.h"
 #include "platform/audio/audio_system.h"
@@ -39,6 +38,7 @@
 #include "platform/scene/layers.h"
 #include "platform/ui/ride_player.h"
 #include "platform/ui/ui_system.h"
+#include "state/constants.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 #include "ads/promo_icon.h"
 #include "ads/promoted_icons.h"
 #include "ads/screen_link.h"
-#include "state/constants.h"
-#include "state/player_prefs_manager.h"
 #include "platform/app/application.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -18,6 +16,8 @@
 #include "platform/sdk/display_ads.h"
 #include "platform/sdk/permissions.h"
 #include "platform/sdk/video_ads.h"
+#include "state/constants.h"
+#include "state/player_prefs_manager.h"
 #include "toast/toast.h"
 
 mb::Ref<AdsManager> AdsManager::Instance;

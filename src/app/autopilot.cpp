@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "bike/bike_control.h"
-#include "state/constants.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/loop/engine.h"
@@ -15,6 +14,7 @@
 #include "platform/loop/time.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ride_player.h"
+#include "state/constants.h"
 
 namespace mb {
 

@@ -15,9 +15,7 @@
 #include "app/register_types.h"
 #include "app/run_options.h"
 #include "audio/export_sounds.h"
-#include "state/constants.h"
 #include "game/level_list.h"
-#include "state/player_prefs_manager.h"
 #include "platform/app/application.h"
 #include "platform/app/window.h"
 #include "platform/audio/audio_system.h"
@@ -37,6 +35,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ride_player.h"
 #include "platform/ui/ui_system.h"
+#include "state/constants.h"
+#include "state/player_prefs_manager.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/app/browser.h"
 #endif

@@ -5,7 +5,6 @@
 #include "audio/sound_bank.h"
 #include "bike/bike_types.h"
 #include "game/game_types.h"
-#include "state/player_prefs_manager.h"
 #include "input/input_types.h"
 #include "menus/menus_types.h"
 #include "platform/audio/audio_system.h"
@@ -16,6 +15,7 @@
 #include "platform/store/pref_store.h"
 #include "platform/ui/ui_system.h"
 #include "props/props_types.h"
+#include "state/player_prefs_manager.h"
 #include "toast/toast.h"
 
 namespace mb {

@@ -1,12 +1,12 @@
 #include "audio/audio_manager.h"
 
 #include "audio/time_to_live.h"
-#include "state/player_prefs_manager.h"
 #include "platform/audio/audio_mixer_group.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/loop/time.h"
 #include "platform/scene/game_object.h"
+#include "state/player_prefs_manager.h"
 
 using mb::AudioClipPtr;
 using mb::AudioSource;

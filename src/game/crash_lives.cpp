@@ -1,10 +1,10 @@
 #include "game/crash_lives.h"
 
 #include "bike/bike_animation.h"
-#include "state/constants.h"
 #include "game/health_hearts.h"
 #include "platform/core/log.h"
 #include "platform/scene/game_object.h"
+#include "state/constants.h"
 
 void CrashLives::Reflect(mb::Reflector& r) { r.Field("rider", &CrashLives::rider); }
 

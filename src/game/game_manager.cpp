@@ -5,7 +5,6 @@
 #include "ads/ads_manager.h"
 #include "audio/audio_manager.h"
 #include "bike/bike_switch.h"
-#include "state/constants.h"
 #include "game/level_list.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -13,6 +12,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "state/constants.h"
 
 mb::Ref<GameManager> GameManager::Instance;
 

@@ -8,11 +8,11 @@
 #include "game/menu_intro.h"
 #include "game/my_player_control.h"
 #include "game/orientation_layout.h"
-#include "state/player_prefs_manager.h"
 #include "game/revive.h"
 #include "game/start_game.h"
 #include "game/sub_menu_handler.h"
 #include "game/timer.h"
+#include "state/player_prefs_manager.h"
 
 void RegisterGameTypes() {
   (void)PlayerPrefsManager::StaticType();

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "audio/audio_manager.h"
-#include "state/constants.h"
 #include "game/my_player_control.h"
 #include "platform/core/log.h"
 #include "platform/ui/image.h"
+#include "state/constants.h"
 
 mb::Ref<HealthHearts> HealthHearts::Instance;
 

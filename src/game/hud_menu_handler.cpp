@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "state/constants.h"
 #include "platform/core/log.h"
 #include "platform/loop/time.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/text.h"
+#include "state/constants.h"
 #include "toast/toast.h"
 
 mb::Ref<HudMenuHandler> HudMenuHandler::Instance;

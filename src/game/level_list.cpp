@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "state/constants.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "state/constants.h"
 
 namespace {
 

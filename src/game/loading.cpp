@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "state/constants.h"
 #include "platform/loop/routine.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "state/constants.h"
 
 void Loading::Reflect(mb::Reflector& r) {
   r.Field("loadingIconCircle", &Loading::loadingIconCircle);

@@ -2,7 +2,6 @@
 
 #include "audio/audio_manager.h"
 #include "bike/bike_camera.h"
-#include "state/constants.h"
 #include "game/game_manager.h"
 #include "game/hud_menu_handler.h"
 #include "platform/audio/audio_source.h"
@@ -13,6 +12,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "state/constants.h"
 
 mb::Ref<MyPlayerControl> MyPlayerControl::Instance;
 

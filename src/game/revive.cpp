@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "state/constants.h"
 #include "game/my_player_control.h"
 #include "platform/core/log.h"
 #include "platform/loop/time.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "state/constants.h"
 #include "toast/toast.h"
 
 void Revive::Reflect(mb::Reflector& r) {

@@ -1,9 +1,9 @@
 #include "game/start_game.h"
 
 #include "ads/ads_manager.h"
-#include "state/constants.h"
 #include "platform/core/log.h"
 #include "platform/scene/game_object.h"
+#include "state/constants.h"
 
 namespace {
 constexpr int kLevelScene = 1;

@@ -6,8 +6,6 @@
 #include "ads/ads_manager.h"
 #include "ads/promoted_icons.h"
 #include "audio/audio_manager.h"
-#include "state/constants.h"
-#include "state/player_prefs_manager.h"
 #include "platform/app/application.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -16,6 +14,8 @@
 #include "platform/scene/game_object.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
+#include "state/constants.h"
+#include "state/player_prefs_manager.h"
 
 mb::Ref<SubMenuHandler> SubMenuHandler::instance;
 

@@ -4,7 +4,6 @@
 
 #include "ads/ads_manager.h"
 #include "ads/promoted_icons.h"
-#include "state/player_prefs_manager.h"
 #include "menus/permissions_rationale_dialog.h"
 #include "platform/core/screen.h"
 #include "platform/scene/game_object.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "state/player_prefs_manager.h"
 #include "toast/toast.h"
 
 namespace {

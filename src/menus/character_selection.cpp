@@ -1,13 +1,13 @@
 #include "menus/character_selection.h"
 
 #include "ads/promoted_icons.h"
-#include "state/constants.h"
-#include "state/player_prefs_manager.h"
 #include "menus/menu_screen.h"
 #include "platform/core/log.h"
 #include "platform/loop/resources.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/text.h"
+#include "state/constants.h"
+#include "state/player_prefs_manager.h"
 #include "toast/toast.h"
 
 mb::Ref<CharacterSelection> CharacterSelection::instance;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "game/level_list.h"
-#include "state/player_prefs_manager.h"
 #include "menus/level_selection.h"
 #include "menus/level_selection_listener.h"
 #include "platform/core/log.h"
@@ -15,6 +14,7 @@
 #include "platform/scene/transform.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "state/player_prefs_manager.h"
 
 namespace {
 

@@ -5,8 +5,6 @@
 
 #include "ads/ads_manager.h"
 #include "ads/promoted_icons.h"
-#include "state/constants.h"
-#include "state/player_prefs_manager.h"
 #include "menus/level_index.h"
 #include "menus/menu_screen.h"
 #include "platform/core/log.h"
@@ -17,6 +15,8 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
+#include "state/constants.h"
+#include "state/player_prefs_manager.h"
 #include "toast/toast.h"
 
 mb::Ref<LevelSelection> LevelSelection::instance;

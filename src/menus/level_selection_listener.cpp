@@ -4,8 +4,6 @@
 
 #include "ads/ads_manager.h"
 #include "ads/promoted_icons.h"
-#include "state/constants.h"
-#include "state/player_prefs_manager.h"
 #include "menus/level_index.h"
 #include "menus/menu_screen.h"
 #include "menus/sprite_display.h"
@@ -20,6 +18,8 @@
 #include "platform/render/camera.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "state/constants.h"
+#include "state/player_prefs_manager.h"
 
 mb::Ref<LevelSelectionListener> LevelSelectionListener::instance;
 mb::Ref<mb::Transform> LevelSelectionListener::highlighter;

@@ -2,8 +2,6 @@
 
 #include "ads/promoted_icons.h"
 #include "audio/audio_manager.h"
-#include "state/constants.h"
-#include "state/player_prefs_manager.h"
 #include "menus/menu_screen.h"
 #include "platform/app/application.h"
 #include "platform/core/log.h"
@@ -13,6 +11,8 @@
 #include "platform/scene/game_object.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "state/constants.h"
+#include "state/player_prefs_manager.h"
 
 mb::Ref<MainMenuHandler> MainMenuHandler::instance;
 

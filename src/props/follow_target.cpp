@@ -1,9 +1,9 @@
 #include "props/follow_target.h"
 
 #include "audio/audio_manager.h"
-#include "state/constants.h"
 #include "platform/core/log.h"
 #include "platform/scene/game_object.h"
+#include "state/constants.h"
 
 void FollowTarget::Reflect(mb::Reflector& r) {
   r.Field("target", &FollowTarget::target);

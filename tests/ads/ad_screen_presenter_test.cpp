@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "ads_fixture.h"
-#include "state/player_prefs_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/input/input.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_core.h"
 #include "platform/ui/ui_system.h"
+#include "state/player_prefs_manager.h"
 
 namespace ads_test {
 namespace {

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "ads_fixture.h"
-#include "state/player_prefs_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/loop/outcome.h"
@@ -18,6 +17,7 @@
 #include "platform/sdk/permissions.h"
 #include "platform/sdk/video_ads.h"
 #include "screen_stand_ins.h"
+#include "state/player_prefs_manager.h"
 
 namespace ads_test {
 namespace {

@@ -9,13 +9,13 @@
 #include "audio/audio_types.h"
 #include "audio/time_to_live.h"
 #include "engine_fixture.h"
-#include "state/player_prefs_manager.h"
 #include "platform/audio/audio_mixer_group.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/store/pref_store.h"
+#include "state/player_prefs_manager.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // on every load, the overlay's progress and the scene it switches to.
 #include <gtest/gtest.h>
 
-#include "state/constants.h"
 #include "game/loading.h"
 #include "game_fixture.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "state/constants.h"
 
 namespace {
 

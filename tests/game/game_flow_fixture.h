@@ -8,7 +8,6 @@
 #include "ads/ads_manager.h"
 #include "audio/audio_types.h"
 #include "engine_fixture.h"
-#include "state/constants.h"
 #include "game/game_types.h"
 #include "input/input_types.h"
 #include "platform/app/application.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_core.h"
 #include "platform/ui/ui_system.h"
+#include "state/constants.h"
 #include "toast/toast.h"
 
 namespace game_test {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "game/hud_menu_handler.h"
-#include "state/player_prefs_manager.h"
 #include "game/sub_menu_handler.h"
 #include "game_flow_fixture.h"
 #include "platform/render/texture.h"
 #include "platform/sdk/ad_screen.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
+#include "state/player_prefs_manager.h"
 
 namespace game_test {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "state/constants.h"
 #include "platform/core/paths.h"
 #include "platform/loop/resources.h"
+#include "state/constants.h"
 
 namespace {
 

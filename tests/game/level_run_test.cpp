@@ -7,7 +7,6 @@
 #include "audio/audio_manager.h"
 #include "bike/bike_animation.h"
 #include "bike/bike_control.h"
-#include "state/constants.h"
 #include "game/game_manager.h"
 #include "game/health_hearts.h"
 #include "game/my_player_control.h"
@@ -22,6 +21,7 @@
 #include "platform/scene/transform.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "state/constants.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include "bike/bike_camera.h"
 #include "bike/bike_control.h"
-#include "state/constants.h"
 #include "game/game_manager.h"
 #include "game/level_list.h"
 #include "game/my_player_control.h"
@@ -17,6 +16,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/transform.h"
 #include "platform/sdk/ad_screen.h"
+#include "state/constants.h"
 
 namespace {
 

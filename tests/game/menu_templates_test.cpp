@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "state/player_prefs_manager.h"
 #include "game/sub_menu_handler.h"
 #include "game_flow_fixture.h"
 #include "platform/ui/button.h"
+#include "state/player_prefs_manager.h"
 
 namespace game_test {
 namespace {

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "ads/ads_manager.h"
-#include "state/player_prefs_manager.h"
 #include "menus/ads_demo_panel.h"
 #include "menus/permissions_rationale_dialog.h"
 #include "menus_fixture.h"
@@ -17,6 +16,7 @@
 #include "platform/sdk/permissions.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
+#include "state/player_prefs_manager.h"
 #include "toast/toast_view.h"
 
 namespace menus_test {

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
-#include "state/constants.h"
-#include "state/player_prefs_manager.h"
 #include "menus/main_menu_handler.h"
 #include "menus_fixture.h"
 #include "platform/audio/audio_clip.h"
@@ -18,6 +16,8 @@
 #include "platform/input/key_code.h"
 #include "platform/loop/resources.h"
 #include "platform/scene/scene_file.h"
+#include "state/constants.h"
+#include "state/player_prefs_manager.h"
 
 namespace menus_test {
 

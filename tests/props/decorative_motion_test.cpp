@@ -7,7 +7,6 @@
 
 #include "audio/audio_types.h"
 #include "engine_fixture.h"
-#include "state/constants.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"
@@ -16,6 +15,7 @@
 #include "props/follow_target.h"
 #include "props/noise.h"
 #include "props/props_types.h"
+#include "state/constants.h"
 
 namespace mb {
 namespace {

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "engine_fixture.h"
-#include "state/constants.h"
 #include "platform/app/application.h"
 #include "platform/core/settings.h"
 #include "platform/net/http.h"
 #include "platform/sdk/sdk.h"
 #include "platform/store/pref_store.h"
+#include "state/constants.h"
 
 namespace mb::test {
 
