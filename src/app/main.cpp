@@ -15,6 +15,8 @@
 #include "app/register_types.h"
 #include "app/run_options.h"
 #include "audio/export_sounds.h"
+#include "audio/sound_bank.h"
+#include "audio/sound_report.h"
 #include "game/level_list.h"
 #include "platform/app/application.h"
 #include "platform/app/window.h"
@@ -368,6 +370,19 @@ int main(int argc, char** argv) {
       return 1;
     }
     return 0;
+  }
+  if (opt.soundReport) {
+    std::fputs(SoundReport().c_str(), stdout);
+    return 0;
+  }
+  if (opt.mode == RunOptions::Mode::Window) {
+    // The music is the one sound that takes long to make: a worker makes it (or reads it from
+    // the cache) while the window opens. Sound pauses while the window is hidden.
+    SoundBank::PrefetchMusic();
+    Window::SetVisibilityHandler([](bool visible) { AudioSystem::Get().SetHidden(!visible); });
+  } else {
+    // Nobody listens: no device, so no clip is ever synthesized.
+    AudioSystem::Get().RunSilent();
   }
   Application::RegisterOutcome();
 

@@ -85,7 +85,10 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
   app.add_option("--at", at, "Seconds into the run for --screenshot (at most a day)");
   app.add_option("--max-seconds", maxSeconds,
                  "Stop after this many seconds of run time (at most a day)");
-  app.add_option("--export-sounds", out.exportSounds, "Write every sound as a WAV file, then exit");
+  app.add_option("--export-sounds", out.exportSounds,
+                 "Write every sound as a WAV file and the sound report, then exit");
+  app.add_flag("--sound-report", out.soundReport,
+               "Print the levels of every sound and the mix as played, then exit");
   app.add_flag(
       "--overhead", out.overhead,
       "View the whole level from high above instead of chasing the bike (with a renderer)");

@@ -27,6 +27,7 @@ struct RunOptions {
   float at = -1;                                          // seconds of run time
   float maxSeconds = -1;     // seconds of run time; headless runs default to 30
   std::string exportSounds;  // write every sound as WAV into this folder, then exit
+  bool soundReport = false;  // print the sound report (levels of every clip, the mix), then exit
   bool debugDraw = false;
   bool overhead = false;  // look straight down at the whole level instead of chasing the bike
   int width = 1280, height = 720;  // pixels

@@ -1,5 +1,6 @@
 #include "audio/audio_manager.h"
 
+#include "audio/sound_mix.h"
 #include "audio/time_to_live.h"
 #include "platform/audio/audio_mixer_group.h"
 #include "platform/core/log.h"
@@ -33,6 +34,7 @@ void AudioManager::Reflect(mb::Reflector& r) {
 void AudioManager::Awake() {
   mb::DontDestroyOnLoad(&gameObject());
   Instance = this;
+  mb::ApplySoundMix();
   source = GetComponent<AudioSource>();
   if (!source) mb::Log::Error("AudioManager '" + name() + "': no AudioSource on its object");
   UpdateAudioStatus();

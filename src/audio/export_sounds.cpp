@@ -4,6 +4,7 @@
 
 #include "audio/audio_manager.h"
 #include "audio/sound_bank.h"
+#include "audio/sound_report.h"
 #include "platform/audio/wav_file.h"
 #include "platform/core/paths.h"
 #include "platform/loop/resources.h"
@@ -52,6 +53,9 @@ std::string ExportSounds(const std::string& dir) {
     if (std::string e = WriteWav(*item.clip.front(), folder + item.name + ".wav"); !e.empty()) {
       return "--export-sounds: " + e;
     }
+  }
+  if (!Paths::WriteText(folder + "report.md", SoundReport())) {
+    return "--export-sounds: cannot write " + folder + "report.md";
   }
   return {};
 }

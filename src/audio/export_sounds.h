@@ -1,6 +1,6 @@
 // The program's --export-sounds DIR: every synthesized clip as <clip>.wav, and for every
 // sound id of the audio manager's template its first clip as <id>.wav, so that people can
-// listen to them outside the game.
+// listen to them outside the game, and report.md: the sound report (sound_report.h).
 #pragma once
 
 #include <string>

@@ -565,21 +565,39 @@ void Room(const Buffer& send, Buffer& left, Buffer& right) {
 
 }  // namespace
 
-AudioClipPtr MakeMusic(const std::string& name) {
+const int kMusicFrames = kLoopFrames;
+
+std::vector<int16_t> SynthesizeMusic() {
   Mix mix;
-  NoteCache cache;
-  Drums(mix, MakeKit());
-  BassLine(mix, cache);
-  Chords(mix, cache);
-  Melody(mix, cache);
+  {
+    NoteCache cache;
+    Drums(mix, MakeKit());
+    BassLine(mix, cache);
+    Chords(mix, cache);
+    Melody(mix, cache);
+  }
   Echo(mix);
+  Buffer().swap(mix.echo);
   Room(mix.send, mix.left, mix.right);
+  Buffer().swap(mix.send);
   for (int i = 0; i < kLoopFrames; ++i) {
     // A little glue on the bus: soft saturation of the peaks.
     mix.left[size_t(i)] = Saturate(mix.left[size_t(i)] * kBusGain);
     mix.right[size_t(i)] = Saturate(mix.right[size_t(i)] * kBusGain);
   }
-  return MakeStereoClip(name, std::move(mix.left), std::move(mix.right), 0.89f);
+  // The pulse waves and the saturation leave a drifting offset: block it, around the loop.
+  RemoveDcLoop(mix.left);
+  RemoveDcLoop(mix.right);
+  // Entered a little before the top of bar 1 (the snare roll leads in), where both channels are
+  // near zero and the level is even, so the first start and the seam neither click nor jump.
+  const size_t entry = LoopEntry({&mix.left, &mix.right}, kLoopFrames, kBar, -1, 0.5f);
+  RotateLoop(mix.left, entry);
+  RotateLoop(mix.right, entry);
+  return StereoPcm(mix.left, mix.right, 0.89f);
+}
+
+AudioClipPtr MakeMusic(const std::string& name) {
+  return std::make_shared<AudioClip>(name, kRate, 2, SynthesizeMusic());
 }
 
 }  // namespace mb::synth

@@ -5,7 +5,12 @@
 #include <functional>
 #include <map>
 
+#include "audio/sound_cache.h"
 #include "platform/audio/synth.h"
+
+#ifndef __EMSCRIPTEN__
+#include <future>
+#endif
 
 namespace mb {
 
@@ -75,14 +80,23 @@ void AddNoiseBurst(Buffer& b, int at, float tau, float amp, Rng& rng, Biquad fil
   }
 }
 
+// Every loop ends so: its offset blocked around the circle, then entered where it is near zero
+// and as loud just after as just before, so that neither its start nor its seam clicks.
 Buffer FinishLoop(Buffer b) {
   RemoveDcLoop(b);
-  StartLoopAtZeroCrossing(b);
+  RotateLoop(b, LoopEntry({&b}, 0, b.size(), 1, 0.1f));
   return b;
 }
 
+// Every one-shot ends so: its offset blocked (a high-pass below hearing, then what is left taken
+// out under a window), and short fades so that it starts and ends on silence.
 Buffer FinishOneShot(Buffer b, float fade = 0.02f) {
+  Biquad hp;
+  hp.HighPass(20.0f);
+  for (float& v : b) v = hp.Process(v);
+  FadeIn(b, 0.0015f);
   FadeOut(b, fade);
+  RemoveDcOneShot(b);
   return b;
 }
 
@@ -407,6 +421,8 @@ Buffer GearShift() {
   return FinishOneShot(std::move(out));
 }
 
+constexpr float kCrashDrive = 1.5f;
+
 Buffer Crash() {
   const int frames = Frames(1.4);
   Buffer out(size_t(frames), 0.0f);
@@ -449,6 +465,8 @@ Buffer Crash() {
       out[size_t(i)] += scrape[size_t(i)] * env * 0.5f * (0.6f + 0.4f * grit[size_t(i)]);
     }
   }
+  // Driven a little into saturation: a crash is as loud as its hits, not its tail.
+  for (float& v : out) v = Saturate(v * kCrashDrive) / Saturate(kCrashDrive);
   return FinishOneShot(std::move(out), 0.1f);
 }
 
@@ -666,38 +684,49 @@ Buffer FailDrop() {
 struct Entry {
   const char* name;
   bool loop;
-  float peak;  // linear share of full scale
+  float peak;    // linear share of full scale
+  int frames;    // the recipe's length: clips made on demand have it before their samples
+  bool stinger;  // the music ducks under it
   Buffer (*make)();
 };
+
+constexpr int Sec(double seconds) { return int(seconds * kRate + 0.5); }
 
 // Levels: loops the bike mixes at run time sit near full scale; interface sounds are soft,
 // the coin bright, stingers full.
 const Entry kEntries[] = {
-    {"EngineIdle", true, 0.8f, EngineIdle},
-    {"EngineLow", true, 0.8f, EngineLow},
-    {"EngineHigh", true, 0.8f, EngineHigh},
-    {"Boost", true, 0.7f, Boost},
-    {"Skid", true, 0.7f, Skid},
-    {"RollStreet", true, 0.55f, RollStreet},
-    {"RollDirt", true, 0.6f, RollDirt},
-    {"RollGrass", true, 0.5f, RollGrass},
-    {"RollSand", true, 0.5f, RollSand},
-    {"Siren1", true, 0.6f, SirenWail},
-    {"Siren2", true, 0.6f, SirenYelp},
-    {"Siren3", true, 0.6f, SirenHiLo},
-    {"GearShift", false, 0.55f, GearShift},
-    {"Crash", false, 0.9f, Crash},
-    {"ButtonClick", false, 0.45f, ButtonClick},
-    {"PlayButton", false, 0.5f, PlayButton},
-    {"Coin", false, 0.7f, [] { return CoinChime(83, 88); }},   // B5 -> E6
-    {"Coin2", false, 0.7f, [] { return CoinChime(85, 90); }},  // C#6 -> F#6
-    {"HealthDown", false, 0.55f, HealthDown},
-    {"Hurt", false, 0.7f, Hurt},
-    {"LevelClear", false, 0.8f, LevelClear},
-    {"Sparkle", false, 0.45f, Sparkle},
-    {"LevelFail", false, 0.75f, LevelFail},
-    {"FailDrop", false, 0.55f, FailDrop},
+    {"EngineIdle", true, 0.8f, 3000 * 30, false, EngineIdle},
+    {"EngineLow", true, 0.8f, 2400 * 36, false, EngineLow},
+    {"EngineHigh", true, 0.8f, 2400 * 36, false, EngineHigh},
+    {"Boost", true, 0.7f, Sec(2.0), false, Boost},
+    {"Skid", true, 0.7f, Sec(2.0), false, Skid},
+    {"RollStreet", true, 0.55f, Sec(3.0), false, RollStreet},
+    {"RollDirt", true, 0.6f, Sec(3.0), false, RollDirt},
+    {"RollGrass", true, 0.5f, Sec(3.0), false, RollGrass},
+    {"RollSand", true, 0.5f, Sec(3.0), false, RollSand},
+    {"Siren1", true, 0.6f, Sec(4.0), false, SirenWail},
+    {"Siren2", true, 0.6f, Sec(2.0), false, SirenYelp},
+    {"Siren3", true, 0.6f, Sec(2.0), false, SirenHiLo},
+    {"GearShift", false, 0.55f, Sec(0.2), false, GearShift},
+    {"Crash", false, 0.89f, Sec(1.4), true, Crash},
+    {"ButtonClick", false, 0.45f, Sec(0.07), false, ButtonClick},
+    {"PlayButton", false, 0.5f, Sec(0.36), false, PlayButton},
+    {"Coin", false, 0.7f, Sec(0.7), false, [] { return CoinChime(83, 88); }},   // B5 -> E6
+    {"Coin2", false, 0.7f, Sec(0.7), false, [] { return CoinChime(85, 90); }},  // C#6 -> F#6
+    {"HealthDown", false, 0.45f, Sec(0.5), false, HealthDown},
+    {"Hurt", false, 0.7f, Sec(0.36), false, Hurt},
+    {"LevelClear", false, 0.8f, Sec(1.9), true, LevelClear},
+    {"Sparkle", false, 0.45f, Sec(1.3), true, Sparkle},
+    {"LevelFail", false, 0.56f, Sec(1.92), true, LevelFail},
+    {"FailDrop", false, 0.55f, Sec(0.8), true, FailDrop},
 };
+
+const Entry* EntryOf(const std::string& name) {
+  for (const Entry& e : kEntries) {
+    if (name == e.name) return &e;
+  }
+  return nullptr;
+}
 
 const char* const kMusicName = "Music";
 
@@ -713,30 +742,85 @@ const std::vector<std::string>& SoundBank::Names() {
   return names;
 }
 
+namespace {
+
+std::vector<int16_t> MusicFromCache() {
+  return CachedSamples(SoundCacheDir(), kMusicName, kMusicFrames, 2, SynthesizeMusic);
+}
+
+#ifndef __EMSCRIPTEN__
+std::future<std::vector<int16_t>>& MusicPrefetch() {
+  static std::future<std::vector<int16_t>> prefetch;
+  return prefetch;
+}
+#endif
+
+}  // namespace
+
+std::vector<int16_t> synth::MusicSamples() {
+#ifndef __EMSCRIPTEN__
+  if (MusicPrefetch().valid()) return MusicPrefetch().get();
+#endif
+  return MusicFromCache();
+}
+
+void SoundBank::PrefetchMusic() {
+#ifndef __EMSCRIPTEN__
+  if (!MusicPrefetch().valid()) MusicPrefetch() = std::async(std::launch::async, MusicFromCache);
+#endif
+}
+
 bool SoundBank::IsLoop(const std::string& name) {
   if (name == kMusicName) return true;
-  for (const Entry& e : kEntries) {
-    if (name == e.name) return e.loop;
-  }
-  return false;
+  const Entry* e = EntryOf(name);
+  return e && e->loop;
+}
+
+bool SoundBank::IsStinger(const std::string& name) {
+  const Entry* e = EntryOf(name);
+  return e && e->stinger;
+}
+
+int SoundBank::Frames(const std::string& name) {
+  if (name == kMusicName) return kMusicFrames;
+  const Entry* e = EntryOf(name);
+  return e ? e->frames : 0;
 }
 
 AudioClipPtr SoundBank::Make(const std::string& name) {
-  if (name == kMusicName) return MakeMusic(name);
-  for (const Entry& e : kEntries) {
-    if (name == e.name) return MakeClip(name, e.make(), e.peak);
+  AudioClipPtr clip;
+  if (name == kMusicName) {
+    clip = MakeMusic(name);
+  } else if (const Entry* e = EntryOf(name)) {
+    clip = MakeClip(name, e->make(), e->peak);
   }
-  return nullptr;
+  if (clip) clip->ducks = IsStinger(name);
+  return clip;
+}
+
+AudioClipPtr SoundBank::MakeOnDemand(const std::string& name) {
+  const int frames = Frames(name);
+  if (frames == 0) return nullptr;
+  const bool music = name == kMusicName;
+  auto clip = std::make_shared<AudioClip>(name, kRate, music ? 2 : 1, frames, [name] {
+    if (name == kMusicName) return synth::MusicSamples();
+    AudioClipPtr made = Make(name);
+    return made ? std::vector<int16_t>(made->pcm()) : std::vector<int16_t>();
+  });
+  clip->ducks = IsStinger(name);
+  return clip;
 }
 
 void SoundBank::RegisterClips() {
   for (const std::string& n : Names()) {
-    AudioClip::RegisterMaker(n, [n] { return Make(n); });
+    AudioClip::RegisterMaker(n, [n] { return MakeOnDemand(n); });
   }
 }
 
 void SoundBank::LoadAll() {
-  for (const std::string& n : Names()) AudioClip::Find(n);
+  for (const std::string& n : Names()) {
+    if (AudioClipPtr clip = AudioClip::Find(n)) clip->pcm();
+  }
 }
 
 }  // namespace mb

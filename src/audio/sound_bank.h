@@ -15,6 +15,7 @@
 // and hold whole periods of their tones, so they repeat without a seam at any pitch.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,21 +26,36 @@ namespace mb {
 class SoundBank {
  public:
   static const std::vector<std::string>& Names();
-  // A new clip for a built-in name, or null for any other name. Use AudioClip::Find, which
-  // caches; this makes the samples every time.
+  // A new clip for a built-in name with its samples synthesized now, or null for any other
+  // name (the report, the export and tests measure these).
   static AudioClipPtr Make(const std::string& name);
-  // Makes every name findable through AudioClip::Find (the program calls it at start-up,
-  // before scene files name clips).
+  // The clip for a built-in name as the game uses it: its length at once, its samples made
+  // when first played on a device or read (the music from the cache when it holds this
+  // recipe's), let go once the device holds them.
+  static AudioClipPtr MakeOnDemand(const std::string& name);
+  // Makes every name findable through AudioClip::Find as MakeOnDemand gives it (the program
+  // calls it at start-up, before scene files name clips).
   static void RegisterClips();
-  // Makes every built-in clip now, so that no frame later pays for it.
+  // Starts making the music's samples on a worker thread (desktop; the browser has none), for
+  // the first play to take them. Call once, after RegisterClips.
+  static void PrefetchMusic();
+  // Makes the samples of every built-in clip now, so that no frame later pays for them.
   static void LoadAll();
   // Whether the clip is meant to loop.
   static bool IsLoop(const std::string& name);
+  // Whether the music ducks while it sounds (the level clear, fail and crash stingers).
+  static bool IsStinger(const std::string& name);
+  // The clip's length in sample frames, known without making it; 0 for an unknown name.
+  static int Frames(const std::string& name);
 };
 
 namespace synth {
-// The music track (music.cpp).
+// The music track (music.cpp): its length in frames, a clip of it synthesized now, and its
+// samples from the cache of the recipe (sound_cache.cpp), synthesized and cached on a miss.
+extern const int kMusicFrames;
+std::vector<int16_t> SynthesizeMusic();
 AudioClipPtr MakeMusic(const std::string& name);
+std::vector<int16_t> MusicSamples();
 }  // namespace synth
 
 }  // namespace mb

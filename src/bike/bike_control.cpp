@@ -7,6 +7,7 @@
 #include "bike/handling.h"
 #include "bike/wheel_contact.h"
 #include "bike/wheel_skidmarks.h"
+#include "platform/audio/audio_mixer_group.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/debug_draw.h"
 #include "platform/core/log.h"
@@ -591,6 +592,7 @@ void BikeControl::GroundEffects(int index, const Collider* touched, float sidewa
     fx->setName("WheelParticle");
     AudioSource* src = fx->AddComponent<AudioSource>();
     src->setLoop(true);
+    src->setOutputAudioMixerGroup(AudioMixerGroup::Find("Vehicle"));
     slot = fx;
   }
   GameObject* fx = slot.get();

@@ -2,10 +2,14 @@
 #include "audio/sound_bank.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
+
+#include "audio/sound_cache.h"
+#include "platform/core/paths.h"
 
 namespace mb {
 namespace {
@@ -13,7 +17,11 @@ namespace {
 // Every test here finds the sound set by name, as scene files do.
 class SoundSet : public ::testing::Environment {
  public:
-  void SetUp() override { SoundBank::RegisterClips(); }
+  void SetUp() override {
+    // The music reads and writes its cache: a folder of the test run, not the user's.
+    setenv("XDG_CACHE_HOME", (testing::TempDir() + "mb_sound_bank_cache").c_str(), 1);
+    SoundBank::RegisterClips();
+  }
 };
 ::testing::Environment* const kSoundSet = ::testing::AddGlobalTestEnvironment(new SoundSet);
 
@@ -108,6 +116,58 @@ TEST(SoundBankTest, EngineLayersStayBandLimitedForPitchThree) {
     // (2 sin(pi * 7350 / 44100))^2 = 0.25: a signal wholly below 7.35 kHz stays under that.
     EXPECT_LT(diffEnergy / energy, 0.1) << name;
   }
+}
+
+// Runs that nobody hears never make the samples, so the lengths the game sees must be the
+// recipes' own without making them.
+TEST(SoundBankTest, ClipsMadeOnDemandHaveTheirRecipesLengthBeforeTheirSamples) {
+  for (const std::string& n : SoundBank::Names()) {
+    AudioClipPtr onDemand = SoundBank::MakeOnDemand(n);
+    ASSERT_NE(onDemand, nullptr) << n;
+    EXPECT_FALSE(onDemand->samplesLoaded()) << n;
+    const AudioClipPtr& made = *std::find_if(AllClips().begin(), AllClips().end(),
+                                             [&](const AudioClipPtr& c) { return c->name() == n; });
+    EXPECT_EQ(onDemand->samples(), made->samples()) << n;
+    EXPECT_EQ(onDemand->channels(), made->channels()) << n;
+    EXPECT_EQ(onDemand->ducks, SoundBank::IsStinger(n)) << n;
+  }
+  // The stingers the music ducks under.
+  for (const char* n : {"LevelClear", "LevelFail", "Crash"}) EXPECT_TRUE(SoundBank::IsStinger(n));
+  for (const char* n : {"Coin", "EngineHigh", "Music"}) EXPECT_FALSE(SoundBank::IsStinger(n));
+  // Made on demand, a clip's samples are the recipe's.
+  AudioClipPtr coin = SoundBank::MakeOnDemand("Coin");
+  EXPECT_EQ(coin->pcm(), AudioClip::Find("Coin")->pcm());
+}
+
+TEST(SoundCacheTest, KeepsSamplesOfThisRecipeAndRemakesAnythingElse) {
+  const std::string dir = testing::TempDir() + "mb_sound_cache_" + std::to_string(::getpid());
+  int made = 0;
+  auto make = [&made] {
+    ++made;
+    std::vector<int16_t> v(200);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = int16_t(i * 7);
+    return v;
+  };
+  const std::vector<int16_t> first = CachedSamples(dir, "Tune", 100, 2, make);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(CachedSamples(dir, "Tune", 100, 2, make), first);
+  EXPECT_EQ(made, 1);  // read back
+  // Another length, or a damaged file, is made again.
+  EXPECT_EQ(CachedSamples(dir, "Tune", 50, 2, make).size(), 100u);
+  EXPECT_EQ(made, 2);
+  std::string bytes = *Paths::ReadText(dir + "/Tune.pcm");
+  bytes[bytes.size() - 3] ^= 0x55;
+  ASSERT_TRUE(Paths::WriteText(dir + "/Tune.pcm", bytes));
+  EXPECT_EQ(CachedSamples(dir, "Tune", 50, 2, make).size(), 100u);
+  EXPECT_EQ(made, 3);
+  ASSERT_TRUE(Paths::WriteText(dir + "/Tune.pcm", bytes.substr(0, 40)));
+  CachedSamples(dir, "Tune", 50, 2, make);
+  EXPECT_EQ(made, 4);
+  // No folder: no cache.
+  CachedSamples("", "Tune", 50, 2, make);
+  CachedSamples("", "Tune", 50, 2, make);
+  EXPECT_EQ(made, 6);
+  EXPECT_EQ(std::string(SoundRecipeKey()).size(), 64u);
 }
 
 TEST(SoundBankTest, MusicIsAStereoLoopOfAMinuteOrMore) {

@@ -25,11 +25,20 @@ struct State {
   int drawW = 0, drawH = 0;
   int pointW = 0, pointH = 0;
   std::map<SDL_JoystickID, SDL_GameController*> pads;
+  std::function<void(bool)> onVisibility;
+  bool visible = true;
 };
 
 State& S() {
   static State s;
   return s;
+}
+
+void SetVisible(bool visible) {
+  State& s = S();
+  if (visible == s.visible) return;
+  s.visible = visible;
+  if (s.onVisibility) s.onVisibility(visible);
 }
 
 void RefreshSize() {
@@ -217,6 +226,13 @@ void HandleEvent(const SDL_Event& e) {
         RefreshSize();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         Input::ReleaseAll();  // keys released while away would otherwise stay held
+      } else if (e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                 e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        SetVisible(false);
+      } else if (e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                 e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                 e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        SetVisible(true);
       } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         Application::Quit();
       }
@@ -227,6 +243,10 @@ void HandleEvent(const SDL_Event& e) {
 }
 
 }  // namespace
+
+void Window::SetVisibilityHandler(std::function<void(bool visible)> handler) {
+  S().onVisibility = std::move(handler);
+}
 
 bool Window::Open(const WindowOptions& o, std::string& error) {
   State& s = S();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ class Window {
   static bool ReadPixel(int x, int y, uint8_t rgba[4]);
   // Writes the current frame as PNG (after drawing, before Swap).
   [[nodiscard]] static bool SaveScreenshot(const std::string& path, std::string& error);
+
+  // Called with false when the window is hidden or minimized (the browser: the page is hidden)
+  // and with true when it shows again; the program pauses the sound with it.
+  static void SetVisibilityHandler(std::function<void(bool visible)> handler);
 };
 
 }  // namespace mb

@@ -1,5 +1,6 @@
 #include "platform/audio/audio_clip.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/audio/audio_system.h"
@@ -30,6 +31,30 @@ AudioClip::AudioClip(std::string name, int frequencyHz, int channels, std::vecto
       frames_(int(pcm.size() / size_t(channels == 2 ? 2 : 1))),
       pcm_(std::move(pcm)) {
   pcm_.resize(size_t(frames_) * size_t(channels_));
+}
+
+AudioClip::AudioClip(std::string name, int frequencyHz, int channels, int frames,
+                     std::function<std::vector<int16_t>()> make)
+    : name_(std::move(name)),
+      frequency_(frequencyHz),
+      channels_(channels == 2 ? 2 : 1),
+      frames_(std::max(frames, 0)),
+      loaded_(false),
+      make_(std::move(make)) {}
+
+const std::vector<int16_t>& AudioClip::pcm() const {
+  if (!loaded_) {
+    pcm_ = make_ ? make_() : std::vector<int16_t>();
+    pcm_.resize(size_t(frames_) * size_t(channels_));
+    loaded_ = true;
+  }
+  return pcm_;
+}
+
+void AudioClip::ReleaseSamples() {
+  if (!make_ || !loaded_) return;
+  std::vector<int16_t>().swap(pcm_);
+  loaded_ = false;
 }
 
 AudioClip::~AudioClip() {

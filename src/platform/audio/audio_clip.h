@@ -20,6 +20,12 @@ class AudioClip {
  public:
   // `pcm` holds frames * channels samples, interleaved. Channels is 1 or 2.
   AudioClip(std::string name, int frequencyHz, int channels, std::vector<int16_t> pcm);
+  // A clip of known length whose samples are made by `make` when first needed (played on a
+  // device, or pcm() read), and let go again once the device holds them: a run that nobody
+  // hears never makes them. `make` must give frames * channels samples (shorter is padded with
+  // silence, longer cut), the same every time.
+  AudioClip(std::string name, int frequencyHz, int channels, int frames,
+            std::function<std::vector<int16_t>()> make);
   ~AudioClip();
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
@@ -31,7 +37,12 @@ class AudioClip {
   float length() const {
     return frequency_ > 0 ? float(frames_) / float(frequency_) : 0.0f;
   }  // seconds
-  const std::vector<int16_t>& pcm() const { return pcm_; }
+  // The samples (made now for a clip made on demand).
+  const std::vector<int16_t>& pcm() const;
+  // Whether the samples are in memory now.
+  bool samplesLoaded() const { return loaded_; }
+  // A clip made on demand lets its samples go (the device has them); others keep theirs.
+  void ReleaseSamples();
 
   // The clip named `name`, or null. A name with a maker is made on its first request.
   static std::shared_ptr<AudioClip> Find(const std::string& name);
@@ -44,6 +55,9 @@ class AudioClip {
   static void RegisterMaker(const std::string& name,
                             std::function<std::shared_ptr<AudioClip>()> make);
 
+  // While it sounds, mixer groups that duck (AudioMixerGroup::setDucking) go down: stingers.
+  bool ducks = false;
+
   // Audio system use: the output buffer of this clip for the current device.
   uint32_t deviceBuffer = 0;
   uint32_t deviceGeneration = 0;
@@ -53,7 +67,9 @@ class AudioClip {
   int frequency_;
   int channels_;
   int frames_;
-  std::vector<int16_t> pcm_;
+  mutable std::vector<int16_t> pcm_;
+  mutable bool loaded_ = true;
+  std::function<std::vector<int16_t>()> make_;
 };
 
 using AudioClipPtr = std::shared_ptr<AudioClip>;

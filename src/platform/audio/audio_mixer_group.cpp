@@ -1,6 +1,7 @@
 #include "platform/audio/audio_mixer_group.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/audio/audio_system.h"
@@ -26,7 +27,24 @@ void AudioMixerGroup::setVolume(float linear) {
 
 float AudioMixerGroup::effectiveVolume() const {
   const AudioMixerGroup& master = Master();
-  return this == &master ? volume_ : volume_ * master.volume_;
+  return this == &master ? volume_ * duck_ : volume_ * duck_ * master.volume_ * master.duck_;
+}
+
+void AudioMixerGroup::setDucking(float duckedVolume, float easeSeconds) {
+  duckedDb_ = duckedVolume >= 1 ? 0.0f : 20.0f * std::log10(std::max(duckedVolume, 1e-4f));
+  easeSeconds_ = std::max(easeSeconds, 1e-3f);
+  if (duckedDb_ == 0) {
+    duckDb_ = 0;
+    duck_ = 1;
+  }
+}
+
+void AudioMixerGroup::StepDuck(bool ducking, float seconds) {
+  if (duckedDb_ == 0 && duckDb_ == 0) return;
+  const float target = ducking ? duckedDb_ : 0.0f;
+  const float step = -duckedDb_ / easeSeconds_ * std::max(seconds, 0.0f);
+  duckDb_ = duckDb_ > target ? std::max(target, duckDb_ - step) : std::min(target, duckDb_ + step);
+  duck_ = std::pow(10.0f, duckDb_ / 20.0f);
 }
 
 AudioMixerGroup* AudioMixerGroup::Find(const std::string& name) {

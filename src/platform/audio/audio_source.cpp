@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "platform/audio/audio_system.h"
-#include "platform/loop/time.h"
 #include "platform/scene/game_object.h"
 
 namespace mb {
@@ -15,7 +14,8 @@ namespace {
 constexpr float kMaxPitch = 16;             // OpenAL Soft resamples up to far more; keep it sane
 constexpr float kPanBlendThreshold = 0.5f;  // spatialBlend from which sounds pan by direction
 
-double Now() { return double(Time::unscaledTime()); }
+// The audio clock: unscaled time that stands still while the output is paused.
+double Now() { return AudioSystem::Get().clock(); }
 
 bool VoicePlaying(uint32_t voice) {
   ALint state = AL_STOPPED;
@@ -135,6 +135,8 @@ bool AudioSource::EnsureVoice() {
   AudioSystem& system = AudioSystem::Get();
   if (voice_ != 0 && voiceGeneration_ == system.generation()) return true;
   voice_ = 0;
+  ownSent_ = Sent{};
+  ownHeld_ = false;
   if (!system.EnsureOutput()) return false;
   voice_ = system.AcquireVoice();
   voiceGeneration_ = system.generation();
@@ -145,6 +147,7 @@ void AudioSource::StopVoice() {
   if (voice_ == 0 || voiceGeneration_ != AudioSystem::Get().generation()) return;
   alSourceStop(voice_);
   alSourcei(voice_, AL_BUFFER, 0);  // the clip may go away now
+  ownHeld_ = false;
 }
 
 void AudioSource::Play() {
@@ -156,8 +159,14 @@ void AudioSource::Play() {
   const uint32_t buffer = AudioSystem::Get().BufferFor(*clip_);
   alSourceStop(voice_);  // a playing source restarts from the beginning
   alSourcei(voice_, AL_BUFFER, ALint(buffer));
-  ApplyVoice(voice_, 1, true);
-  if (buffer != 0) alSourcePlay(voice_);
+  ApplyVoice(voice_, 1, true, ownSent_);
+  ownHeld_ = false;
+  if (buffer == 0) return;
+  if (AudioSystem::Get().outputHeld()) {
+    ownHeld_ = true;  // starts when the output resumes
+  } else {
+    alSourcePlay(voice_);
+  }
 }
 
 void AudioSource::Stop() {
@@ -172,6 +181,7 @@ void AudioSource::Pause() {
   if (!isPlaying()) return;
   pausedAt_ = time();
   paused_ = true;
+  ownHeld_ = false;
   if (voice_ != 0 && voiceGeneration_ == AudioSystem::Get().generation()) alSourcePause(voice_);
 }
 
@@ -179,7 +189,12 @@ void AudioSource::UnPause() {
   if (!playing_ || !paused_) return;
   paused_ = false;
   if (pitch_ > 0) playStart_ = Now() - double(pausedAt_) / double(pitch_);
-  if (voice_ != 0 && voiceGeneration_ == AudioSystem::Get().generation()) alSourcePlay(voice_);
+  if (voice_ == 0 || voiceGeneration_ != AudioSystem::Get().generation()) return;
+  if (AudioSystem::Get().outputHeld()) {
+    ownHeld_ = true;
+  } else {
+    alSourcePlay(voice_);
+  }
 }
 
 void AudioSource::PlayOneShot(const AudioClipPtr& clip, float volumeScale) {
@@ -195,8 +210,12 @@ void AudioSource::PlayOneShot(const AudioClipPtr& clip, float volumeScale) {
     shot.voice = buffer != 0 ? system.AcquireVoice() : 0;
     if (shot.voice != 0) {
       alSourcei(shot.voice, AL_BUFFER, ALint(buffer));
-      ApplyVoice(shot.voice, shot.volumeScale, false);
-      alSourcePlay(shot.voice);
+      ApplyVoice(shot.voice, shot.volumeScale, false, shot.sent);
+      if (system.outputHeld()) {
+        shot.held = true;  // starts when the output resumes
+      } else {
+        alSourcePlay(shot.voice);
+      }
     }
   }
   oneShots_.push_back(std::move(shot));
@@ -205,6 +224,7 @@ void AudioSource::PlayOneShot(const AudioClipPtr& clip, float volumeScale) {
 bool AudioSource::isPlaying() const {
   if (!playing_ || paused_ || !clip_) return false;
   if (voice_ != 0 && voiceGeneration_ == AudioSystem::Get().generation()) {
+    if (ownHeld_) return true;  // paused with the whole output, not by the game
     ALint state = AL_STOPPED;
     alGetSourcei(voice_, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
@@ -231,7 +251,7 @@ int AudioSource::oneShotCount() const {
   const bool live = AudioSystem::Get().hasOutput();
   int count = 0;
   for (const OneShot& s : oneShots_) {
-    if ((s.voice != 0 && live) ? VoicePlaying(s.voice) : Now() < s.endTime) ++count;
+    if ((s.voice != 0 && live) ? (s.held || VoicePlaying(s.voice)) : Now() < s.endTime) ++count;
   }
   return count;
 }
@@ -256,12 +276,14 @@ float AudioSource::OutputGain(float scale) const {
   return std::max(gain, 0.0f);
 }
 
-void AudioSource::ApplyVoice(uint32_t voice, float scale, bool ownClip) const {
+void AudioSource::ApplyVoice(uint32_t voice, float scale, bool ownClip, Sent& sent) const {
   if (voice == 0) return;
-  alSourcef(voice, AL_GAIN, OutputGain(scale));
-  alSourcef(voice, AL_PITCH, std::max(pitch_, 1e-4f));
-  alSourcei(voice, AL_LOOPING, ownClip && loop_ ? AL_TRUE : AL_FALSE);
-  alSourcei(voice, AL_SOURCE_RELATIVE, AL_TRUE);
+  const float gain = OutputGain(scale);
+  if (gain != sent.gain) alSourcef(voice, AL_GAIN, sent.gain = gain);
+  const float pitch = std::max(pitch_, 1e-4f);
+  if (pitch != sent.pitch) alSourcef(voice, AL_PITCH, sent.pitch = pitch);
+  const int loop = ownClip && loop_ ? 1 : 0;
+  if (loop != sent.loop) alSourcei(voice, AL_LOOPING, (sent.loop = loop) ? AL_TRUE : AL_FALSE);
   Vector3 direction(0);
   if (spatialBlend_ >= kPanBlendThreshold) {
     const AudioSystem& system = AudioSystem::Get();
@@ -270,8 +292,11 @@ void AudioSource::ApplyVoice(uint32_t voice, float scale, bool ownClip) const {
     const float distance = glm::length(offset);
     if (distance > 1e-4f) direction = offset / distance;
   }
-  // Our axes are left-handed with z forward; OpenAL looks down -z.
-  alSource3f(voice, AL_POSITION, direction.x, direction.y, -direction.z);
+  if (direction != sent.direction) {
+    sent.direction = direction;
+    // Our axes are left-handed with z forward; OpenAL looks down -z.
+    alSource3f(voice, AL_POSITION, direction.x, direction.y, -direction.z);
+  }
 }
 
 void AudioSource::ReapOneShots() {
@@ -279,7 +304,7 @@ void AudioSource::ReapOneShots() {
   const bool live = system.hasOutput();
   const double now = Now();
   auto finished = [&](OneShot& s) {
-    const bool over = (s.voice != 0 && live) ? !VoicePlaying(s.voice) : now >= s.endTime;
+    const bool over = (s.voice != 0 && live) ? !s.held && !VoicePlaying(s.voice) : now >= s.endTime;
     if (over && s.voice != 0) system.ReleaseVoice(s.voice);
     return over;
   };
@@ -290,8 +315,43 @@ void AudioSource::SyncOutput() {
   if (!registered_) return;
   ReapOneShots();
   const uint32_t generation = AudioSystem::Get().generation();
-  if (voice_ != 0 && voiceGeneration_ == generation) ApplyVoice(voice_, 1, true);
-  for (const OneShot& s : oneShots_) ApplyVoice(s.voice, s.volumeScale, false);
+  if (voice_ != 0 && voiceGeneration_ == generation) ApplyVoice(voice_, 1, true, ownSent_);
+  for (OneShot& s : oneShots_) ApplyVoice(s.voice, s.volumeScale, false, s.sent);
+}
+
+void AudioSource::HoldOutput(bool hold) {
+  AudioSystem& system = AudioSystem::Get();
+  if (!registered_ || !system.hasOutput()) return;
+  const bool own = voice_ != 0 && voiceGeneration_ == system.generation();
+  if (hold) {
+    if (own && !ownHeld_ && playing_ && !paused_ && VoicePlaying(voice_)) {
+      alSourcePause(voice_);
+      ownHeld_ = true;
+    }
+    for (OneShot& s : oneShots_) {
+      if (s.voice != 0 && !s.held && VoicePlaying(s.voice)) {
+        alSourcePause(s.voice);
+        s.held = true;
+      }
+    }
+    return;
+  }
+  if (own && ownHeld_) alSourcePlay(voice_);
+  ownHeld_ = false;
+  for (OneShot& s : oneShots_) {
+    if (s.voice != 0 && s.held) alSourcePlay(s.voice);
+    s.held = false;
+  }
+}
+
+bool AudioSource::soundsDucking() const {
+  if (clip_ && clip_->ducks && isPlaying()) return true;
+  const bool live = AudioSystem::Get().hasOutput();
+  for (const OneShot& s : oneShots_) {
+    if (!s.clip || !s.clip->ducks) continue;
+    if ((s.voice != 0 && live) ? (s.held || VoicePlaying(s.voice)) : Now() < s.endTime) return true;
+  }
+  return false;
 }
 
 void AudioSource::ReleaseVoices() {
@@ -301,7 +361,9 @@ void AudioSource::ReleaseVoices() {
   for (OneShot& s : oneShots_) {
     if (s.voice != 0) system.ReleaseVoice(s.voice);
     s.voice = 0;
+    s.held = false;
   }
+  ownHeld_ = false;
 }
 
 }  // namespace mb

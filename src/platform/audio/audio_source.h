@@ -23,6 +23,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer_group.h"
+#include "platform/core/math.h"
 #include "platform/scene/component.h"
 
 namespace mb {
@@ -74,19 +75,36 @@ class AudioSource : public Component {
   void OnDestroy() override;
 
   // Audio system use.
-  void SyncOutput();     // pushes gains, pitch and position to the device; reaps finished one-shots
+  // Sends the device what changed of gains, pitch, loop flag and direction; reaps finished
+  // one-shots.
+  void SyncOutput();
   void ReleaseVoices();  // the device is closing
+  // The whole output stands paused (a full-screen ad, a hidden window): voices that sound
+  // pause where they are and go on from there when it resumes; sounds started meanwhile wait
+  // for it. The source's own state (isPlaying, time) is as if nothing had paused.
+  void HoldOutput(bool hold);
+  // Whether a clip that ducks other groups (AudioClip::ducks) sounds on this source.
+  bool soundsDucking() const;
 
  private:
+  // What a voice was last sent, so that a sync sends only what changed.
+  struct Sent {
+    float gain = -1;
+    float pitch = -1;
+    int loop = -1;
+    Vector3 direction{2};  // no direction is 2 long: the first sync always sends one
+  };
   struct OneShot {
     uint32_t voice = 0;
     AudioClipPtr clip;
     float volumeScale = 1;
-    double endTime = 0;  // unscaled seconds, for runs without a device
+    double endTime = 0;  // audio clock seconds, for runs without a device
+    Sent sent;
+    bool held = false;  // paused by HoldOutput, to go on when it ends
   };
   bool EnsureVoice();
   float OutputGain(float scale) const;
-  void ApplyVoice(uint32_t voice, float scale, bool ownClip) const;
+  void ApplyVoice(uint32_t voice, float scale, bool ownClip, Sent& sent) const;
   void StopVoice();
   void ReapOneShots();
 
@@ -111,6 +129,8 @@ class AudioSource : public Component {
   float pausedAt_ = 0;    // seconds into the clip when paused (silent runs)
   std::vector<OneShot> oneShots_;
   bool registered_ = false;
+  Sent ownSent_;
+  bool ownHeld_ = false;  // the own voice paused by HoldOutput (or started while held)
 };
 
 }  // namespace mb

@@ -8,8 +8,10 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/audio/audio_mixer_group.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
+#include "platform/loop/time.h"
 #include "platform/scene/game_object.h"
 
 namespace mb {
@@ -154,6 +156,12 @@ void AudioSystem::Close() {
   voicesInUse_ = 0;
 }
 
+void AudioSystem::RunSilent() {
+  Close();
+  triedDefault_ = true;
+  Log::Info("audio: nobody listens (no window); the game runs silent");
+}
+
 uint32_t AudioSystem::AcquireVoice() {
   if (!device_) return 0;
   ALuint voice = 0;
@@ -164,6 +172,8 @@ uint32_t AudioSystem::AcquireVoice() {
     alGetError();
     alGenSources(1, &voice);
     if (alGetError() != AL_NO_ERROR) voice = 0;
+    // Every voice plays relative to the listener: sources send only a direction.
+    if (voice != 0) alSourcei(voice, AL_SOURCE_RELATIVE, AL_TRUE);
   }
   if (voice == 0) {
     if (!warnedNoVoices_) Log::Warn("audio: all voices busy; further sounds are dropped");
@@ -201,6 +211,8 @@ uint32_t AudioSystem::BufferFor(AudioClip& clip) {
   device_->buffers.push_back(buffer);
   clip.deviceBuffer = buffer;
   clip.deviceGeneration = generation_;
+  // OpenAL keeps its own copy: a clip that can make its samples again lets them go.
+  clip.ReleaseSamples();
   return buffer;
 }
 
@@ -254,7 +266,49 @@ void AudioSystem::SyncSources() {
   for (AudioSource* s : sources) s->SyncOutput();
 }
 
+double AudioSystem::clock() const {
+  const double now = double(Time::unscaledTime());
+  return now - heldTotal_ - (held_ ? now - heldSince_ : 0.0);
+}
+
+void AudioSystem::SetHidden(bool hidden) {
+  hidden_ = hidden;
+  ApplyHold();
+}
+
+void AudioSystem::ApplyHold() {
+  const bool hold = hidden_ || Time::appPaused();
+  if (hold == held_) return;
+  const double now = double(Time::unscaledTime());
+  if (hold) {
+    heldSince_ = now;
+  } else {
+    heldTotal_ += now - heldSince_;
+  }
+  held_ = hold;
+  std::vector<AudioSource*> sources = sources_;
+  for (AudioSource* s : sources) s->HoldOutput(hold);
+}
+
+void AudioSystem::StepDucking(float seconds) {
+  bool ducking = false;
+  for (AudioSource* s : sources_) {
+    if (s->soundsDucking()) {
+      ducking = true;
+      break;
+    }
+  }
+  for (const std::string& name : AudioMixerGroup::Names()) {
+    if (AudioMixerGroup* g = AudioMixerGroup::Find(name)) g->StepDuck(ducking, seconds);
+  }
+}
+
 void AudioSystem::Render() {
+  ApplyHold();
+  const double now = double(Time::unscaledTime());
+  const float seconds = lastRender_ < 0 ? 0.0f : float(now - lastRender_);
+  lastRender_ = now;
+  if (!held_) StepDucking(seconds);
   UpdateListener();
   SyncSources();
 }

@@ -37,6 +37,9 @@ class AudioSystem final : public EngineSystem {
   std::vector<float> RenderFrames(int frames);
   // Closes the device; sources keep their state and play silently until one opens again.
   void Close();
+  // Runs without a device for the rest of the process (headless and offscreen runs: nobody
+  // listens), saying so in one log line. Clips that are made on demand are then never made.
+  void RunSilent();
 
   bool hasOutput() const;
   bool isLoopback() const;
@@ -47,7 +50,15 @@ class AudioSystem final : public EngineSystem {
   Quaternion listenerRotation() const { return listenerRotation_; }
   void UpdateListener();
 
-  // Engine hook: per-frame sync of sources.
+  // The whole output pauses while a full-screen ad is up (Time::appPaused) and while the window
+  // or page is hidden, and goes on where it was when both are over: every voice pauses, sounds
+  // started meanwhile wait, and the audio clock (silent runs' playback) stands still.
+  void SetHidden(bool hidden);
+  bool outputHeld() const { return held_; }
+  // Seconds of unscaled time that the output has not stood paused.
+  double clock() const;
+
+  // Engine hook: per-frame sync of sources, the pause, and groups ducking under stingers.
   void Render() override;
   // Pushes every source's gains, pitch and position to the device now.
   void SyncSources();
@@ -71,6 +82,8 @@ class AudioSystem final : public EngineSystem {
   ~AudioSystem() override;
   struct Device;
   bool Install(Device* device, const std::string& label);
+  void ApplyHold();
+  void StepDucking(float seconds);
 
   Device* device_ = nullptr;
   bool triedDefault_ = false;
@@ -82,6 +95,11 @@ class AudioSystem final : public EngineSystem {
   bool warnedNoVoices_ = false;
   Vector3 listenerPosition_{0};
   Quaternion listenerRotation_{1, 0, 0, 0};
+  bool hidden_ = false;
+  bool held_ = false;
+  double heldSince_ = 0;    // unscaled seconds
+  double heldTotal_ = 0;    // unscaled seconds the output stood paused before the current pause
+  double lastRender_ = -1;  // unscaled seconds of the last Render
 };
 
 // Registers the audio component types (scene files can name them) and the audio system's

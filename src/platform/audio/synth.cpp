@@ -166,6 +166,58 @@ void StartLoopAtZeroCrossing(Buffer& loop) {
   std::rotate(loop.begin(), loop.begin() + long(start), loop.end());
 }
 
+size_t LoopEntry(const std::vector<const Buffer*>& channels, size_t first, size_t count, int stride,
+                 float goodEnoughDb) {
+  if (channels.empty() || channels.front()->size() < 8) return 0;
+  const size_t n = channels.front()->size();
+  const size_t window = std::min<size_t>(size_t(Frames(0.05)), n / 4);
+  std::vector<float> medianStep;
+  for (const Buffer* b : channels) {
+    std::vector<float> steps;
+    for (size_t i = 1; i < n; i += 7) steps.push_back(std::fabs((*b)[i] - (*b)[i - 1]));
+    std::nth_element(steps.begin(), steps.begin() + long(steps.size() / 2), steps.end());
+    medianStep.push_back(steps[steps.size() / 2]);
+  }
+  auto energy = [&](const Buffer& b, size_t from) {
+    double sum = 0;
+    for (size_t k = 0; k < window; ++k) {
+      const double v = b[(from + k) % n];
+      sum += v * v;
+    }
+    return sum;
+  };
+  size_t best = first % n;
+  float bestJump = 1e9f;
+  for (size_t k = 0; k < count; ++k) {
+    const long long raw = (long long)(first) + (long long)(k)*stride;
+    const size_t at = size_t(((raw % (long long)n) + (long long)n) % (long long)n);
+    const size_t prev = (at + n - 1) % n;
+    bool ok = true;
+    for (size_t c = 0; c < channels.size() && ok; ++c) {
+      const Buffer& b = *channels[c];
+      const float nearZero = std::max(0.004f, medianStep[c]);
+      ok = std::fabs(b[at]) <= nearZero && std::fabs(b[at] - b[prev]) <= 2 * medianStep[c];
+    }
+    if (!ok) continue;
+    // Only the few points that pass the above pay for the level windows.
+    float jump = 0;
+    for (const Buffer* b : channels) {
+      const double before = energy(*b, (at + n - window) % n), after = energy(*b, at);
+      if (before > 0 && after > 0) {
+        jump = std::max(jump, float(std::fabs(10.0 * std::log10(after / before))));
+      }
+    }
+    if (jump < goodEnoughDb) return at;
+    if (jump < bestJump) bestJump = jump, best = at;
+  }
+  return best;
+}
+
+void RotateLoop(Buffer& loop, size_t entry) {
+  if (loop.empty()) return;
+  std::rotate(loop.begin(), loop.begin() + long(entry % loop.size()), loop.end());
+}
+
 void RemoveDcLoop(Buffer& loop) {
   if (loop.empty()) return;
   double sum = 0;
@@ -183,6 +235,24 @@ void FadeOut(Buffer& b, float seconds) {
   for (int i = 0; i < n; ++i) {
     const float g = float(i) / float(std::max(n, 1));
     b[b.size() - 1 - size_t(i)] *= g;
+  }
+}
+
+void FadeIn(Buffer& b, float seconds) {
+  const int n = std::min<int>(int(b.size()), Frames(seconds));
+  for (int i = 0; i < n; ++i) b[size_t(i)] *= float(i) / float(std::max(n, 1));
+}
+
+void RemoveDcOneShot(Buffer& b) {
+  const size_t n = b.size();
+  if (n < 3) return;
+  double sum = 0;
+  for (float v : b) sum += v;
+  // The window's mean is 1/2: subtract twice the signal's mean under it.
+  const double mean = sum / double(n);
+  for (size_t i = 0; i < n; ++i) {
+    const double w = 0.5 - 0.5 * std::cos(2.0 * 3.14159265358979 * double(i) / double(n - 1));
+    b[i] -= float(2.0 * mean * w);
   }
 }
 
@@ -206,7 +276,7 @@ AudioClipPtr MakeClip(const std::string& name, Buffer mono, float peak) {
   return std::make_shared<AudioClip>(name, kRate, 1, std::move(pcm));
 }
 
-AudioClipPtr MakeStereoClip(const std::string& name, Buffer left, Buffer right, float peak) {
+std::vector<int16_t> StereoPcm(const Buffer& left, const Buffer& right, float peak) {
   const float p = std::max(PeakOf(left), PeakOf(right));
   const float scale = p > 0 ? peak / p : 0;
   std::vector<int16_t> pcm(left.size() * 2);
@@ -214,7 +284,11 @@ AudioClipPtr MakeStereoClip(const std::string& name, Buffer left, Buffer right, 
     pcm[2 * i] = ToPcm(left[i] * scale);
     pcm[2 * i + 1] = ToPcm(right[i] * scale);
   }
-  return std::make_shared<AudioClip>(name, kRate, 2, std::move(pcm));
+  return pcm;
+}
+
+AudioClipPtr MakeStereoClip(const std::string& name, Buffer left, Buffer right, float peak) {
+  return std::make_shared<AudioClip>(name, kRate, 2, StereoPcm(left, right, peak));
 }
 
 }  // namespace mb::synth

@@ -111,6 +111,15 @@ void MixInto(Buffer& target, const Buffer& source, int offset, float gain, bool 
 
 // Rotates a loop so that it starts at an upward zero crossing near its quietest point.
 void StartLoopAtZeroCrossing(Buffer& loop);
+// Where to enter a circular loop of one or more channels (same length) so that neither its
+// first start nor its seam clicks or jumps: a point where every channel is near zero, steps no
+// more than twice its median step, and is as loud over the 50 ms after as over the 50 ms before.
+// Candidates are `first`, `first + stride`, ... (`count` of them, around the circle); the first
+// whose level differs by under `goodEnoughDb` wins, else the most even one.
+size_t LoopEntry(const std::vector<const Buffer*>& channels, size_t first, size_t count, int stride,
+                 float goodEnoughDb);
+// Rotates every channel so that the loop starts at `entry`.
+void RotateLoop(Buffer& loop, size_t entry);
 // Removes DC (loop-safe).
 void RemoveDcLoop(Buffer& loop);
 // Soft saturation that keeps small signals linear.
@@ -119,9 +128,16 @@ inline float Saturate(float x) { return x / (1.0f + std::fabs(x)); }
 // Scales to `peak` (linear, of full scale) and makes a 16-bit clip.
 AudioClipPtr MakeClip(const std::string& name, Buffer mono, float peak);
 AudioClipPtr MakeStereoClip(const std::string& name, Buffer left, Buffer right, float peak);
+// The interleaved 16-bit samples MakeStereoClip would hold.
+std::vector<int16_t> StereoPcm(const Buffer& left, const Buffer& right, float peak);
 
-// One-shot clips end in a short fade so the last sample is silent.
+// One-shot clips end in a short fade so the last sample is silent, and start in one so the
+// first is.
 void FadeOut(Buffer& b, float seconds);
+void FadeIn(Buffer& b, float seconds);
+// Takes a one-shot's mean out under a raised-cosine window (zero at both ends), so its offset
+// goes and its first and last samples stay where they are.
+void RemoveDcOneShot(Buffer& b);
 
 // Adds amp * exp(-t / tau) * sin(2 pi hz t) from frame `at` for about seven time constants
 // (seconds), with a linear attack of `attack` seconds so the onset does not click.
