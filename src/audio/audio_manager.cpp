@@ -1,6 +1,7 @@
 #include "audio/audio_manager.h"
 
 #include "audio/sound_mix.h"
+#include "audio/sound_recorder.h"
 #include "audio/time_to_live.h"
 #include "platform/audio/audio_mixer_group.h"
 #include "platform/core/log.h"
@@ -70,6 +71,7 @@ AudioClipPtr AudioManager::PickClip(const AudioItem& item) {
 }
 
 void AudioManager::playSFX(const std::string& name) {
+  SoundRecorder::Note(name);
   bool found = false;
   for (const AudioItem& item : AudioList) {
     if (item.name != name) continue;
@@ -88,6 +90,7 @@ void AudioManager::playSFX(const std::string& name) {
 
 void AudioManager::playSFXAtPosition(const std::string& name, const mb::Vector3& worldPosition,
                                      mb::Transform* parent) {
+  SoundRecorder::Note(name);
   bool found = false;
   for (AudioItem& item : AudioList) {
     if (item.name != name) continue;
@@ -123,6 +126,7 @@ void AudioManager::playSFXAtPosition(const std::string& name, const mb::Vector3&
 }
 
 void AudioManager::playMusic(const std::string& name) {
+  SoundRecorder::Note(name);
   // A plain object of the current scene: it goes with the scene, and callers start music only
   // when no object named "Music" exists.
   GameObject* player = GameObject::Create("Music");

@@ -22,7 +22,6 @@ const char* SoundRecipeKey();
 // this recipe; otherwise made by `make` and written there (best effort: a cache that cannot be
 // written is only a slower start). `dir` "" makes them every time.
 std::vector<int16_t> CachedSamples(const std::string& dir, const std::string& name, int frames,
-                                   int channels,
-                                   const std::function<std::vector<int16_t>()>& make);
+                                   int channels, const std::function<std::vector<int16_t>()>& make);
 
 }  // namespace mb

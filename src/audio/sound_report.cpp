@@ -40,8 +40,7 @@ void KWeighting(int rate, KStage& shelf, KStage& highPass) {
     const double vb = std::pow(vh, 0.4996667741545416);
     const double a0 = 1.0 + k / q + k * k;
     shelf = {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0,
-             (vh - vb * k / q + k * k) / a0, 2.0 * (k * k - 1.0) / a0,
-             (1.0 - k / q + k * k) / a0};
+             (vh - vb * k / q + k * k) / a0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
   }
   {
     const double f0 = 38.13547087602444, q = 0.5003270373238773;
@@ -152,8 +151,7 @@ ClipLevels MeasureClip(const AudioClip& clip, bool loop) {
     if (std::fabs(x.back()) > std::fabs(m.last)) m.last = x.back();
     if (loop) {
       m.seamStep = std::max(m.seamStep, std::fabs(x[0] - x[n - 1]));
-      m.seamSlopeStep =
-          std::max(m.seamSlopeStep, std::fabs((x[1] - x[0]) - (x[n - 1] - x[n - 2])));
+      m.seamSlopeStep = std::max(m.seamSlopeStep, std::fabs((x[1] - x[0]) - (x[n - 1] - x[n - 2])));
       const double before = MeanSquare(x, n - window, window);
       const double after = MeanSquare(x, 0, window);
       const float jump = before > 0 && after > 0 ? float(10.0 * std::log10(after / before)) : 0;

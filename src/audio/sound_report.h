@@ -19,25 +19,25 @@ struct ClipLevels {
   std::string name;
   bool loop = false;
   float seconds = 0;
-  float peakDb = -200;     // dBFS of the largest sample
-  float rmsDb = -200;      // dBFS over the whole clip
-  float lufs = -200;       // integrated loudness
-  float dc = 0;            // mean sample (of full scale), the worst channel
-  float first = 0;         // first and last sample, the channel furthest from zero
-  float last = 0;          //
-  float medianStep = 0;    // median |x[i] - x[i-1]| over the clip
-  float seamStep = 0;      // loops: |x[0] - x[n-1]|
-  float seamSlopeStep = 0; // loops: |(x[1] - x[0]) - (x[n-1] - x[n-2])|
-  float seamJumpDb = 0;    // loops: RMS of the first 50 ms over the last 50 ms, in dB
+  float peakDb = -200;      // dBFS of the largest sample
+  float rmsDb = -200;       // dBFS over the whole clip
+  float lufs = -200;        // integrated loudness
+  float dc = 0;             // mean sample (of full scale), the worst channel
+  float first = 0;          // first and last sample, the channel furthest from zero
+  float last = 0;           //
+  float medianStep = 0;     // median |x[i] - x[i-1]| over the clip
+  float seamStep = 0;       // loops: |x[0] - x[n-1]|
+  float seamSlopeStep = 0;  // loops: |(x[1] - x[0]) - (x[n-1] - x[n-2])|
+  float seamJumpDb = 0;     // loops: RMS of the first 50 ms over the last 50 ms, in dB
 };
 
 // Limits every clip of the set is held to.
 struct SoundLimits {
   static constexpr float kMaxDc = 0.002f;
-  static constexpr float kMaxEdge = 0.01f;        // one-shots' first and last sample
-  static constexpr float kMaxSeamSteps = 4;       // seam step over the median step
-  static constexpr float kMaxSeamJumpDb = 1;      // level across the seam
-  static constexpr float kMaxPeakDb = -1;         // dBFS
+  static constexpr float kMaxEdge = 0.01f;    // one-shots' first and last sample
+  static constexpr float kMaxSeamSteps = 4;   // seam step over the median step
+  static constexpr float kMaxSeamJumpDb = 1;  // level across the seam
+  static constexpr float kMaxPeakDb = -1;     // dBFS
 };
 
 // Measures a clip (16-bit samples, any channel count).
@@ -51,7 +51,7 @@ std::vector<std::string> LimitFaults(const ClipLevels& levels);
 
 // One sound as the game plays it: its clip, the mixer group and the source's volume.
 struct MixLine {
-  std::string role;    // what it is in the mix ("music", "engine at full throttle", ...)
+  std::string role;  // what it is in the mix ("music", "engine at full throttle", ...)
   std::string clip;
   std::string group;   // mixer group
   float sourceVolume;  // the entry's or the source's volume, 0 ... 1

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "audio/audio_types.h"
+#include "audio/sound_recorder.h"
 #include "audio/time_to_live.h"
 #include "engine_fixture.h"
 #include "platform/audio/audio_mixer_group.h"
@@ -258,6 +259,28 @@ TEST_F(AudioManagerTest, UnknownIdsAndEmptyEntriesAreLoggedAndPlayNothing) {
   EXPECT_TRUE(log.Contains(mb::LogLevel::Error, "'Empty' has no clips"));
   EXPECT_FALSE(log.Contains("no sfx found"));
   EXPECT_EQ(m.sharedSource()->oneShotCount(), 0);
+}
+
+// The recording double tests use: every request by id, in order, known or not, and the sound
+// still plays.
+TEST_F(AudioManagerTest, ARecorderNotesEveryRequestInOrderAndRecordersNest) {
+  AudioManager& m = Manager();
+  SoundRecorder outer;
+  m.playSFX("DefaultButtonSfx");
+  {
+    SoundRecorder inner;
+    m.playSFX("NoSuchSound");
+    m.playSFXAtPosition("Thud", {0, 0, 0});
+    m.playMusic("Music");
+    EXPECT_EQ(inner.ids(), (std::vector<std::string>{"NoSuchSound", "Thud", "Music"}));
+  }
+  m.playSFX("DefaultButtonSfx");
+  EXPECT_EQ(outer.Count("DefaultButtonSfx"), 2);
+  EXPECT_EQ(outer.Count("Thud"), 1);
+  EXPECT_EQ(outer.ids().size(), 5u);
+  EXPECT_EQ(m.sharedSource()->oneShotCount(), 4);  // both entries, twice
+  outer.Clear();
+  EXPECT_EQ(outer.Count("DefaultButtonSfx"), 0);
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ TEST(SoundReportTest, LoudnessReadsAsTheRecommendationSays) {
       // off 30 Hz.
       {"10 kHz at -20 dBFS", Sine(10000, 0.1f, 4, 1), 1, -19.66f},
       {"30 Hz at -20 dBFS", Sine(30, 0.1f, 4, 1), 1, -32.0f},
-      // The absolute gate leaves silence out.
-      {"half of it silent", halfSilent, 1, -23.01f},
+      // The absolute gate leaves the silent blocks out (ungated, -26 LUFS); the blocks across
+      // the edge count.
+      {"half of it silent", halfSilent, 1, -23.35f},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(IntegratedLoudness(c.samples, c.channels, 48000, false), c.lufs, 0.1f) << c.what;
@@ -60,8 +61,8 @@ TEST(SoundReportTest, MeasuresEdgesDcAndSeams) {
   // A loop of a 441 Hz sine cut off a quarter cycle early, offset by 0.01: its seam jumps.
   std::vector<int16_t> pcm(44100 - 25);
   for (size_t i = 0; i < pcm.size(); ++i) {
-    pcm[i] = int16_t(std::lround(16384 * (0.01 + std::sin(6.283185307179586 * 441 * double(i) /
-                                                            44100.0))));
+    pcm[i] = int16_t(
+        std::lround(16384 * (0.01 + std::sin(6.283185307179586 * 441 * double(i) / 44100.0))));
   }
   const ClipLevels m = MeasureClip(AudioClip("Cut", 44100, 1, pcm), true);
   EXPECT_NEAR(m.dc, 0.005f, 0.001f);
@@ -74,7 +75,8 @@ TEST(SoundReportTest, MeasuresEdgesDcAndSeams) {
   EXPECT_NE(faults[0].find("DC offset"), std::string::npos);
   EXPECT_NE(faults[1].find("seam step"), std::string::npos);
   // As a one-shot its first sample is fine (0.005) and its last is not.
-  const std::vector<std::string> oneShot = LimitFaults(MeasureClip(AudioClip("Cut", 44100, 1, pcm), false));
+  const std::vector<std::string> oneShot =
+      LimitFaults(MeasureClip(AudioClip("Cut", 44100, 1, pcm), false));
   ASSERT_EQ(oneShot.size(), 2u);
   EXPECT_NE(oneShot[1].find("last sample"), std::string::npos);
 }

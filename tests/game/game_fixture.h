@@ -1,7 +1,7 @@
 // A game-flow test: the menus fixture (UI, input, SDK stand-ins, settings, a store-less
 // progress store) with physics, the bikes, the sounds and the game-flow components registered,
-// helpers to add templates from JSON text, and a sound log read from an audio manager whose
-// list is empty (every playSFX then logs "no sfx found with name: <id>").
+// and helpers to add templates from JSON text. Tests note the sounds asked for with a
+// SoundRecorder.
 #pragma once
 
 #include <unistd.h>
@@ -58,15 +58,6 @@ class GameTest : public menus_test::MenusTest {
     mb::GameObject* root = mb::SceneFile::BuildTemplate(doc, path, error);
     ASSERT_NE(root, nullptr) << error;
     mb::Resources::Add(path, root);
-  }
-
-  // How many times the sound `id` was asked for since the capture began.
-  static int Played(const mb::LogCapture& log, const std::string& id) {
-    int n = 0;
-    for (const mb::LogLine& line : log.Lines()) {
-      if (line.text == "no sfx found with name: " + id) ++n;
-    }
-    return n;
   }
 
   // Writes `json` as the scene of build index `index` (the other index gets an empty scene) and

@@ -7,6 +7,7 @@
 
 #include "ads/ads_manager.h"
 #include "audio/audio_types.h"
+#include "audio/sound_recorder.h"
 #include "engine_fixture.h"
 #include "game/game_types.h"
 #include "input/input_types.h"
@@ -116,6 +117,7 @@ class GameFlowTest : public mb::test::EngineTest {
 
   AdsManager* ads = nullptr;
   mb::LogCapture log;
+  SoundRecorder sounds;  // what the game asked the audio manager for
 
  private:
   static void AddLoadingStandIn() {

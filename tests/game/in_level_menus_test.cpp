@@ -65,7 +65,7 @@ class InLevelMenusTest : public GameFlowTest {
     GameObject* o = GameObject::Find(path);
     return o ? o->GetComponent<mb::Text>()->text : "<absent>";
   }
-  bool Played(const std::string& id) const { return log.Contains("no sfx found with name: " + id); }
+  bool Played(const std::string& id) const { return sounds.Count(id) > 0; }
 };
 
 TEST_F(InLevelMenusTest, StarsFollowTheShareOfTimeLeft) {
@@ -258,6 +258,7 @@ TEST_F(InLevelMenusTest, EveryLeavingOrResumingButtonRestoresTimeAndDoesItsPart)
     Tick();
     const int interstitialsBefore = ads->AdsCounter;
     log.Clear();
+    sounds.Clear();
 
     mb::CallMethod(menu, c.button);
     Run(0.2f);  // past the like button's short delay
@@ -371,6 +372,7 @@ TEST_F(InLevelMenusTest, ThreeIconsFromFourPromotedGames) {
     EXPECT_EQ(b->GetComponentInChildren<mb::RawImage>()->texture, icon);
   }
   log.Clear();
+  sounds.Clear();
   menu->OnIconClick(0);
   EXPECT_TRUE(Played("DefaultButtonSfx"));
   EXPECT_TRUE(mb::Application::openedUrls().empty());

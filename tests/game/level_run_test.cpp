@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_manager.h"
+#include "audio/sound_recorder.h"
 #include "bike/bike_animation.h"
 #include "bike/bike_control.h"
 #include "game/game_manager.h"
@@ -276,7 +277,7 @@ TEST_F(LevelRunTest, FailMenuOpensAfterEachLossDelayInGameTime) {
       mb::Engine::Get().Reset();
       Constants::gameOverReason = 0;
       Load();
-      mb::LogCapture log;
+      SoundRecorder sounds;
       c.lose();
       EXPECT_TRUE(Constants::isGameOver);
       if (pausedOnTheWay) {
@@ -290,7 +291,7 @@ TEST_F(LevelRunTest, FailMenuOpensAfterEachLossDelayInGameTime) {
       EXPECT_EQ(Constants::gameOverReason, c.reason);
       EXPECT_TRUE(Constants::isGameOver);
       EXPECT_FALSE(Hud()->activeSelf());
-      EXPECT_EQ(Played(log, "LevelFailSound"), 1);
+      EXPECT_EQ(sounds.Count("LevelFailSound"), 1);
       EXPECT_TRUE(Player().GetComponent<mb::AudioSource>()->mute());
       Run(3);
       EXPECT_EQ(CountTagged("LevelFailMenu"), 1);
@@ -300,7 +301,7 @@ TEST_F(LevelRunTest, FailMenuOpensAfterEachLossDelayInGameTime) {
 
 TEST_F(LevelRunTest, FailMenuIsNeverOpenedTwice) {
   Load();
-  mb::LogCapture log;
+  SoundRecorder sounds;
   Enter("Sea");
   Run(1.0f);
   Player().PlayerNotRevive();  // a second ending while the first is under way
@@ -310,17 +311,17 @@ TEST_F(LevelRunTest, FailMenuIsNeverOpenedTwice) {
   Player().LoadFailMenu();
   Tick();
   EXPECT_EQ(CountTagged("LevelFailMenu"), 1);
-  EXPECT_EQ(Played(log, "LevelFailSound"), 1);
+  EXPECT_EQ(sounds.Count("LevelFailSound"), 1);
 }
 
 TEST_F(LevelRunTest, CoinsCountAlsoAfterTheRunIsLost) {
   Load();
-  mb::LogCapture log;
+  SoundRecorder sounds;
   Enter("Sea");
   Enter("Coin");
   EXPECT_EQ(Constants::Coins, 1);
   EXPECT_EQ(Constants::Score, 100);
-  EXPECT_EQ(Played(log, "CoinCollectedSound"), 1);
+  EXPECT_EQ(sounds.Count("CoinCollectedSound"), 1);
   Tick();
   EXPECT_EQ(GameObject::Find("Level0(Clone)/Coin"), nullptr) << "the coin is removed";
   EXPECT_NE(GameObject::Find("CoinEffect(Clone)"), nullptr);
@@ -369,14 +370,14 @@ TEST_F(LevelRunTest, ParkingFreezesTheBikeAndTheGameAndOpensTheClearMenuAtOnce) 
   Load();
   Run(10);
   const float left = Constants::LevelPlayTime;
-  mb::LogCapture log;
+  SoundRecorder sounds;
   Enter("Parking");
   EXPECT_TRUE(Constants::isParkingComplete);
   EXPECT_EQ(mb::Time::timeScale(), 0);
   EXPECT_TRUE(Player().GetComponent<mb::RigidBody>()->isKinematic());
   EXPECT_EQ(CountTagged("LevelClearMenu"), 1) << "in the same frame";
   EXPECT_FALSE(Hud()->activeSelf());
-  EXPECT_EQ(Played(log, "LevelClearSound"), 1);
+  EXPECT_EQ(sounds.Count("LevelClearSound"), 1);
   mb::Time::setTimeScale(1);  // as the clear menu does when it opens
   Run(5);
   EXPECT_EQ(Constants::LevelPlayTime, left) << "the timer stopped";
@@ -469,7 +470,7 @@ TEST_F(LevelRunTest, BonusRunsAndOneSecondLevelsAtTheExtremes) {
 
 TEST_F(LevelRunTest, LivesEmptyTheBarAndTheLastOneEndsTheRunOnce) {
   Load();
-  mb::LogCapture log;
+  SoundRecorder sounds;
   HealthHearts& lives = *HealthHearts::Instance.get();
   mb::Image* bar = GameObject::Find("Hud/LivesBar")->GetComponent<mb::Image>();
   lives.ReduceLife();
@@ -482,10 +483,10 @@ TEST_F(LevelRunTest, LivesEmptyTheBarAndTheLastOneEndsTheRunOnce) {
   lives.ReduceLife();
   EXPECT_EQ(Constants::LivesLeft, -1);
   EXPECT_FLOAT_EQ(bar->fillAmount, -0.5f);
-  EXPECT_EQ(Played(log, "PlayerHealthDownSfx"), 3);
+  EXPECT_EQ(sounds.Count("PlayerHealthDownSfx"), 3);
   Run(3);
   EXPECT_EQ(CountTagged("LevelFailMenu"), 1);
-  EXPECT_EQ(Played(log, "LevelFailSound"), 1);
+  EXPECT_EQ(sounds.Count("LevelFailSound"), 1);
   {
     SCOPED_TRACE("three lives go in thirds, truncated");
     Constants::TotalLives = 3;
@@ -633,12 +634,12 @@ class CrashLivesTest : public LevelRunTest {
 
 TEST_F(CrashLivesTest, OneCrashCostsOneLifeAndTheRunGoesOn) {
   LoadRiderLevel();
-  mb::LogCapture log;
+  SoundRecorder sounds;
   Frame(60);
   ASSERT_EQ(rider->crashes, 1);
   EXPECT_EQ(Constants::LivesLeft, 1) << "in the frame of the throw";
   EXPECT_FLOAT_EQ(GameObject::Find("Hud/LivesBar")->GetComponent<mb::Image>()->fillAmount, 0.5f);
-  EXPECT_EQ(Played(log, "PlayerHealthDownSfx"), 1);
+  EXPECT_EQ(sounds.Count("PlayerHealthDownSfx"), 1);
   // Lying by the wall, the probe hits again and again: still one throw, one life.
   for (int i = 0; i < 30; ++i) Frame(60);
   EXPECT_EQ(rider->crashes, 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/sound_recorder.h"
 #include "menus/bike_showcase.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
@@ -106,14 +107,14 @@ TEST_F(CharacterSelectionTest, BrowsingWrapsAroundAndStoresEachBikeShown) {
                         {"RightButton", 0, "A", "Free One", false}};
   for (const Step& s : steps) {
     SCOPED_TRACE(std::string(s.button) + " to " + s.name);
-    mb::LogCapture log;
+    SoundRecorder sounds;
     Tap(s.button);
     EXPECT_EQ(Constants::CurrentCharacter, s.bike);
     EXPECT_EQ(PlayerPrefsManager::CurrentCharacter(), s.bike);
     EXPECT_EQ(BikesShown(), s.shown);
     EXPECT_EQ(TextOf("Name"), s.name);
     EXPECT_EQ(Shown("UnlockCharacterButton"), s.locked);
-    EXPECT_EQ(Played(log, "DefaultButtonSfx"), 1);
+    EXPECT_EQ(sounds.Count("DefaultButtonSfx"), 1);
   }
 }
 
@@ -139,6 +140,7 @@ TEST_F(CharacterSelectionTest, BuyingTakesExactlyThePriceAndOneCoinShortChangesN
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(TextOf("Price"), "500");
     mb::LogCapture log;
+    SoundRecorder sounds;
     Tap("UnlockCharacterButton");
     EXPECT_TRUE(log.Contains(c.toast));
     EXPECT_EQ(PlayerPrefsManager::AvailableCredit(), c.coinsAfter);
@@ -150,7 +152,7 @@ TEST_F(CharacterSelectionTest, BuyingTakesExactlyThePriceAndOneCoinShortChangesN
     Tap("PlayButton");
     EXPECT_EQ(mb::GameObject::Find("Bikes(Clone)") == nullptr, c.bought);
     EXPECT_EQ(mb::GameObject::Find("Back(Clone)") != nullptr, c.bought);
-    EXPECT_EQ(Played(log, "DefaultButtonSfx"), 2);
+    EXPECT_EQ(sounds.Count("DefaultButtonSfx"), 2);
   }
 }
 

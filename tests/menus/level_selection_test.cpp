@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/sound_recorder.h"
 #include "game/level_list.h"
 #include "menus/level_selection_listener.h"
 #include "menus/sprite_display.h"
@@ -102,6 +103,7 @@ TEST_F(LevelSelectionTest, PressingALevelPicksItOffersTheVideoOrSaysItIsLocked) 
 
   // An unlocked level: the highlighter moves under it; state and store take it.
   mb::LogCapture log;
+  SoundRecorder sounds;
   Tap("Levels(Clone)/Content/2");
   EXPECT_EQ(Constants::CurrentLevel, 2);
   EXPECT_EQ(PlayerPrefsManager::CurrentLevel(), 2);
@@ -113,7 +115,7 @@ TEST_F(LevelSelectionTest, PressingALevelPicksItOffersTheVideoOrSaysItIsLocked) 
   EXPECT_EQ(mb::GameObject::Find("Levels(Clone)/Content/0/Highlighter"), nullptr);
   EXPECT_EQ(TextAt("Levels(Clone)/Content/2/Face0/Number"), faceBefore);  // faces are not rewritten
   EXPECT_EQ(TextAt("Levels(Clone)/Content/2/Face1/Number"), "--");
-  EXPECT_EQ(Played(log, "DefaultButtonSfx"), 1);
+  EXPECT_EQ(sounds.Count("DefaultButtonSfx"), 1);
 
   // The offered level asks for the video (none is loaded here: its toast says so).
   Tap("Levels(Clone)/Content/3");
@@ -136,8 +138,9 @@ TEST_F(LevelSelectionTest, ALevelBeyondTheOfferIsLockedAndANameOutsideTheListSel
     SCOPED_TRACE(name);
     Obj("Levels(Clone)/Content/3")->setName(name);
     mb::LogCapture quiet;
+    SoundRecorder quietSounds;
     Tap(std::string("Levels(Clone)/Content/") + name);
-    EXPECT_EQ(Played(quiet, "DefaultButtonSfx"), 1);
+    EXPECT_EQ(quietSounds.Count("DefaultButtonSfx"), 1);
     EXPECT_FALSE(quiet.Contains("Toast:"));
     EXPECT_EQ(Constants::CurrentLevel, 0);
     EXPECT_EQ(PlayerPrefsManager::CurrentLevel(), 0);
@@ -161,7 +164,7 @@ TEST_F(LevelSelectionTest, StartSetsTheSceneBeforeTheOverlayAndBackReturns) {
     LoadingProbe::created = 0;
     LoadServices();
     Open("test/Levels");
-    mb::LogCapture log;
+    SoundRecorder sounds;
     Tap(c.button);
     EXPECT_NE(mb::GameObject::Find(c.opens), nullptr);
     EXPECT_EQ(mb::GameObject::Find("Levels(Clone)"), nullptr);
@@ -169,7 +172,7 @@ TEST_F(LevelSelectionTest, StartSetsTheSceneBeforeTheOverlayAndBackReturns) {
     if (c.loadings) {
       EXPECT_EQ(LoadingProbe::sceneAtCreation, 1);
     }
-    EXPECT_EQ(Played(log, "DefaultButtonSfx"), 1);
+    EXPECT_EQ(sounds.Count("DefaultButtonSfx"), 1);
   }
 }
 

@@ -1,7 +1,6 @@
 // The main menu and the quit dialog as shipped (menus/MainMenu, menus/QuitMenu), over an audio
-// manager whose only entry is the music, so that every other sound the screens ask for shows in
-// the log as "no sfx found with name: <id>", in order. The loading overlay is a stand-in
-// template that notes the game state it is created in.
+// manager whose only entry is the music (a SoundRecorder notes what the screens ask for). The
+// loading overlay is a stand-in template that notes the game state it is created in.
 #pragma once
 
 #include <set>
@@ -112,14 +111,6 @@ class MainMenuTest : public MenusTest {
       if (c->gameObject().name() == name) seen.insert(&c->gameObject());
     }
     return int(seen.size());
-  }
-  // How often the screens asked for the sound `id` while `log` listened.
-  static int Played(const mb::LogCapture& log, const std::string& id) {
-    int n = 0;
-    for (const mb::LogLine& line : log.Lines()) {
-      if (line.text == "no sfx found with name: " + id) ++n;
-    }
-    return n;
   }
 };
 

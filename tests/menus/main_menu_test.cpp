@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/ads_manager.h"
+#include "audio/sound_recorder.h"
 #include "main_menu_fixture.h"
 #include "menus/level_selection.h"
 #include "menus/quit_menu_handler.h"
@@ -41,7 +42,7 @@ TEST_F(MainMenuTest, StartUpStartsTheMusicOnceAndShowsTheStoredSettings) {
     PlayerPrefsManager::StartupRewardStatus(c.rewardPending);
     Constants::BonusLevel = true;  // left over from a bonus run
     if (c.musicAlreadyPlaying) mb::GameObject::Create("Music");
-    mb::LogCapture log;
+    SoundRecorder sounds;
     LoadMenuScene();
     EXPECT_EQ(MainMenuHandler::instance.get(), mb::GameObject::FindObjectOfType<MainMenuHandler>());
     EXPECT_FALSE(Constants::BonusLevel);
@@ -50,7 +51,7 @@ TEST_F(MainMenuTest, StartUpStartsTheMusicOnceAndShowsTheStoredSettings) {
     EXPECT_EQ(MusicIcon(), c.icon);
     // The reward is offered on the menu's first frame exactly while it is pending.
     EXPECT_EQ(Shown("StartupRewardMenu"), c.rewardPending);
-    EXPECT_EQ(Played(log, "CoinCollectedSound"), c.rewardPending ? 1 : 0);
+    EXPECT_EQ(sounds.Count("CoinCollectedSound"), c.rewardPending ? 1 : 0);
   }
 }
 
@@ -60,7 +61,7 @@ TEST_F(MainMenuTest, MusicButtonStoresTheSettingAndAppliesItToThePlayingTrack) {
   mb::AudioSource* track = AudioManager::Instance->musicObject()->GetComponent<mb::AudioSource>();
   ASSERT_NE(track, nullptr);
   EXPECT_FLOAT_EQ(track->volume(), kMusicVolume);
-  mb::LogCapture log;
+  SoundRecorder sounds;
 
   Tap("MusicButton");
   EXPECT_FALSE(PlayerPrefsManager::GetMusicStatus());
@@ -72,7 +73,7 @@ TEST_F(MainMenuTest, MusicButtonStoresTheSettingAndAppliesItToThePlayingTrack) {
   EXPECT_TRUE(PlayerPrefsManager::GetMusicStatus());
   EXPECT_EQ(MusicIcon(), "music");
   EXPECT_FLOAT_EQ(track->volume(), kMusicVolume);
-  EXPECT_EQ(Played(log, "DefaultButtonSfx"), 2);
+  EXPECT_EQ(sounds.Count("DefaultButtonSfx"), 2);
 
   // A menu opened later shows the setting as stored.
   Tap("MusicButton");
@@ -91,13 +92,13 @@ TEST_F(MainMenuTest, ClaimingTheStartupRewardGrantsTwoThousandCoinsOnce) {
   EXPECT_EQ(LoadingProbe::created, 0);
   EXPECT_TRUE(Shown("MainMenu(Clone)"));
 
-  mb::LogCapture log;
+  SoundRecorder sounds;
   Tap("ClaimButtom");
   EXPECT_EQ(PlayerPrefsManager::AvailableCredit(), 2150);
   EXPECT_FALSE(PlayerPrefsManager::StartupRewardStatus());
   EXPECT_EQ(mb::PrefStore::Main().GetInt("StartupRewardStatus", 0), 1);
   EXPECT_FALSE(Shown("StartupRewardMenu"));
-  EXPECT_EQ(Played(log, "DefaultButtonSfx"), 1);
+  EXPECT_EQ(sounds.Count("DefaultButtonSfx"), 1);
 
   // The next visit to the menu offers nothing more.
   mb::Destroy(Obj("MainMenu(Clone)"));
@@ -115,9 +116,9 @@ TEST_F(MainMenuTest, PlayOpensTheBikeScreenAndBonusTheLoadingOverlay) {
   mb::GameObject* keep = mb::GameObject::Create("KeepsTheStandIn");
   keep->SetActive(false);
   keep->AddComponent<LevelSelection>()->NextMenu = mb::Resources::Load("menus/CharacterSelection");
-  mb::LogCapture playLog;
+  SoundRecorder playSounds;
   Tap("PlayButton");
-  EXPECT_EQ(Played(playLog, "DefaultButtonSfx"), 1);
+  EXPECT_EQ(playSounds.Count("DefaultButtonSfx"), 1);
   EXPECT_EQ(mb::GameObject::Find("MainMenu(Clone)"), nullptr);
   EXPECT_NE(mb::GameObject::Find("CharacterSelection(Clone)"), nullptr);
   EXPECT_EQ(LoadingProbe::created, 0);
@@ -140,13 +141,13 @@ TEST_F(MainMenuTest, PlayOpensTheBikeScreenAndBonusTheLoadingOverlay) {
     Constants::scenetoload = 0;
     LoadingProbe::created = 0;
     LoadMenuScene();
-    mb::LogCapture log;
+    SoundRecorder sounds;
     Tap(c.button);
     EXPECT_EQ(LoadingProbe::created, 1);
     EXPECT_EQ(LoadingProbe::sceneAtCreation, 1);
     EXPECT_EQ(LoadingProbe::bonusAtCreation, c.bonus);
     EXPECT_EQ(LoadingProbe::levelAtCreation, c.level);
-    EXPECT_EQ(Played(log, "DefaultButtonSfx"), 1);
+    EXPECT_EQ(sounds.Count("DefaultButtonSfx"), 1);
     EXPECT_EQ(mb::GameObject::Find("MainMenu(Clone)"), nullptr);
     EXPECT_NE(mb::GameObject::Find("Loading(Clone)"), nullptr);
   }
@@ -170,11 +171,11 @@ TEST_F(MainMenuTest, PagesOpenThroughThePlatformWithTheirClick) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     mb::Application::ClearOpenedUrls();
-    mb::LogCapture log;
+    SoundRecorder sounds;
     Tap(c.button);
     ASSERT_EQ(mb::Application::openedUrls().size(), 1u);
     EXPECT_EQ(mb::Application::openedUrls()[0], c.url);
-    EXPECT_EQ(Played(log, "DefaultButtonSfx"), c.clicks);
+    EXPECT_EQ(sounds.Count("DefaultButtonSfx"), c.clicks);
     EXPECT_TRUE(Shown("MainMenu(Clone)"));  // the menu stays
   }
 }

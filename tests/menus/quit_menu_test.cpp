@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/ads_manager.h"
+#include "audio/sound_recorder.h"
 #include "main_menu_fixture.h"
 #include "menus/quit_menu_handler.h"
 #include "platform/ui/raw_image.h"
@@ -22,17 +23,17 @@ class QuitMenuTest : public MainMenuTest {
 TEST_F(QuitMenuTest, OpeningPlaysTheCoinSoundAndCancelClosesItWithAClick) {
   PlayerPrefsManager::StartupRewardStatus(false);
   LoadMenuScene();
-  mb::LogCapture log;
+  SoundRecorder sounds;
   ASSERT_NE(OpenDialog(), nullptr);
-  EXPECT_EQ(Played(log, "CoinCollectedSound"), 1);
-  EXPECT_EQ(Played(log, "DefaultButtonSfx"), 0);
+  EXPECT_EQ(sounds.Count("CoinCollectedSound"), 1);
+  EXPECT_EQ(sounds.Count("DefaultButtonSfx"), 0);
   // No promoted games: the slots stay hidden.
   for (const char* slot : {"iconAdsButton1", "iconAdsButton2", "iconAdsButton3"}) {
     EXPECT_FALSE(Shown(slot)) << slot;
   }
   Tap("CancelButton");
   EXPECT_EQ(mb::GameObject::Find("QuitMenu(Clone)"), nullptr);
-  EXPECT_EQ(Played(log, "DefaultButtonSfx"), 1);
+  EXPECT_EQ(sounds.Count("DefaultButtonSfx"), 1);
   EXPECT_FALSE(mb::Application::quitRequested());
   EXPECT_TRUE(Shown("MainMenu(Clone)"));
 }
@@ -41,10 +42,10 @@ TEST_F(QuitMenuTest, QuitEndsTheApplicationAfterItsClick) {
   PlayerPrefsManager::StartupRewardStatus(false);
   LoadMenuScene();
   ASSERT_NE(OpenDialog(), nullptr);
-  mb::LogCapture log;
+  SoundRecorder sounds;
   Tap("QuitButton");
   EXPECT_TRUE(mb::Application::quitRequested());
-  EXPECT_EQ(Played(log, "DefaultButtonSfx"), 1);
+  EXPECT_EQ(sounds.Count("DefaultButtonSfx"), 1);
 }
 
 TEST_F(QuitMenuTest, SlotsShowTheFirstThreeGamesAndOpenTheirStorePages) {
@@ -65,21 +66,21 @@ TEST_F(QuitMenuTest, SlotsShowTheFirstThreeGamesAndOpenTheirStorePages) {
     EXPECT_NE(Obj(slot)->GetComponentInChildren<mb::RawImage>()->texture, nullptr);
     EXPECT_EQ(*names[i - 1], ads->downloadedDataList[size_t(i - 1)].PackageName);
     mb::Application::ClearOpenedUrls();
-    mb::LogCapture log;
+    SoundRecorder sounds;
     Tap(slot);
     ASSERT_EQ(mb::Application::openedUrls().size(), 1u);
     EXPECT_EQ(mb::Application::openedUrls()[0],
               "https://store.example/details?id=" + *names[i - 1]);
-    EXPECT_EQ(Played(log, "DefaultButtonSfx"), 1);
+    EXPECT_EQ(sounds.Count("DefaultButtonSfx"), 1);
   }
   // A slot number outside 1 ... 3 opens nothing, but still clicks.
   for (int i : {0, 4, -1}) {
     SCOPED_TRACE(i);
     mb::Application::ClearOpenedUrls();
-    mb::LogCapture log;
+    SoundRecorder sounds;
     dialog->OnIconClick(i);
     EXPECT_TRUE(mb::Application::openedUrls().empty());
-    EXPECT_EQ(Played(log, "DefaultButtonSfx"), 1);
+    EXPECT_EQ(sounds.Count("DefaultButtonSfx"), 1);
   }
 }
 

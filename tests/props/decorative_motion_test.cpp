@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/audio_types.h"
+#include "audio/sound_recorder.h"
 #include "engine_fixture.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
@@ -216,14 +217,14 @@ TEST_F(DecorativeMotionTest, FollowerWithoutPlayerSaysSoOnceAndStays) {
 TEST_F(DecorativeMotionTest, HitSoundGoesThroughTheAudioManagerById) {
   RegisterAudioTypes();
   RegisterGameAudioTypes();
-  // A manager whose list lacks the id reports it by name: the call reached it with that id.
+  // The manager hears the id (its list need not have it).
   LoadScene(R"({"objects": [
       {"name": "AudioManager", "tag": "AudioManager",
        "components": [{"type": "AudioSource"}, {"type": "AudioManager", "AudioList": []}]},
       {"name": "Follower", "components": [{"type": "FollowTarget"}]}]})");
-  LogCapture log;
+  SoundRecorder sounds;
   GameObject::Find("Follower")->GetComponent<FollowTarget>()->PlayHitSound();
-  EXPECT_TRUE(log.Contains("no sfx found with name: PlayerHurt"));
+  EXPECT_EQ(sounds.ids(), std::vector<std::string>{"PlayerHurt"});
   Engine::Get().Reset();
   AudioSystem::Get().Close();
 }

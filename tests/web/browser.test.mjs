@@ -205,6 +205,31 @@ test("keys in the page drive the bike and start the sound", async () => {
   }
 });
 
+test("a hidden page is silent and its sound goes on when it shows again", async () => {
+  const game = await openGame(browser, server.url, "scene=test_track&max-seconds=6");
+  try {
+    await waitForFrames(game, 3);
+    await game.page.keyboard.press("KeyW");  // the gesture that lets sound start
+    await game.page.waitForFunction(
+      () => window.motorbikeAudioContexts.length > 0 &&
+        window.motorbikeAudioContexts.every((c) => c.state === "running"), { timeout: 10000 });
+    const setHidden = (hidden) => game.page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      Object.defineProperty(document, "visibilityState", {
+        configurable: true, get: () => (h ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    await game.page.waitForFunction(
+      () => window.motorbikeAudioContexts.every((c) => c.state === "suspended"), { timeout: 10000 });
+    await setHidden(false);
+    await game.page.waitForFunction(
+      () => window.motorbikeAudioContexts.every((c) => c.state === "running"), { timeout: 10000 });
+  } finally {
+    await game.page.close();
+  }
+});
+
 test("two fingers held on two on-screen buttons both act", async () => {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 450, hasTouch: true, isMobile: false });

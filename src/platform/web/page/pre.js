@@ -5,7 +5,8 @@
 // scene shipped in assets/scenes. Rides and scene files are files beside the page.
 //
 // Also here: the loading bar, sound started on the first touch or key (browsers keep audio
-// suspended until a gesture), no page gestures under the thumbs, and the screen shown when the
+// suspended until a gesture) and suspended while the page is hidden, no page gestures under the
+// thumbs, and the screen shown when the
 // run ends (no tab can be closed from its page, so a tap reloads instead).
 (function () {
   "use strict";
@@ -121,6 +122,22 @@
   }
   ["touchend", "pointerup", "mousedown", "keydown"].forEach(function (type) {
     window.addEventListener(type, resumeSound, { capture: true, passive: true });
+  });
+  // A hidden page is not heard. Its animation frames stop, so the game cannot pause its sound
+  // itself: the page suspends every running audio context while it is hidden and resumes those
+  // when it shows again, where they were.
+  var suspendedWhileHidden = [];
+  document.addEventListener("visibilitychange", function () {
+    if (document.hidden) {
+      contexts.forEach(function (ctx) {
+        if (ctx.state !== "running") return;
+        suspendedWhileHidden.push(ctx);
+        ctx.suspend();
+      });
+    } else {
+      suspendedWhileHidden.forEach(function (ctx) { ctx.resume(); });
+      suspendedWhileHidden = [];
+    }
   });
 
   // No browser gestures over the game: pinch, double-tap zoom, pull to refresh, long-press menus.
