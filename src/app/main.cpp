@@ -48,6 +48,8 @@ namespace {
 using namespace mb;
 
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+// When the program started, for the start-up figure logged with the first drawn frame.
+const auto kProcessStart = std::chrono::steady_clock::now();
 constexpr int kMenuScene = 0;
 constexpr int kLevelScene = 1;
 
@@ -269,6 +271,11 @@ int RunWithWindow(const RunOptions& opt) {
       }
     }
     Window::Swap();
+    if (frames == 1) {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - kProcessStart);
+      Log::Info("first frame drawn " + std::to_string(ms.count()) + " ms after start");
+    }
     if (limit > 0 && Time::unscaledTime() + 1e-4f >= limit) break;
   }
   if (!shotTaken) {

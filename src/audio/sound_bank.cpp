@@ -9,7 +9,11 @@
 #include "platform/audio/synth.h"
 
 #ifndef __EMSCRIPTEN__
+#include <chrono>
 #include <future>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
 #endif
 
 namespace mb {
@@ -755,6 +759,16 @@ std::future<std::vector<int16_t>>& MusicPrefetch() {
 }
 #endif
 
+// Whether the music's samples can be had without waiting for the worker.
+bool MusicReady() {
+#ifndef __EMSCRIPTEN__
+  return !MusicPrefetch().valid() ||
+         MusicPrefetch().wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+#else
+  return true;
+#endif
+}
+
 }  // namespace
 
 std::vector<int16_t> synth::MusicSamples() {
@@ -766,7 +780,16 @@ std::vector<int16_t> synth::MusicSamples() {
 
 void SoundBank::PrefetchMusic() {
 #ifndef __EMSCRIPTEN__
-  if (!MusicPrefetch().valid()) MusicPrefetch() = std::async(std::launch::async, MusicFromCache);
+  if (MusicPrefetch().valid()) return;
+  MusicPrefetch() = std::async(std::launch::async, [] {
+    std::vector<int16_t> samples = MusicFromCache();
+#ifdef __GLIBC__
+    // The synthesis's float buffers are freed now; give their pages back rather than keep them
+    // in this thread's heap for the rest of the run.
+    malloc_trim(0);
+#endif
+    return samples;
+  });
 #endif
 }
 
@@ -802,11 +825,14 @@ AudioClipPtr SoundBank::MakeOnDemand(const std::string& name) {
   const int frames = Frames(name);
   if (frames == 0) return nullptr;
   const bool music = name == kMusicName;
-  auto clip = std::make_shared<AudioClip>(name, kRate, music ? 2 : 1, frames, [name] {
-    if (name == kMusicName) return synth::MusicSamples();
-    AudioClipPtr made = Make(name);
-    return made ? std::vector<int16_t>(made->pcm()) : std::vector<int16_t>();
-  });
+  auto clip = std::make_shared<AudioClip>(
+      name, kRate, music ? 2 : 1, frames,
+      [name] {
+        if (name == kMusicName) return synth::MusicSamples();
+        AudioClipPtr made = Make(name);
+        return made ? std::vector<int16_t>(made->pcm()) : std::vector<int16_t>();
+      },
+      music ? std::function<bool()>(MusicReady) : nullptr);
   clip->ducks = IsStinger(name);
   return clip;
 }

@@ -1,11 +1,14 @@
 #include "audio/sound_cache.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/core/log.h"
-#include "platform/core/paths.h"
 
 #ifndef MB_SOUND_RECIPE_KEY
 #define MB_SOUND_RECIPE_KEY "unkeyed"
@@ -57,43 +60,75 @@ std::string SoundCacheDir() {
 #endif
 }
 
+namespace {
+
+// The samples of a cache file that holds exactly what `want` describes, read straight into
+// their vector (no copy of the file beside them); empty otherwise.
+std::vector<int16_t> ReadCache(const std::string& path, const Header& want, size_t count) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error) ||
+      std::filesystem::file_size(path, error) != sizeof(Header) + count * sizeof(int16_t)) {
+    return {};
+  }
+  std::ifstream in(path, std::ios::binary);
+  Header h;
+  if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return {};
+  if (std::memcmp(h.magic, want.magic, sizeof h.magic) != 0 ||
+      std::memcmp(h.key, want.key, sizeof h.key) != 0 || h.frames != want.frames ||
+      h.channels != want.channels) {
+    return {};
+  }
+  std::vector<int16_t> samples(count);
+  const size_t bytes = count * sizeof(int16_t);
+  if (!in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(bytes))) return {};
+  if (h.checksum != Checksum(reinterpret_cast<const char*>(samples.data()), bytes)) return {};
+  return samples;
+}
+
+// Written beside the file and renamed over it, so that a reader (another copy of the game)
+// never sees half a file.
+bool WriteCache(const std::string& dir, const std::string& path, const Header& h,
+                const std::vector<int16_t>& samples) {
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+    out.write(reinterpret_cast<const char*>(samples.data()),
+              std::streamsize(samples.size() * sizeof(int16_t)));
+    if (!out.flush()) {
+      out.close();
+      std::filesystem::remove(temporary, error);
+      return false;
+    }
+  }
+  std::filesystem::rename(temporary, path, error);
+  if (error) std::filesystem::remove(temporary, error);
+  return !error;
+}
+
+}  // namespace
+
 std::vector<int16_t> CachedSamples(const std::string& dir, const std::string& name, int frames,
                                    int channels,
                                    const std::function<std::vector<int16_t>()>& make) {
-  const size_t count = size_t(frames) * size_t(channels);
-  const std::string path = dir.empty() ? "" : dir + "/" + name + ".pcm";
-  if (!path.empty() && Paths::Exists(path)) {
-    if (std::optional<std::string> bytes = Paths::ReadText(path);
-        bytes && bytes->size() == sizeof(Header) + count * sizeof(int16_t)) {
-      Header h;
-      std::memcpy(&h, bytes->data(), sizeof h);
-      Header want{};
-      KeyField(want.key);
-      const char* data = bytes->data() + sizeof h;
-      if (std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
-          std::memcmp(h.key, want.key, sizeof want.key) == 0 && h.frames == uint32_t(frames) &&
-          h.channels == uint32_t(channels) &&
-          h.checksum == Checksum(data, count * sizeof(int16_t))) {
-        std::vector<int16_t> samples(count);
-        std::memcpy(samples.data(), data, count * sizeof(int16_t));
-        return samples;
-      }
-    }
-  }
-  std::vector<int16_t> samples = make();
-  samples.resize(count);
-  if (path.empty()) return samples;
+  const size_t count = size_t(std::max(frames, 0)) * size_t(std::max(channels, 0));
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   KeyField(h.key);
   h.frames = uint32_t(frames);
   h.channels = uint32_t(channels);
-  const char* data = reinterpret_cast<const char*>(samples.data());
-  h.checksum = Checksum(data, count * sizeof(int16_t));
-  std::string file(sizeof h + count * sizeof(int16_t), '\0');
-  std::memcpy(file.data(), &h, sizeof h);
-  std::memcpy(file.data() + sizeof h, data, count * sizeof(int16_t));
-  if (!Paths::MakeDirs(dir) || !Paths::WriteText(path, file)) {
+  const std::string path = dir.empty() ? "" : dir + "/" + name + ".pcm";
+  if (!path.empty() && count > 0) {
+    std::vector<int16_t> cached = ReadCache(path, h, count);
+    if (!cached.empty()) return cached;
+  }
+  std::vector<int16_t> samples = make();
+  samples.resize(count);
+  if (path.empty()) return samples;
+  h.checksum = Checksum(reinterpret_cast<const char*>(samples.data()), count * sizeof(int16_t));
+  if (!WriteCache(dir, path, h, samples)) {
     Log::Info("sound cache: cannot write " + path + "; the music is made again next run");
   }
   return samples;

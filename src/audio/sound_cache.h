@@ -3,8 +3,10 @@
 // ~/.cache/motorbike) and later runs read them back. The file is keyed by the recipe (a hash
 // of the synthesizer's and the sound set's sources, taken by the build), so a changed recipe
 // is synthesized again. A file that does not hold exactly what its header says is ignored and
-// rewritten. The browser build keeps no cache. The desktop program starts making the music on
-// a worker thread at start-up (PrefetchMusic), so the menu does not wait for it.
+// rewritten. The browser build keeps no cache. The file is binary and read straight into the
+// samples' memory, so it is read and written here rather than through Paths' text helpers. The
+// desktop program starts making the music on a worker thread at start-up (PrefetchMusic), so the
+// menu does not wait for it.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "ads_fixture.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/input/input.h"
@@ -117,6 +119,42 @@ TEST_F(AdScreenPresenterTest, InterstitialShowsItsGameAndClosesOnlyAfterTheDelay
   TapPart("Interstitial/AdCloseButton");
   EXPECT_EQ(AdScreens::Current(), nullptr);
   EXPECT_FALSE(Shown("Interstitial"));
+}
+
+// A phone pauses an app's sound under a full-screen ad: the game's sound stops while the ad
+// shows and goes on where it was when the player closes it.
+TEST_F(AdScreenPresenterTest, SoundPausesWhileTheAdShowsAndGoesOnAfter) {
+  mb::RegisterAudioTypes();
+  ASSERT_TRUE(mb::AudioSystem::Get().OpenLoopback(44100));
+  std::vector<int16_t> pcm(44100);
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(12000 * std::sin(0.0628 * double(i)));
+  auto* music = mb::GameObject::Create("Music")->AddComponent<mb::AudioSource>();
+  music->setClip(std::make_shared<mb::AudioClip>("AdTestTone", 44100, 1, std::move(pcm)));
+  music->setLoop(true);
+  music->Play();
+  auto loudness = [] {
+    mb::AudioSystem::Get().RenderFrames(1024);
+    float peak = 0;
+    for (float v : mb::AudioSystem::Get().RenderFrames(4096)) peak = std::max(peak, std::fabs(v));
+    return peak;
+  };
+  EXPECT_GT(loudness(), 0.1f);
+
+  manager_->LoadDisplayInterstitialAd();
+  Tick(2);
+  manager_->ShowVideoAds();
+  ASSERT_NE(AdScreens::Current(), nullptr);
+  Tick();
+  EXPECT_LT(loudness(), 1e-4f);
+  const float at = music->time();
+  EXPECT_TRUE(music->isPlaying());
+  Run(3.5f);
+  TapPart("Interstitial/AdCloseButton");
+  ASSERT_EQ(AdScreens::Current(), nullptr);
+  Tick();
+  EXPECT_FLOAT_EQ(music->time(), at);
+  EXPECT_GT(loudness(), 0.1f);
+  mb::AudioSystem::Get().Close();
 }
 
 TEST_F(AdScreenPresenterTest, RewardedVideoCountsDownAndSkipOrTheEndDecides) {

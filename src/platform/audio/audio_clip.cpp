@@ -34,13 +34,14 @@ AudioClip::AudioClip(std::string name, int frequencyHz, int channels, std::vecto
 }
 
 AudioClip::AudioClip(std::string name, int frequencyHz, int channels, int frames,
-                     std::function<std::vector<int16_t>()> make)
+                     std::function<std::vector<int16_t>()> make, std::function<bool()> ready)
     : name_(std::move(name)),
       frequency_(frequencyHz),
       channels_(channels == 2 ? 2 : 1),
       frames_(std::max(frames, 0)),
       loaded_(false),
-      make_(std::move(make)) {}
+      make_(std::move(make)),
+      ready_(std::move(ready)) {}
 
 const std::vector<int16_t>& AudioClip::pcm() const {
   if (!loaded_) {

@@ -24,8 +24,10 @@ class AudioClip {
   // device, or pcm() read), and let go again once the device holds them: a run that nobody
   // hears never makes them. `make` must give frames * channels samples (shorter is padded with
   // silence, longer cut), the same every time.
+  // `ready`, when given, says whether `make` would return at once (samples made on another
+  // thread): a source played before then starts once they are, instead of waiting for them.
   AudioClip(std::string name, int frequencyHz, int channels, int frames,
-            std::function<std::vector<int16_t>()> make);
+            std::function<std::vector<int16_t>()> make, std::function<bool()> ready = nullptr);
   ~AudioClip();
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
@@ -41,6 +43,8 @@ class AudioClip {
   const std::vector<int16_t>& pcm() const;
   // Whether the samples are in memory now.
   bool samplesLoaded() const { return loaded_; }
+  // Whether pcm() would return without waiting for another thread.
+  bool samplesReady() const { return loaded_ || !ready_ || ready_(); }
   // A clip made on demand lets its samples go (the device has them); others keep theirs.
   void ReleaseSamples();
 
@@ -70,6 +74,7 @@ class AudioClip {
   mutable std::vector<int16_t> pcm_;
   mutable bool loaded_ = true;
   std::function<std::vector<int16_t>()> make_;
+  std::function<bool()> ready_;
 };
 
 using AudioClipPtr = std::shared_ptr<AudioClip>;

@@ -80,6 +80,7 @@ void AudioSource::setClip(AudioClipPtr clip) {
   // The same clip again is no change (a playing source keeps playing).
   if (clip == clip_) return;
   StopVoice();
+  waitingForSamples_ = false;
   playing_ = false;
   paused_ = false;
   clip_ = std::move(clip);
@@ -155,9 +156,20 @@ void AudioSource::Play() {
   playing_ = true;
   paused_ = false;
   playStart_ = Now();
+  waitingForSamples_ = false;
   if (!EnsureVoice()) return;
-  const uint32_t buffer = AudioSystem::Get().BufferFor(*clip_);
   alSourceStop(voice_);  // a playing source restarts from the beginning
+  if (!clip_->samplesReady()) {
+    // Samples still being made elsewhere: the clip starts from a later sync, not by waiting.
+    alSourcei(voice_, AL_BUFFER, 0);
+    waitingForSamples_ = true;
+    return;
+  }
+  StartOwnVoice();
+}
+
+void AudioSource::StartOwnVoice() {
+  const uint32_t buffer = AudioSystem::Get().BufferFor(*clip_);
   alSourcei(voice_, AL_BUFFER, ALint(buffer));
   ApplyVoice(voice_, 1, true, ownSent_);
   ownHeld_ = false;
@@ -171,6 +183,7 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() {
   StopVoice();
+  waitingForSamples_ = false;
   playing_ = false;
   paused_ = false;
   for (OneShot& s : oneShots_) AudioSystem::Get().ReleaseVoice(s.voice);
@@ -224,7 +237,8 @@ void AudioSource::PlayOneShot(const AudioClipPtr& clip, float volumeScale) {
 bool AudioSource::isPlaying() const {
   if (!playing_ || paused_ || !clip_) return false;
   if (voice_ != 0 && voiceGeneration_ == AudioSystem::Get().generation()) {
-    if (ownHeld_) return true;  // paused with the whole output, not by the game
+    // Paused with the whole output, or waiting for its samples: playing as far as the game goes.
+    if (ownHeld_ || waitingForSamples_) return true;
     ALint state = AL_STOPPED;
     alGetSourcei(voice_, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
@@ -236,6 +250,7 @@ bool AudioSource::isPlaying() const {
 float AudioSource::time() const {
   if (!clip_ || !playing_) return 0;
   if (paused_) return pausedAt_;
+  if (waitingForSamples_) return 0;
   if (voice_ != 0 && voiceGeneration_ == AudioSystem::Get().generation()) {
     ALfloat seconds = 0;
     alGetSourcef(voice_, AL_SEC_OFFSET, &seconds);
@@ -315,7 +330,12 @@ void AudioSource::SyncOutput() {
   if (!registered_) return;
   ReapOneShots();
   const uint32_t generation = AudioSystem::Get().generation();
-  if (voice_ != 0 && voiceGeneration_ == generation) ApplyVoice(voice_, 1, true, ownSent_);
+  const bool own = voice_ != 0 && voiceGeneration_ == generation;
+  if (own && waitingForSamples_ && !paused_ && clip_ && clip_->samplesReady()) {
+    waitingForSamples_ = false;
+    StartOwnVoice();
+  }
+  if (own) ApplyVoice(voice_, 1, true, ownSent_);
   for (OneShot& s : oneShots_) ApplyVoice(s.voice, s.volumeScale, false, s.sent);
 }
 
@@ -364,6 +384,7 @@ void AudioSource::ReleaseVoices() {
     s.held = false;
   }
   ownHeld_ = false;
+  waitingForSamples_ = false;
 }
 
 }  // namespace mb

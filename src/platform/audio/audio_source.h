@@ -103,6 +103,7 @@ class AudioSource : public Component {
     bool held = false;  // paused by HoldOutput, to go on when it ends
   };
   bool EnsureVoice();
+  void StartOwnVoice();  // binds the clip to the own voice and plays it (or holds it)
   float OutputGain(float scale) const;
   void ApplyVoice(uint32_t voice, float scale, bool ownClip, Sent& sent) const;
   void StopVoice();
@@ -130,7 +131,8 @@ class AudioSource : public Component {
   std::vector<OneShot> oneShots_;
   bool registered_ = false;
   Sent ownSent_;
-  bool ownHeld_ = false;  // the own voice paused by HoldOutput (or started while held)
+  bool ownHeld_ = false;            // the own voice paused by HoldOutput (or started while held)
+  bool waitingForSamples_ = false;  // played before the clip's samples were ready
 };
 
 }  // namespace mb

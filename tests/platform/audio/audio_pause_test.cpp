@@ -128,6 +128,24 @@ TEST_F(AudioPauseTest, AClipMadeOnDemandIsMadeWhenPlayedAndLetGoOnceTheDeviceHas
   EXPECT_GT(Rms(Settled()), 0.1f);
   EXPECT_EQ(clip->pcm().size(), 22050u);  // made again when read
   EXPECT_EQ(made, 2);
+  // Samples made on another thread: a source played before they are ready starts once they
+  // are, from its start, and the game sees it playing meanwhile.
+  bool ready = false;
+  auto later = std::make_shared<AudioClip>(
+      "Later", 44100, 1, 22050, [] { return test::ToneClip("y", 441, 0.5f)->pcm(); },
+      [&ready] { return ready; });
+  AudioSource* waiting = NewSource("Waiting");
+  waiting->setClip(later);
+  waiting->setLoop(true);
+  s->Stop();
+  waiting->Play();
+  EXPECT_TRUE(waiting->isPlaying());
+  Tick();
+  EXPECT_LT(Rms(Settled()), 1e-4f);
+  ready = true;
+  Tick();
+  EXPECT_GT(Rms(Settled()), 0.1f);
+  EXPECT_TRUE(waiting->isPlaying());
   // Without a device nothing is ever made.
   AudioSystem::Get().RunSilent();
   auto silent = std::make_shared<AudioClip>("Unheard", 44100, 1, 4410, [&made] {
