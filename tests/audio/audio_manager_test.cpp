@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "audio/audio_types.h"
+#include "audio/sound_bank.h"
 #include "audio/sound_recorder.h"
 #include "audio/time_to_live.h"
 #include "engine_fixture.h"
@@ -76,6 +79,35 @@ class AudioManagerTest : public mb::test::EngineTest {
     return *m;
   }
 };
+
+// The shipped manager on the game's own sound set: the mix is set when it wakes, the music is
+// made when it first plays (its samples let go once the device has them) and is heard, and it
+// ducks under the level-clear stinger.
+TEST_F(AudioManagerTest, ShippedManagerPlaysTheGamesMusicInItsMixAndDucksItUnderAStinger) {
+  setenv("XDG_CACHE_HOME", (testing::TempDir() + "mb_audio_manager_cache").c_str(), 1);
+  mb::SoundBank::RegisterClips();
+  AudioManager* m = nullptr;
+  if (GameObject* asset = mb::Resources::Load("AudioManager")) {
+    mb::Instantiate(asset);
+    m = AudioManager::Instance.get();
+  }
+  ASSERT_NE(m, nullptr);
+  mb::AudioMixerGroup* music = mb::AudioMixerGroup::Find("Music");
+  EXPECT_FLOAT_EQ(music->volume(), 0.64f);
+  m->playMusic("Music");
+  AudioSource* track = m->musicObject()->GetComponent<AudioSource>();
+  const AudioClipPtr clip = track->clip();
+  EXPECT_FALSE(clip->samplesLoaded());  // handed to the device
+  Tick();
+  float peak = 0;
+  for (float v : mb::AudioSystem::Get().RenderFrames(44100)) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.05f);
+  m->playSFX("LevelClearSound");
+  Run(0.3f);
+  EXPECT_FLOAT_EQ(music->duck(), 0.5f);
+  for (const char* g : {"Music", "SFX", "Vehicle"}) mb::AudioMixerGroup::Find(g)->setVolume(1);
+  music->setDucking(1, 0.2f);
+}
 
 TEST_F(AudioManagerTest, ShippedTemplateProvidesEverySoundIdTheGameAsksFor) {
   GameObject* asset = mb::Resources::Load("AudioManager");

@@ -195,7 +195,8 @@ size_t LoopEntry(const std::vector<const Buffer*>& channels, size_t first, size_
     bool ok = true;
     for (size_t c = 0; c < channels.size() && ok; ++c) {
       const Buffer& b = *channels[c];
-      const float nearZero = std::max(0.004f, medianStep[c]);
+      // Half the usual step: every zero crossing of a tone passes, a sample on its slope not.
+      const float nearZero = std::max(0.004f, 0.5f * medianStep[c]);
       ok = std::fabs(b[at]) <= nearZero && std::fabs(b[at] - b[prev]) <= 2 * medianStep[c];
     }
     if (!ok) continue;

@@ -112,8 +112,8 @@ void MixInto(Buffer& target, const Buffer& source, int offset, float gain, bool 
 // Rotates a loop so that it starts at an upward zero crossing near its quietest point.
 void StartLoopAtZeroCrossing(Buffer& loop);
 // Where to enter a circular loop of one or more channels (same length) so that neither its
-// first start nor its seam clicks or jumps: a point where every channel is near zero, steps no
-// more than twice its median step, and is as loud over the 50 ms after as over the 50 ms before.
+// first start nor its seam clicks or jumps: a point where every channel is near zero (within
+// half its median step), steps no more than twice its median step, and is as loud over the 50 ms after as over the 50 ms before.
 // Candidates are `first`, `first + stride`, ... (`count` of them, around the circle); the first
 // whose level differs by under `goodEnoughDb` wins, else the most even one.
 size_t LoopEntry(const std::vector<const Buffer*>& channels, size_t first, size_t count, int stride,
