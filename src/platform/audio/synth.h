@@ -113,9 +113,10 @@ void MixInto(Buffer& target, const Buffer& source, int offset, float gain, bool 
 void StartLoopAtZeroCrossing(Buffer& loop);
 // Where to enter a circular loop of one or more channels (same length) so that neither its
 // first start nor its seam clicks or jumps: a point where every channel is near zero (within
-// half its median step), steps no more than twice its median step, and is as loud over the 50 ms after as over the 50 ms before.
-// Candidates are `first`, `first + stride`, ... (`count` of them, around the circle); the first
-// whose level differs by under `goodEnoughDb` wins, else the most even one.
+// half its median step), steps no more than twice its median step, and is as loud over the
+// 50 ms after as over the 50 ms before. Candidates are `first`, `first + stride`, ... (`count`
+// of them, around the circle); the first whose level differs by under `goodEnoughDb` wins,
+// else the most even one.
 size_t LoopEntry(const std::vector<const Buffer*>& channels, size_t first, size_t count, int stride,
                  float goodEnoughDb);
 // Rotates every channel so that the loop starts at `entry`.
