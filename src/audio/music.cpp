@@ -588,9 +588,10 @@ std::vector<int16_t> SynthesizeMusic() {
   // The pulse waves and the saturation leave a drifting offset: block it, around the loop.
   RemoveDcLoop(mix.left);
   RemoveDcLoop(mix.right);
-  // Entered a little before the top of bar 1 (the snare roll leads in), where both channels are
-  // near zero and the level is even, so the first start and the seam neither click nor jump.
-  const size_t entry = LoopEntry({&mix.left, &mix.right}, kLoopFrames, kBar, -1, 0.5f);
+  // Entered at the nearest point before the top of bar 1 where both channels are near zero and
+  // the level is within 0.9 dB across (0.42 s before, in the snare roll that leads in), so the
+  // first start and the seam neither click nor jump.
+  const size_t entry = LoopEntry({&mix.left, &mix.right}, kLoopFrames, kBar, -1, 0.9f);
   RotateLoop(mix.left, entry);
   RotateLoop(mix.right, entry);
   return StereoPcm(mix.left, mix.right, 0.89f);

@@ -829,8 +829,8 @@ AudioClipPtr SoundBank::MakeOnDemand(const std::string& name) {
       name, kRate, music ? 2 : 1, frames,
       [name] {
         if (name == kMusicName) return synth::MusicSamples();
-        AudioClipPtr made = Make(name);
-        return made ? std::vector<int16_t>(made->pcm()) : std::vector<int16_t>();
+        const Entry* e = EntryOf(name);
+        return e ? MonoPcm(e->make(), e->peak) : std::vector<int16_t>();
       },
       music ? std::function<bool()>(MusicReady) : nullptr);
   clip->ducks = IsStinger(name);

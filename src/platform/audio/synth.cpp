@@ -269,12 +269,16 @@ float PeakOf(const Buffer& b) {
 }
 }  // namespace
 
-AudioClipPtr MakeClip(const std::string& name, Buffer mono, float peak) {
+std::vector<int16_t> MonoPcm(const Buffer& mono, float peak) {
   const float p = PeakOf(mono);
   const float scale = p > 0 ? peak / p : 0;
   std::vector<int16_t> pcm(mono.size());
   for (size_t i = 0; i < mono.size(); ++i) pcm[i] = ToPcm(mono[i] * scale);
-  return std::make_shared<AudioClip>(name, kRate, 1, std::move(pcm));
+  return pcm;
+}
+
+AudioClipPtr MakeClip(const std::string& name, Buffer mono, float peak) {
+  return std::make_shared<AudioClip>(name, kRate, 1, MonoPcm(mono, peak));
 }
 
 std::vector<int16_t> StereoPcm(const Buffer& left, const Buffer& right, float peak) {

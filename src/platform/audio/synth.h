@@ -129,7 +129,8 @@ inline float Saturate(float x) { return x / (1.0f + std::fabs(x)); }
 // Scales to `peak` (linear, of full scale) and makes a 16-bit clip.
 AudioClipPtr MakeClip(const std::string& name, Buffer mono, float peak);
 AudioClipPtr MakeStereoClip(const std::string& name, Buffer left, Buffer right, float peak);
-// The interleaved 16-bit samples MakeStereoClip would hold.
+// The 16-bit samples MakeClip and MakeStereoClip (interleaved) would hold.
+std::vector<int16_t> MonoPcm(const Buffer& mono, float peak);
 std::vector<int16_t> StereoPcm(const Buffer& left, const Buffer& right, float peak);
 
 // One-shot clips end in a short fade so the last sample is silent, and start in one so the
