@@ -6,6 +6,7 @@
 #include <map>
 
 #include "audio/sound_cache.h"
+#include "platform/loop/time.h"
 #include "platform/audio/synth.h"
 
 #ifndef __EMSCRIPTEN__
@@ -757,15 +758,21 @@ std::future<std::vector<int16_t>>& MusicPrefetch() {
   static std::future<std::vector<int16_t>> prefetch;
   return prefetch;
 }
+#else
+// The browser has no worker thread for it: the music is made after the first frame is drawn.
+bool& MusicAfterFirstFrame() {
+  static bool after = false;
+  return after;
+}
 #endif
 
-// Whether the music's samples can be had without waiting for the worker.
+// Whether the music's samples can be had now without holding anything up.
 bool MusicReady() {
 #ifndef __EMSCRIPTEN__
   return !MusicPrefetch().valid() ||
          MusicPrefetch().wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 #else
-  return true;
+  return !MusicAfterFirstFrame() || Time::frameCount() >= 2;
 #endif
 }
 
@@ -779,7 +786,9 @@ std::vector<int16_t> synth::MusicSamples() {
 }
 
 void SoundBank::PrefetchMusic() {
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+  MusicAfterFirstFrame() = true;
+#else
   if (MusicPrefetch().valid()) return;
   MusicPrefetch() = std::async(std::launch::async, [] {
     std::vector<int16_t> samples = MusicFromCache();

@@ -36,8 +36,9 @@ class SoundBank {
   // Makes every name findable through AudioClip::Find as MakeOnDemand gives it (the program
   // calls it at start-up, before scene files name clips).
   static void RegisterClips();
-  // Starts making the music's samples on a worker thread (desktop; the browser has none), for
-  // the first play to take them. Call once, after RegisterClips.
+  // Starts making the music's samples on a worker thread, for the first play to take them once
+  // they are ready (the browser has no worker: there the music is made after the first frame
+  // is drawn). Call once, after RegisterClips.
   static void PrefetchMusic();
   // Makes the samples of every built-in clip now, so that no frame later pays for them.
   static void LoadAll();
