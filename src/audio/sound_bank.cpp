@@ -6,8 +6,8 @@
 #include <map>
 
 #include "audio/sound_cache.h"
-#include "platform/loop/time.h"
 #include "platform/audio/synth.h"
+#include "platform/loop/time.h"
 
 #ifndef __EMSCRIPTEN__
 #include <chrono>
