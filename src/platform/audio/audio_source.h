@@ -15,7 +15,8 @@
 // listener; others play centred. There is no Doppler shift.
 //
 // Without an output device every call works and isPlaying follows the clip's length in real
-// time, so game logic behaves the same in silent runs.
+// time (AudioSystem::clock, which stands still while the output is paused), so game logic
+// behaves the same in silent runs.
 #pragma once
 
 #include <cstdint>
