@@ -4,8 +4,9 @@
 //
 // The default device opens when the first source wakes. If there is none (or it is the null
 // output of a headless run), the game runs silent and says so in one log line; every source
-// call keeps working. Programs that nobody hears (headless, offscreen) open none (RunSilent). Tests and tools open a loopback device instead, which mixes only when
-// asked, so rendered samples can be checked exactly.
+// call keeps working. Programs that nobody hears (headless, offscreen) open none (RunSilent). Tests
+// and tools open a loopback device instead, which mixes only when asked, so rendered samples can be
+// checked exactly.
 #pragma once
 
 #include <cstdint>

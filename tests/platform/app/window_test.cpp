@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "platform/app/application.h"
 #include "platform/core/debug_draw.h"
@@ -97,6 +98,27 @@ TEST_F(WindowTest, F3TogglesTheDebugViewAndQuitEndsThePump) {
   Push(q);
   EXPECT_FALSE(Window::PumpEvents());
   EXPECT_TRUE(Application::quitRequested());
+}
+
+// The program pauses its sound by this: told once when the window goes away (hidden or
+// minimized) and once when it is back.
+TEST_F(WindowTest, TheVisibilityHandlerHearsHidingAndShowingOnce) {
+  std::vector<bool> heard;
+  Window::SetVisibilityHandler([&heard](bool visible) { heard.push_back(visible); });
+  auto window = [](Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    Push(e);
+  };
+  window(SDL_WINDOWEVENT_MINIMIZED);
+  window(SDL_WINDOWEVENT_HIDDEN);
+  EXPECT_TRUE(Window::PumpEvents());
+  window(SDL_WINDOWEVENT_RESTORED);
+  window(SDL_WINDOWEVENT_SHOWN);
+  EXPECT_TRUE(Window::PumpEvents());
+  EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+  Window::SetVisibilityHandler(nullptr);
 }
 
 TEST_F(WindowTest, ScreenshotIsAPngOfTheFrame) {
