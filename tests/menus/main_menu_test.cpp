@@ -206,20 +206,25 @@ TEST_F(MainMenuTest, PromotedIconFollowsTheFeedWhileTheMenuIsOpen) {
   }
 }
 
-TEST_F(MainMenuTest, BackKeyOpensOneQuitDialogAtATime) {
+// As a phone's back key: the first press opens the quit dialog, the next closes it (its cancel),
+// and the one after opens it again; never two dialogs.
+TEST_F(MainMenuTest, BackKeyOpensTheQuitDialogAndClosesItAgain) {
   PlayerPrefsManager::StartupRewardStatus(false);
   LoadMenuScene();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    PressBack();
+    EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 1);
+    EXPECT_EQ(mb::GameObject::FindObjectsOfType<QuitMenuHandler>().size(), 1u);
+    PressBack();
+    Tick();
+    EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 0);
+    EXPECT_TRUE(Shown("MainMenu(Clone)"));
+  }
+  // The dialog's own cancel button closes it too.
   PressBack();
-  EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 1);
-  PressBack();
-  EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 1);
-  EXPECT_EQ(mb::GameObject::FindObjectsOfType<QuitMenuHandler>().size(), 1u);
-  // Once it is closed, the key opens it again.
   Tap("CancelButton");
   EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 0);
-  PressBack();
-  EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 1);
-  EXPECT_TRUE(Shown("MainMenu(Clone)"));
 }
 
 // Every button a finger can reach: at least 120 px each way, 32 px clear of the screen's edges,
