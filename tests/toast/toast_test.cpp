@@ -50,13 +50,13 @@ TEST_F(ToastTest, ShowsTheTextAtItsEdgeForItsDisplayTime) {
     float seconds;
   };
   const Case cases[] = {
-      {"bottom, half a second", Toast::Position::bottom, Toast::Time::halfSecond, 0.5f},
-      {"top, one second", Toast::Position::top, Toast::Time::oneSecond, 1},
+      // Nothing stays under 2 s: shorter ones were gone before they were read.
+      {"bottom, half a second", Toast::Position::bottom, Toast::Time::halfSecond, 2},
+      {"top, one second", Toast::Position::top, Toast::Time::oneSecond, 2},
       {"bottom, two seconds", Toast::Position::bottom, Toast::Time::twoSecond, 2},
       {"top, three seconds", Toast::Position::top, Toast::Time::threeSecond, 3},
       {"an unknown time counts as three seconds", Toast::Position::bottom, Toast::Time(9), 3},
-      {"an unknown position counts as the bottom", Toast::Position(4), Toast::Time::halfSecond,
-       0.5f},
+      {"an unknown position counts as the bottom", Toast::Position(4), Toast::Time::halfSecond, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,14 +86,14 @@ TEST_F(ToastTest, ShowsTheTextAtItsEdgeForItsDisplayTime) {
 
 TEST_F(ToastTest, TwoToastsInARowEachLeaveOnTheirOwnSchedule) {
   Toast::ShowMessage("Video Not Loaded", Toast::Position::top, Toast::Time::oneSecond);
-  Toast::ShowMessage("Not Enough Credit!!", Toast::Position::bottom, Toast::Time::twoSecond);
+  Toast::ShowMessage("Not Enough Credit!!", Toast::Position::bottom, Toast::Time::threeSecond);
   std::vector<mb::GameObject*> shown = Toasts();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(TextOf(shown[0]), "Video Not Loaded");
   EXPECT_EQ(TextOf(shown[1]), "Not Enough Credit!!");
   EXPECT_GT(PanelOf(shown[0])->ScreenRect().y, 1000);  // top
   EXPECT_LT(PanelOf(shown[1])->ScreenRect().y, 1000);  // bottom
-  Run(0.95f);
+  Run(1.95f);
   EXPECT_EQ(Toasts().size(), 2u);
   Run(0.1f);
   ASSERT_EQ(Toasts().size(), 1u);
@@ -121,7 +121,7 @@ TEST_F(ToastTest, APausedGameStillSeesItsToastAndKeepsIt) {
   ASSERT_EQ(Toasts().size(), 1u);
   EXPECT_FLOAT_EQ(Toasts()[0]->GetComponent<ToastView>()->alpha(), 1.0f);
   mb::Time::setTimeScale(1);
-  Run(0.6f);
+  Run(2.1f);
   EXPECT_TRUE(Toasts().empty());
 }
 
