@@ -27,4 +27,5 @@ void RegisterMenusTypes() {
   (void)CharacterSelection::StaticType();
   (void)BikeShowcase::StaticType();
   (void)Turntable::StaticType();
+  (void)ShowroomRider::StaticType();
 }

@@ -151,6 +151,19 @@ TEST_F(CharacterSelectionTest, BuyingTakesExactlyThePriceAndOneCoinShortChangesN
     EXPECT_EQ(mb::GameObject::Find("Bikes(Clone)") == nullptr, c.bought);
     EXPECT_EQ(mb::GameObject::Find("Back(Clone)") != nullptr, c.bought);
     EXPECT_EQ(Played(log, "DefaultButtonSfx"), 2);
+    // A locked bike answers the press: a toast says what to do and the unlock button pulses,
+    // then comes back to its size.
+    EXPECT_EQ(log.Contains(std::string("Toast: ") + CharacterSelection::kLockedPlayMessage),
+              !c.bought);
+    if (!c.bought) {
+      EXPECT_TRUE(screen->pulsing());
+      Run(0.2f);
+      EXPECT_GT(mb::GameObject::Find("UnlockCharacterButton")->transform().localScale().x, 1.05f);
+      Run(CharacterSelection::kPulseSeconds);
+      EXPECT_FALSE(screen->pulsing());
+      EXPECT_FLOAT_EQ(mb::GameObject::Find("UnlockCharacterButton")->transform().localScale().x,
+                      1.0f);
+    }
   }
 }
 
