@@ -158,7 +158,13 @@ TEST_F(InputControlsTest, KeysAndPadPressTheSameButtons) {
     EXPECT_TRUE(button->isPressed());
     EXPECT_FLOAT_EQ(button->CurrentScale(), 0.95f);
     Tick(10, kFrame);
-    EXPECT_LT(button->CurrentTint().r, 1);  // darker while held
+    // Brighter while held; every other button keeps its look.
+    EXPECT_GT(button->CurrentTint().r, 1);
+    for (Button* other : ControlButtons()) {
+      if (other != button) {
+        EXPECT_EQ(other->CurrentTint().r, 1) << other->name();
+      }
+    }
     c.hold(false);
     Tick(1, kFrame);
     EXPECT_FALSE(c.acting(*controls, *bike));

@@ -1,6 +1,6 @@
 # The whole game from boot, as a phone player (touches pick the 3D levels), by button names:
-# rides/boot-buy-bike-level2.json wins level 1 on the police bike, buys the Sport Bike with the
-# welcome coins plus level 1's credit, and wins level 2 on it. The outcome must show the new bike
+# rides/boot-buy-bike-level2.json wins level 1 on the police bike (five coins: 500 credit), buys
+# the Sport Bike, whose price is the welcome gift, and wins level 2 on it. The outcome must show the new bike
 # in play, in the game state and in the store, with nothing logged as an error and every ride
 # event finding its target.
 #   cmake -DPROGRAM=<motorbike> -DRIDE=<file> -DDATA_DIR=<scratch folder> -P boot_ride_check.cmake
@@ -34,9 +34,10 @@ expect("stored CurrentCharacter" "1")
 expect("bike name" "SportBike")
 expect("stored UnlockLevels" "2")
 expect("errors" "0")
-# The purchase spent every coin: what is left is level 2's credit.
+# The purchase spent the welcome gift: what is left is level 1's 500 and level 2's credit.
 string(JSON score GET "${outcome}" Score)
-expect("stored AvailableCredit" "${score}")
+math(EXPR left "${score} + 500")
+expect("stored AvailableCredit" "${left}")
 string(JSON rideErrors LENGTH "${outcome}" ride_errors)
 if(NOT rideErrors EQUAL 0)
   message(FATAL_ERROR "${rideErrors} ride events missed\n${outcome}")

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/level_list.h"
 #include "menus/level_selection_listener.h"
 #include "menus/sprite_display.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/screen.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -367,44 +370,140 @@ TEST_F(LevelPickerTest, TheUnlockRewardRebuildsThePicker) {
   EXPECT_EQ(LoadingProbe::created, 0);
 }
 
-TEST_F(LevelPickerTest, DraggingSpinsTheWheelWithTheTouchAndMouseGains) {
+// The finger's travel turns the wheel by the same angle per centimetre on every screen density,
+// by touch and by mouse, counted from where it pressed.
+TEST_F(LevelPickerTest, DraggingTurnsTheWheelByTheSameAnglePerCentimetreOnEveryScreen) {
   struct Case {
     const char* name;
     bool phone;
-    float torque;  // angular impulse about the wheel's up axis, N m s
+    float dpi;
   };
-  const Case cases[] = {{"finger 100 px left", true, 25.0f},
-                        {"mouse 100 px left", false, 100.0f / 60.0f * 10.0f}};
+  const Case cases[] = {{"finger on a 400 dpi phone", true, 400},
+                        {"finger on a 160 dpi tablet", true, 160},
+                        {"mouse on a 96 dpi monitor", false, 96}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     mb::Engine::Get().Reset();
     AddFixtures();
     mb::Input::Reset();
+    mb::Screen::Set(1080, 1920, c.dpi);
     mb::Settings::Set("Platform", c.phone ? "phone" : "desktop");
+    PlayerPrefsManager::SetUnlockLevels(3);
     LoadServices();
     LevelSelectionListener* picker = OpenPicker();
     ASSERT_NE(picker, nullptr);
-    auto* body = picker->GetComponent<mb::RigidBody>();
-    ASSERT_NE(body, nullptr);
-    const mb::Vector2 from{540, 1800}, to{440, 1800};  // below the levels: no pick
+    const float perCm = c.dpi / 2.54f;
+    // Below the levels (no pick). The pointer jumps there as it presses: the jump is not a drag.
+    const mb::Vector2 from{540, 1800};
+    const mb::Vector2 to = from - mb::Vector2{2 * perCm, 0};  // 2 cm to the left
     if (c.phone) {
       mb::Input::InjectTouch(0, mb::TouchPhase::Began, from);
+    } else {
+      mb::Input::InjectMouseMove({40, 200});
       Tick();
-      mb::Input::InjectTouch(0, mb::TouchPhase::Moved, to);
+      mb::Input::InjectMouseMove(from);
+      mb::Input::InjectMouseButton(0, true, from);
+    }
+    Tick();
+    EXPECT_NEAR(picker->yawDegrees(), 0, 1e-3);
+    for (int k = 1; k <= 20; ++k) {  // slowly, a third of a second
+      const mb::Vector2 p = from + (to - from) * (float(k) / 20);
+      if (c.phone) {
+        mb::Input::InjectTouch(0, mb::TouchPhase::Moved, p);
+      } else {
+        mb::Input::InjectMouseMove(p);
+      }
       Tick();
+    }
+    EXPECT_NEAR(picker->yawDegrees(), 2 * LevelSelectionListener::kDegreesPerCentimetre, 0.01f);
+    if (c.phone) {
       mb::Input::InjectTouch(0, mb::TouchPhase::Ended, to);
     } else {
-      mb::Input::InjectMouseMove(from);  // seen a frame before the press, as a pointer is
-      Tick();
-      mb::Input::InjectMouseButton(0, true, from);
-      Tick();
-      mb::Input::InjectMouseMove(to);
-      Tick();
       mb::Input::InjectMouseButton(0, false, to);
     }
-    Tick(3);
-    const float spin = body->angularVelocity().y * body->inertiaTensor().y;
-    EXPECT_NEAR(spin, c.torque, c.torque * 0.02f);
+    Run(0.6f);
+    EXPECT_TRUE(picker->atRest());
+    EXPECT_EQ(std::fmod(picker->yawDegrees(), 15.0f), 0.0f);
+    EXPECT_GE(picker->yawDegrees(), 15.0f);  // moved on by at least the level it was nearest
+  }
+}
+
+// Let go anywhere, however it was flung: within half a second the wheel rests on a level of the
+// list, facing the camera, and never past either end.
+TEST_F(LevelPickerTest, LetGoTheWheelComesToRestOnALevelWithinHalfASecond) {
+  struct Case {
+    const char* name;
+    float centimetres;  // leftwards
+    int frames;         // the drag lasts this many frames
+  };
+  const Case cases[] = {{"a nudge", 0.4f, 10},
+                        {"half way between two", 0.75f, 30},
+                        {"a fast flick", 3, 3},
+                        {"far past the last level", 30, 10},
+                        {"past the first", -5, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mb::Engine::Get().Reset();
+    AddFixtures();
+    mb::Input::Reset();
+    mb::Settings::Set("Platform", "phone");
+    LoadServices();
+    LevelSelectionListener* picker = OpenPicker();
+    ASSERT_NE(picker, nullptr);
+    const float perCm = LevelSelectionListener::PixelsPerCentimetre();
+    const mb::Vector2 from{540, 1800};
+    mb::Input::InjectTouch(0, mb::TouchPhase::Began, from);
+    Tick();
+    for (int k = 1; k <= c.frames; ++k) {
+      const float x = from.x - c.centimetres * perCm * float(k) / float(c.frames);
+      mb::Input::InjectTouch(0, mb::TouchPhase::Moved, {x, from.y});
+      Tick();
+    }
+    mb::Input::InjectTouch(0, mb::TouchPhase::Ended, {from.x - c.centimetres * perCm, from.y});
+    Run(0.5f);
+    EXPECT_TRUE(picker->atRest());
+    const float yaw = picker->yawDegrees();
+    EXPECT_EQ(std::fmod(yaw, 15.0f), 0.0f);
+    EXPECT_GE(yaw, 0);
+    EXPECT_LE(yaw, 45);  // the fixture has four levels
+    EXPECT_NEAR(picker->transform().localEulerAngles().y, yaw, 1e-3);
+  }
+}
+
+// A press that travelled farther than a tap's slop is a drag: even when it comes back to the
+// level it began on, it does not pick (a spin used to open the offered level's video).
+TEST_F(LevelPickerTest, ADragThatEndsOnTheLevelItBeganOnIsNotAPick) {
+  struct Case {
+    const char* name;
+    float millimetres;  // the farthest the finger got from the press
+    bool picks;
+  };
+  const Case cases[] = {{"a tap that wobbled 1 mm", 1, true},
+                        {"a swipe out 8 mm and back", 8, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mb::Engine::Get().Reset();
+    AddFixtures();
+    mb::Input::Reset();
+    mb::Settings::Set("Platform", "phone");
+    PlayerPrefsManager::SetUnlockLevels(0);
+    LoadingProbe::created = 0;
+    LoadServices();
+    LevelSelectionListener* picker = OpenPicker();
+    ASSERT_NE(picker, nullptr);
+    Tick();
+    const mb::Vector2 at = OnScreen("Picker(Clone)/Wheel/2");  // the offered level
+    const float out = c.millimetres * 0.1f * LevelSelectionListener::PixelsPerCentimetre();
+    mb::Input::InjectTouch(0, mb::TouchPhase::Began, at);
+    Tick();
+    mb::Input::InjectTouch(0, mb::TouchPhase::Moved, at + mb::Vector2{out, 0});
+    Tick();
+    mb::Input::InjectTouch(0, mb::TouchPhase::Moved, at);
+    Tick();
+    mb::Input::InjectTouch(0, mb::TouchPhase::Ended, at);
+    Tick(2);
+    ASSERT_NE(AdsManager::Instance.get(), nullptr);
+    EXPECT_EQ(AdsManager::Instance->DemandedReward == "UnlockNextLevel", c.picks);
   }
 }
 
