@@ -10,12 +10,17 @@
 #include "game/sub_menu_handler.h"
 #include "game/timer.h"
 #include "game_fixture.h"
+#include "platform/core/screen.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/loop/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/transform.h"
 #include "platform/sdk/ad_screen.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
 #include "state/constants.h"
 
 namespace {
@@ -207,3 +212,101 @@ TEST_F(LevelSceneTest, AReviveBringsTheChaseCameraBackToTheBike) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the main camera shows the bike: the screen rectangle of its drawn parts' bounding box
+// (the eight corners of the box, so a little more than the bike itself).
+mb::Rect BikeOnScreen(const GameObject& bike) {
+  mb::Camera* camera = mb::Camera::main();
+  mb::Vector2 lo{1e9f}, hi{-1e9f};
+  for (mb::MeshRenderer* r : bike.GetComponentsInChildren<mb::MeshRenderer>()) {
+    if (!r->mesh()) continue;
+    const mb::Bounds b = r->worldBounds();
+    for (int k = 0; k < 8; ++k) {
+      const mb::Vector3 corner{k & 1 ? b.max().x : b.min().x, k & 2 ? b.max().y : b.min().y,
+                               k & 4 ? b.max().z : b.min().z};
+      const mb::Vector3 p = camera->WorldToScreenPoint(corner);
+      lo = glm::min(lo, mb::Vector2(p));
+      hi = glm::max(hi, mb::Vector2(p));
+    }
+  }
+  return mb::Rect::MinMax(lo, hi);
+}
+
+bool Overlap(const mb::Rect& a, const mb::Rect& b) {
+  return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+}
+
+}  // namespace
+
+// Nothing of the HUD covers the bike where the chase camera shows it at rest: no button, nor the
+// dashboard or the boost bar, on a portrait and a landscape phone and on a narrow phone browser.
+TEST_F(LevelSceneTest, NoControlCoversTheBikeAtTheChaseCamerasRestPosition) {
+  struct Size {
+    int w, h;
+  };
+  for (Size s : {Size{1080, 1920}, Size{1920, 1080}, Size{412, 915}}) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    mb::Screen::Set(s.w, s.h);
+    EnterLevelScene();
+    Run(1);  // standing at the start, the camera settled behind it
+    GameObject* bike = GameObject::FindWithTag("Player");
+    ASSERT_NE(bike, nullptr);
+    ASSERT_NE(mb::Camera::main(), nullptr);
+    const mb::Rect shown = BikeOnScreen(*bike);
+    EXPECT_GT(shown.width, 0.1f * float(std::min(s.w, s.h))) << "the bike is in view";
+    GameObject* hud = GameObject::FindWithTag("HudMenu");
+    ASSERT_NE(hud, nullptr);
+    std::vector<mb::RectTransform*> controls;
+    for (mb::Button* b : hud->GetComponentsInChildren<mb::Button>()) {
+      controls.push_back(b->GetComponent<mb::RectTransform>());
+    }
+    for (const char* part : {"Dashboard", "Boost"}) {
+      mb::Transform* t = hud->transform().Find(part);
+      ASSERT_NE(t, nullptr) << part;
+      controls.push_back(t->gameObject().GetComponent<mb::RectTransform>());
+    }
+    for (mb::RectTransform* c : controls) {
+      const mb::Rect r = c->ScreenRect();
+      EXPECT_FALSE(Overlap(r, shown))
+          << c->gameObject().name() << " at " << r.x << ", " << r.y << " size " << r.width << " x "
+          << r.height << " covers the bike at " << shown.x << ", " << shown.y << " size "
+          << shown.width << " x " << shown.height;
+    }
+  }
+}
+
+// The advertisement shown after Next covers the next level as it starts: its close cross lies
+// over none of the level's buttons, so a quick second tap after closing pauses nothing.
+TEST_F(LevelSceneTest, TheAdvertisementsCloseCrossLiesOverNoButtonOfTheLevel) {
+  struct Size {
+    int w, h;
+  };
+  for (Size s : {Size{1080, 1920}, Size{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    mb::Screen::Set(s.w, s.h);
+    Constants::CurrentLevel = 0;
+    Constants::scenetoload = 1;
+    EnterLevelScene();
+    Run(1);
+    GameObject* menu = mb::Instantiate(mb::Resources::Load("game/LevelClearMenu"));
+    ASSERT_NE(menu, nullptr);
+    Tick();
+    mb::CallMethod(menu->GetComponent<SubMenuHandler>(), "NextButton");
+    Run(3.5f);  // the next level is up under the ad, which can be closed now
+    ASSERT_NE(mb::AdScreens::Current(), nullptr);
+    GameObject* cross = GameObject::Find("AdCloseButton");
+    ASSERT_NE(cross, nullptr);
+    const mb::Rect x = cross->GetComponent<mb::RectTransform>()->ScreenRect();
+    GameObject* hud = GameObject::FindWithTag("HudMenu");
+    ASSERT_NE(hud, nullptr);
+    for (mb::Button* b : hud->GetComponentsInChildren<mb::Button>()) {
+      EXPECT_FALSE(Overlap(x, b->GetComponent<mb::RectTransform>()->ScreenRect())) << b->name();
+    }
+    for (mb::AdScreen* a = mb::AdScreens::Current(); a; a = mb::AdScreens::Current()) {
+      a->kind() == mb::AdScreenKind::Interstitial ? a->Close() : a->Skip();
+    }
+    Tick();
+  }
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../bike/bike_fixture.h"
+#include "game/orientation_layout.h"
 #include "input/input_controls.h"
 #include "input/input_types.h"
 #include "platform/core/screen.h"
@@ -35,6 +36,8 @@ class InputControlsTest : public bike_test::BikeTest {
   static void SetUpTestSuite() {
     BikeTest::SetUpTestSuite();
     RegisterInputTypes();
+    // The template lays its extra buttons out per orientation with the game's OrientationLayout.
+    (void)OrientationLayout::StaticType();
     mb::InitUI();
   }
   void SetUp() override {

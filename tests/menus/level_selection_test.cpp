@@ -7,13 +7,16 @@
 #include <cmath>
 
 #include "game/level_list.h"
+#include "menus/level_entries.h"
 #include "menus/level_selection_listener.h"
 #include "menus/sprite_display.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/screen.h"
+#include "platform/input/input.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_core.h"
 #include "progress_fixture.h"
 
 namespace menus_test {
@@ -550,6 +553,81 @@ TEST_F(LevelSelectionTest, TheShippedScreensMakeOneLevelPerEntryOfTheLevelList) 
         EXPECT_NE(level->tag().find("LevelObject"), std::string::npos);
       }
     }
+  }
+  mb::AudioClip::Unregister("PlayButton");
+}
+
+// The shipped wheel at rest, after any drag, faces a level: it is turned a whole number of
+// levels, and that level's tile looks straight out towards the camera side (-z).
+TEST_F(LevelSelectionTest, TheShippedWheelAtRestFacesALevel) {
+  const std::vector<LevelEntry>& levels = LevelList::Get().levels;
+  std::vector<int16_t> pcm(441, 0);
+  mb::AudioClip::Register(std::make_shared<mb::AudioClip>("PlayButton", 44100, 1, pcm));
+  mb::Settings::Set("LevelSelectionStyle", "wheel");
+  mb::Settings::Set("Platform", "phone");
+  PlayerPrefsManager::SetUnlockLevels(int(levels.size()) - 1);
+  LoadServices();
+  Open("menus/LevelSelect");
+  Tick();
+  auto* picker = Obj("LevelSelectionListener(Clone)/Wheel")->GetComponent<LevelSelectionListener>();
+  ASSERT_NE(picker, nullptr);
+  const float perCm = LevelSelectionListener::PixelsPerCentimetre();
+  for (float cm : {0.3f, 1.1f, 2.6f, -0.9f, 40.0f, -40.0f}) {
+    SCOPED_TRACE(cm);
+    const mb::Vector2 from{540, 1700};
+    mb::Input::InjectTouch(0, mb::TouchPhase::Began, from);
+    Tick();
+    for (int k = 1; k <= 8; ++k) {
+      mb::Input::InjectTouch(0, mb::TouchPhase::Moved, from - mb::Vector2{cm * perCm * k / 8, 0});
+      Tick();
+    }
+    mb::Input::InjectTouch(0, mb::TouchPhase::Ended, from - mb::Vector2{cm * perCm, 0});
+    Run(0.5f);
+    ASSERT_TRUE(picker->atRest());
+    const int front = int(std::lround(picker->yawDegrees() / 15));
+    ASSERT_GE(front, 0);
+    ASSERT_LT(front, int(levels.size()));
+    EXPECT_EQ(
+        LevelWheelEntries::FrontLevel(picker->transform().localEulerAngles().y, int(levels.size())),
+        front);
+    mb::GameObject* tile = Obj("LevelSelectionListener(Clone)/Wheel/" + std::to_string(front + 1));
+    ASSERT_NE(tile, nullptr);
+    const mb::Vector3 out = tile->transform().rotation() * mb::Vector3{0, 0, -1};
+    EXPECT_NEAR(out.x, 0, 1e-3);
+    EXPECT_NEAR(out.z, -1, 1e-3);
+    EXPECT_EQ(TextAt("LevelSelectionListener(Clone)/UI/Caption/Level"),
+              "LEVEL " + LevelSelection::LevelNumber(front + 1));
+  }
+  mb::AudioClip::Unregister("PlayButton");
+}
+
+// Escape, as a phone's back key, leaves each shipped screen by its back button.
+TEST_F(LevelSelectionTest, TheShippedScreensGoBackOnEscape) {
+  std::vector<int16_t> pcm(441, 0);
+  mb::AudioClip::Register(std::make_shared<mb::AudioClip>("PlayButton", 44100, 1, pcm));
+  struct Case {
+    const char* style;
+    const char* screen;
+  };
+  const Case cases[] = {{"list", "LevelSelection(Clone)"},
+                        {"wheel", "LevelSelectionListener(Clone)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    mb::Engine::Get().Reset();
+    AddFixtures();
+    mb::Input::Reset();
+    mb::detail::UICore::Get().ForgetPointers();
+    mb::Settings::Set("LevelSelectionStyle", c.style);
+    LoadServices();
+    Open("menus/LevelSelect");
+    Run(0.5f);
+    ASSERT_NE(mb::GameObject::Find(c.screen), nullptr);
+    mb::LogCapture log;
+    mb::Input::InjectKey(mb::KeyCode::Escape, true);
+    mb::Input::InjectKey(mb::KeyCode::Escape, false);
+    Tick(3);
+    EXPECT_EQ(mb::GameObject::Find(c.screen), nullptr);
+    EXPECT_EQ(Played(log, "DefaultButtonSfx"), 1);
   }
   mb::AudioClip::Unregister("PlayButton");
 }

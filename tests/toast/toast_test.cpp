@@ -84,6 +84,31 @@ TEST_F(ToastTest, ShowsTheTextAtItsEdgeForItsDisplayTime) {
   }
 }
 
+// Readable at arm's length on a phone: the text is at least 5 % of the screen's short side, in
+// either orientation.
+TEST_F(ToastTest, TheTextIsAtLeastOneTwentiethOfTheShortSide) {
+  struct Size {
+    int w, h;
+  };
+  for (Size size : {Size{1080, 1920}, Size{1920, 1080}, Size{412, 915}}) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    mb::Screen::Set(size.w, size.h);
+    Toast::ShowMessage("Not Enough Credit!!", Toast::Position::bottom, Toast::Time::twoSecond);
+    Tick();
+    std::vector<mb::GameObject*> shown = Toasts();
+    ASSERT_EQ(shown.size(), 1u);
+    mb::Transform* label = PanelOf(shown[0])->transform().GetChild(0)->GetChild(0);
+    auto* text = label->gameObject().GetComponent<mb::Text>();
+    ASSERT_NE(text, nullptr);
+    auto* canvas = shown[0]->GetComponent<mb::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    const float pixels = float(text->fontSize) * canvas->currentScale();
+    EXPECT_GE(pixels, 0.05f * float(std::min(size.w, size.h)));
+    Run(2.1f);
+    EXPECT_TRUE(Toasts().empty());
+  }
+}
+
 TEST_F(ToastTest, TwoToastsInARowEachLeaveOnTheirOwnSchedule) {
   Toast::ShowMessage("Video Not Loaded", Toast::Position::top, Toast::Time::oneSecond);
   Toast::ShowMessage("Not Enough Credit!!", Toast::Position::bottom, Toast::Time::threeSecond);
