@@ -240,6 +240,15 @@ void LevelWheelEntries::Update() {
   const int front = FrontLevel(wheel->transform().localEulerAngles().y, int(levels.size()));
   const int unlocked = PlayerPrefsManager::GetUnlockLevels();
   if (front < 0 || (front == shownFront_ && unlocked == shownUnlocked_)) return;
+  if (unlocked != shownUnlocked_) {
+    // The places of the stars show on the levels that can earn them; a locked level shows its
+    // badge alone.
+    for (size_t i = 0; i < wheel->LevelsArray.size(); ++i) {
+      mb::GameObject* level = wheel->LevelsArray[i].LevelParentObj.get();
+      mb::Transform* slots = level ? level->transform().Find("Tile/StarSlots") : nullptr;
+      if (slots) slots->gameObject().SetActive(int(i) <= unlocked);
+    }
+  }
   shownFront_ = front;
   shownUnlocked_ = unlocked;
   if (mb::Text* t = caption.get()) t->text = "LEVEL " + LevelSelection::LevelNumber(front + 1);

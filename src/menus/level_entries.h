@@ -44,7 +44,8 @@ class LevelListEntries : public mb::Component {
 // The 3D picker: level objects round the wheel, level i at -15 i degrees (the picker turns the
 // wheel by +15 degrees per current level, bringing the current one to the front), each facing
 // out, named by its 1-based number, with its number in block digits. More than 24 levels go
-// round again, one `lapRise` higher. The wheel's centre of mass is put on its hub so that it
+// round again, one `lapRise` higher. The dark places of the three stars ("Tile/StarSlots") show
+// on unlocked levels only. The wheel's centre of mass is put on its hub so that it
 // spins in place however the levels are spread. A caption names the level at the front.
 // While the picker is up it widens the main camera's view on narrow (portrait) screens just
 // enough that the front level and its neighbours are whole (`keepInView`), and gives the camera
