@@ -8,6 +8,7 @@
 #include "menus/level_selection.h"
 #include "menus/quit_menu_handler.h"
 #include "platform/audio/audio_source.h"
+#include "platform/sdk/ad_screen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
@@ -225,6 +226,12 @@ TEST_F(MainMenuTest, BackKeyOpensTheQuitDialogAndClosesItAgain) {
   PressBack();
   Tap("CancelButton");
   EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 0);
+  // Over a full-screen advertisement the key opens nothing under it.
+  ASSERT_TRUE(mb::AdScreens::Show(std::make_shared<mb::AdScreen>(
+      mb::AdScreenKind::Interstitial, "test", "unit", [](mb::AdScreenOutcome) {})));
+  PressBack();
+  EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 0);
+  mb::AdScreens::Reset();
 }
 
 // Every button a finger can reach: at least 120 px each way, 32 px clear of the screen's edges,
