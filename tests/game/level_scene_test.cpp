@@ -310,3 +310,27 @@ TEST_F(LevelSceneTest, TheAdvertisementsCloseCrossLiesOverNoButtonOfTheLevel) {
     Tick();
   }
 }
+
+// Every view the camera button cycles through is one to ride with: it looks the way the bike
+// rides (not back at the rider) and has the bike in the middle of its picture.
+TEST_F(LevelSceneTest, EveryCameraViewOfEveryBikeLooksAheadAtTheBike) {
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    Constants::CurrentCharacter = i;
+    EnterLevelScene();
+    GameObject* bike = GameObject::FindWithTag("Player");
+    ASSERT_NE(bike, nullptr);
+    const BikeControl* control = bike->GetComponent<BikeControl>();
+    ASSERT_NE(control, nullptr);
+    ASSERT_GE(control->bikeSetting.cameraSwitchView.size(), 2u);
+    const mb::Vector3 ahead = bike->transform().forward();
+    for (const auto& view : control->bikeSetting.cameraSwitchView) {
+      ASSERT_NE(view.get(), nullptr);
+      SCOPED_TRACE(view->gameObject().name());
+      const mb::Vector3 looks = view->forward();
+      EXPECT_GT(glm::dot(looks, ahead), 0.25f) << "looks the way the bike rides";
+      const mb::Vector3 toBike = glm::normalize(bike->transform().position() - view->position());
+      EXPECT_GT(glm::dot(looks, toBike), std::cos(glm::radians(20.0f))) << "the bike in view";
+    }
+  }
+}
