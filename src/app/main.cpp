@@ -332,10 +332,19 @@ int main(int argc, char** argv) {
     // Runs without a player listening: OpenAL's null output, never the sound card.
     setenv("ALSOFT_DRIVERS", "null", /*overwrite=*/0);
   }
-  if (const char* assets = std::getenv("MOTORBIKE_ASSET_DIR")) {
+  {
+    std::vector<std::string> tried;
+    const std::string assets = Paths::LocateAssetDir(&tried);
+    if (assets.empty()) {
+      std::string where;
+      for (const std::string& t : tried) where += (where.empty() ? "" : ", ") + t;
+      std::fprintf(
+          stderr,
+          "motorbike: cannot find the game's assets (looked in %s); set MOTORBIKE_ASSET_DIR\n",
+          where.c_str());
+      return 1;
+    }
     Paths::SetAssetDir(assets);
-  } else {
-    Paths::SetAssetDir(MB_ASSET_DIR);
   }
   if (!opt.dataDir.empty()) Paths::SetDataDir(opt.dataDir);
   if (!Paths::MakeDirs(Paths::DataDir())) {
