@@ -302,6 +302,10 @@ void RunInBrowser(const RunOptions& opt) {
     Engine::Get().Tick(dt);
     ++frames;
     Browser::FrameDrawn();
+    // The screen stays awake while a level runs (not while it is paused or in the menus).
+    static bool riding = false;
+    const bool ridingNow = SceneManager::GetActiveSceneBuildIndex() == 1 && Time::timeScale() > 0;
+    if (ridingNow != riding) Browser::SetRiding(riding = ridingNow);
     if (options.maxSeconds > 0 && Time::unscaledTime() + 1e-4f >= options.maxSeconds) {
       PrintOutcome(options, frames);
       Browser::ShowEnded("Run complete");
@@ -312,9 +316,7 @@ void RunInBrowser(const RunOptions& opt) {
 }
 #endif
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunProgram(int argc, char** argv) {
   RunOptions opt;
   std::string message;
   switch (ParseRunOptions(argc, argv, opt, message)) {
@@ -332,10 +334,19 @@ int main(int argc, char** argv) {
     // Runs without a player listening: OpenAL's null output, never the sound card.
     setenv("ALSOFT_DRIVERS", "null", /*overwrite=*/0);
   }
-  if (const char* assets = std::getenv("MOTORBIKE_ASSET_DIR")) {
+  {
+    std::vector<std::string> tried;
+    const std::string assets = Paths::LocateAssetDir(&tried);
+    if (assets.empty()) {
+      std::string where;
+      for (const std::string& t : tried) where += (where.empty() ? "" : ", ") + t;
+      std::fprintf(
+          stderr,
+          "motorbike: cannot find the game's assets (looked in %s); set MOTORBIKE_ASSET_DIR\n",
+          where.c_str());
+      return 1;
+    }
     Paths::SetAssetDir(assets);
-  } else {
-    Paths::SetAssetDir(MB_ASSET_DIR);
   }
   if (!opt.dataDir.empty()) Paths::SetDataDir(opt.dataDir);
   if (!Paths::MakeDirs(Paths::DataDir())) {
@@ -443,5 +454,16 @@ int main(int argc, char** argv) {
   Engine::Get().Reset();
   AudioSystem::Get().Close();
   if (display) CloseDisplay();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = RunProgram(argc, argv);
+#ifdef __EMSCRIPTEN__
+  // The page has no exit status to read: it shows what went wrong instead of its loading bar.
+  if (status != 0) Browser::ShowStartFailed(status);
+#endif
   return status;
 }

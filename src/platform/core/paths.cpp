@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #if defined(__unix__) || defined(__APPLE__) || defined(__EMSCRIPTEN__)
 #include <fcntl.h>
@@ -22,15 +23,9 @@ namespace mb {
 
 namespace {
 
-#ifdef MB_DEFAULT_ASSET_DIR
-constexpr const char* kDefaultAssetDir = MB_DEFAULT_ASSET_DIR;
-#else
-constexpr const char* kDefaultAssetDir = "assets";
-#endif
-
 struct State {
   std::mutex mutex;
-  std::string assetDir = kDefaultAssetDir;
+  std::string assetDir;  // empty until set or located
   std::string dataDir;
   bool dataDirSet = false;    // dataDir chosen (by SetDataDir or the default)
   bool dataDirReady = false;  // creation attempted
@@ -57,11 +52,73 @@ std::string Join(const std::string& dir, const std::string& relative) {
   return dir + "/" + relative;
 }
 
+// A folder holds the game's assets when it has the files every run reads first.
+bool LooksLikeAssets(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_regular_file(dir / "settings.json", ec) &&
+         fs::is_regular_file(dir / "levels.json", ec) && fs::is_directory(dir / "scenes", ec);
+}
+
 }  // namespace
+
+std::string Paths::ExecutableDir() {
+#ifdef __EMSCRIPTEN__
+  return "/";
+#else
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return {};
+  return exe.parent_path().string();
+#endif
+}
+
+std::string Paths::LocateAssetDir(std::vector<std::string>* tried) {
+#ifdef __EMSCRIPTEN__
+  // The page packs the assets into its own file system at a fixed place.
+  if (tried) tried->push_back("/assets");
+  return "/assets";
+#else
+  std::vector<fs::path> candidates;
+  if (const char* env = std::getenv("MOTORBIKE_ASSET_DIR"); env && *env) {
+    // Chosen by the user: used or reported, never replaced by a guess.
+    if (tried) tried->push_back(env);
+    return LooksLikeAssets(env) ? fs::path(env).lexically_normal().string() : std::string();
+  }
+  const std::string exeDir = ExecutableDir();
+  if (!exeDir.empty()) {
+    const fs::path exe(exeDir);
+    // Installed: <prefix>/bin/motorbike beside <prefix>/share/motorbike/assets.
+    candidates.push_back(exe.parent_path() / "share" / "motorbike" / "assets");
+    // A build folder: it links the source tree's assets as <build>/assets; tools and benchmarks
+    // sit a folder or two deeper, and a build folder inside the source tree finds them above.
+    fs::path dir = exe;
+    for (int up = 0; up < 4 && !dir.empty(); ++up) {
+      candidates.push_back(dir / "assets");
+      if (dir == dir.parent_path()) break;
+      dir = dir.parent_path();
+    }
+  }
+  for (const fs::path& c : candidates) {
+    if (tried) tried->push_back(c.string());
+    if (LooksLikeAssets(c)) {
+      std::error_code ec;
+      fs::path canonical = fs::canonical(c, ec);
+      return ec ? c.lexically_normal().string() : canonical.string();
+    }
+  }
+  return {};
+#endif
+}
 
 const std::string& Paths::AssetDir() {
   State& s = GetState();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.assetDir.empty()) return s.assetDir;
+  }
+  std::string located = LocateAssetDir();
   std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.assetDir.empty()) s.assetDir = located.empty() ? std::string("assets") : located;
   return s.assetDir;
 }
 

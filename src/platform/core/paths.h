@@ -4,16 +4,25 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mb {
 
 class Paths {
  public:
-  // Folder of the shipped assets (scenes, templates, settings).
+  // Folder of the shipped assets (scenes, templates, settings): the one set, else the one
+  // LocateAssetDir finds.
   static const std::string& AssetDir();
   static void SetAssetDir(const std::string& dir);
   // Absolute path of an asset given relative to the asset folder.
   static std::string Asset(const std::string& relative);
+  // Where the assets are, wherever the program was started from: $MOTORBIKE_ASSET_DIR if set,
+  // else <exe dir>/../share/motorbike/assets (installed), else an `assets` folder in the
+  // executable's folder or up to three above it (a build folder links the source tree's).
+  // Empty when none holds the game's assets; `tried` gets every place looked at.
+  static std::string LocateAssetDir(std::vector<std::string>* tried = nullptr);
+  // Folder of the running executable (empty when the system does not say).
+  static std::string ExecutableDir();
   // Per-user data folder ($XDG_DATA_HOME/motorbike or ~/.local/share/motorbike), created on
   // first use; overridden by --data-dir.
   static const std::string& DataDir();

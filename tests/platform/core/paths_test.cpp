@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -43,6 +44,32 @@ TEST_F(PathsTest, AssetPaths) {
   EXPECT_EQ(Paths::Asset("scenes/a.json"), "/game/assets/scenes/a.json");
   Paths::SetAssetDir("/game/assets/");
   EXPECT_EQ(Paths::Asset("settings.json"), "/game/assets/settings.json");
+}
+
+// The program finds its assets wherever it was started from: the folder the user names (and
+// only that one), else a folder beside or above the executable that holds the game's files.
+TEST_F(PathsTest, LocatesTheAssets) {
+  const char* saved = std::getenv("MOTORBIKE_ASSET_DIR");
+  const std::string savedEnv = saved ? saved : "";
+  const std::string good = dir_ + "/good", bare = dir_ + "/bare";
+  ASSERT_TRUE(Paths::MakeDirs(good + "/scenes") && Paths::MakeDirs(bare));
+  ASSERT_TRUE(Paths::WriteText(good + "/settings.json", "{}") &&
+              Paths::WriteText(good + "/levels.json", "{}"));
+
+  setenv("MOTORBIKE_ASSET_DIR", good.c_str(), 1);
+  EXPECT_EQ(Paths::LocateAssetDir(), fs::path(good).lexically_normal().string());
+  std::vector<std::string> tried;
+  setenv("MOTORBIKE_ASSET_DIR", bare.c_str(), 1);
+  EXPECT_EQ(Paths::LocateAssetDir(&tried), "") << "a named folder without assets is no guess";
+  EXPECT_EQ(tried, std::vector<std::string>{bare});
+
+  unsetenv("MOTORBIKE_ASSET_DIR");
+  // This test program sits inside a build folder, which links the source tree's assets.
+  const std::string found = Paths::LocateAssetDir();
+  ASSERT_FALSE(found.empty());
+  EXPECT_TRUE(fs::is_regular_file(fs::path(found) / "levels.json"));
+  EXPECT_FALSE(Paths::ExecutableDir().empty());
+  if (saved) setenv("MOTORBIKE_ASSET_DIR", savedEnv.c_str(), 1);
 }
 
 TEST_F(PathsTest, DataDirCreatedOnFirstUse) {
