@@ -160,6 +160,10 @@ void BestRun::LateUpdate() {
   }
 }
 
+void BestRun::FinishIfParked() {
+  if (active_ && !finished_ && Constants::isParkingComplete) Finish(Time::timeSinceLevelLoad());
+}
+
 void BestRun::Finish(float seconds) {
   finished_ = true;
   run_.finishSeconds = std::fmax(seconds, 0.01f);

@@ -45,6 +45,10 @@ class BestRun : public mb::Component {
   void LateUpdate() override;
   void OnDestroy() override;
 
+  // Ends the recording at once when the bike has parked (the clear menu opens in the physics
+  // step that parks it, before this component's next frame).
+  void FinishIfParked();
+
   // Shows or hides the ghost for the rest of the run and remembers the choice (the pause
   // menu's ghost button).
   void ToggleGhost();

@@ -3,10 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "ghost/best_run.h"
+#include "ghost/best_time_label.h"
 #include "platform/loop/outcome.h"
 
 void RegisterGhostTypes() {
   BestRun::StaticType();
+  BestTimeLabel::StaticType();
   mb::Outcome::AddProvider("ghost", [](nlohmann::json& out) {
     BestRun* run = BestRun::Current();
     if (!run) return;
