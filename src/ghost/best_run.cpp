@@ -24,12 +24,14 @@ BestRun* g_current = nullptr;  // the level scene's one BestRun, while it lives
 constexpr float kDegrees = 57.29577951308232f;
 
 // The angle of a rotation about one axis, from its quaternion (w and that axis's part).
-float AxisAngleDegrees(float axisPart, float w) { return 2.0f * std::atan2(axisPart, w) * kDegrees; }
+float AxisAngleDegrees(float axisPart, float w) {
+  return 2.0f * std::atan2(axisPart, w) * kDegrees;
+}
 
 // The ghost's colour: the bike's own, washed towards the tint, at the tint's opacity.
 Color Tinted(const Color& own, const Color& tint) {
-  return Color(own.r * 0.5f + tint.r * 0.5f, own.g * 0.5f + tint.g * 0.5f, own.b * 0.5f + tint.b * 0.5f,
-               tint.a * own.a);
+  return Color(own.r * 0.5f + tint.r * 0.5f, own.g * 0.5f + tint.g * 0.5f,
+               own.b * 0.5f + tint.b * 0.5f, tint.a * own.a);
 }
 
 std::optional<ghost::Run> LoadRun(const std::string& what, const std::optional<std::string>& bytes,
@@ -45,7 +47,8 @@ std::optional<ghost::Run> LoadRun(const std::string& what, const std::optional<s
     return std::nullopt;
   }
   if (run->level != level) {
-    Log::Warn("best run " + what + " ignored: it is a run of level " + std::to_string(run->level + 1));
+    Log::Warn("best run " + what + " ignored: it is a run of level " +
+              std::to_string(run->level + 1));
     return std::nullopt;
   }
   return run;
@@ -143,7 +146,8 @@ void BestRun::LateUpdate() {
       for (;;) {
         const float at = float(run_.samples.size()) * run_.intervalSeconds;
         if (at > now + 1e-5f) break;
-        const float f = std::fmin(1.0f, std::fmax(0.0f, (at - lastSeconds_) / (now - lastSeconds_)));
+        const float f =
+            std::fmin(1.0f, std::fmax(0.0f, (at - lastSeconds_) / (now - lastSeconds_)));
         ghost::Run pair;
         pair.intervalSeconds = 1;
         pair.samples = {last_, current};
@@ -179,7 +183,8 @@ void BestRun::Finish(float seconds) {
 
 bool BestRun::LeadsToMesh(const Transform& t) {
   if (!t.gameObject().activeInHierarchy()) return false;
-  if (auto* r = t.gameObject().GetComponent<MeshRenderer>(); r && r->enabled() && r->mesh()) return true;
+  if (auto* r = t.gameObject().GetComponent<MeshRenderer>(); r && r->enabled() && r->mesh())
+    return true;
   for (const Transform* c : t.children()) {
     if (LeadsToMesh(*c)) return true;
   }
@@ -235,7 +240,8 @@ void BestRun::PlaceGhost(float seconds) {
   root.setRotation(pose->rotation);
   if (ghostBody_.node) ghostBody_.node->setLocalRotation(pose->body);
   if (ghostSteer_.node) {
-    ghostSteer_.node->setLocalRotation(ghostSteer_.rest * math::AngleAxis(pose->steerDegrees, math::kUp));
+    ghostSteer_.node->setLocalRotation(ghostSteer_.rest *
+                                       math::AngleAxis(pose->steerDegrees, math::kUp));
   }
   const float spins[2] = {pose->frontSpinDegrees, pose->rearSpinDegrees};
   for (int i = 0; i < 2; ++i) {

@@ -16,7 +16,8 @@
 //
 // The headless outcome line gets "ghost": {"time": the raced best run's time or null, "run":
 // this run's time to the bay or null, "beaten": won faster than the raced run, "newBest": this
-// run is now the stored best, "shown": the ghost is drawn}. `--ghost FILE` (the setting GhostFile) races a best-run file instead of the stored one.
+// run is now the stored best, "shown": the ghost is drawn}. `--ghost FILE` (the setting GhostFile)
+// races a best-run file instead of the stored one.
 #pragma once
 
 #include <memory>
@@ -61,6 +62,7 @@ class BestRun : public mb::Component {
   const ghost::Run& recorded() const { return run_; }
   bool finished() const { return finished_; }
   bool newBest() const { return newBest_; }
+  bool ghostShown() const { return ghostShown_; }
   mb::GameObject* ghostObject() const { return ghostRoot_.get(); }
 
   // The best run this scene's BestRun races, or null.

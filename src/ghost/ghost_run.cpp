@@ -28,7 +28,9 @@ void PutU16(std::string& out, uint16_t v) {
 }
 void PutI16(std::string& out, int16_t v) { PutU16(out, uint16_t(v)); }
 
-int16_t Unit(float x) { return int16_t(std::lround(std::fmax(-1.0f, std::fmin(1.0f, x)) * 32767.0f)); }
+int16_t Unit(float x) {
+  return int16_t(std::lround(std::fmax(-1.0f, std::fmin(1.0f, x)) * 32767.0f));
+}
 
 void PutQuat(std::string& out, mb::Quaternion q) {
   q = glm::normalize(q);
@@ -66,7 +68,8 @@ class Reader {
   }
   int16_t I16() { return int16_t(U16()); }
   mb::Quaternion Quat() {
-    const float w = I16() / 32767.0f, x = I16() / 32767.0f, y = I16() / 32767.0f, z = I16() / 32767.0f;
+    const float w = I16() / 32767.0f, x = I16() / 32767.0f, y = I16() / 32767.0f,
+                z = I16() / 32767.0f;
     return mb::Quaternion(w, x, y, z);
   }
   void Skip(size_t n) { at_ += n; }
@@ -125,7 +128,8 @@ std::string Run::Encode() const {
     PutF32(out, p.position.z);
     PutQuat(out, p.rotation);
     PutQuat(out, p.body);
-    PutI16(out, int16_t(std::lround(std::fmax(-327.0f, std::fmin(327.0f, p.steerDegrees)) * 100.0f)));
+    PutI16(out,
+           int16_t(std::lround(std::fmax(-327.0f, std::fmin(327.0f, p.steerDegrees)) * 100.0f)));
     PutU16(out, Spin(p.frontSpinDegrees));
     PutU16(out, Spin(p.rearSpinDegrees));
   }
@@ -142,8 +146,8 @@ std::optional<Run> Run::Decode(const std::string& bytes, std::string& error) {
     return std::nullopt;
   }
   if (uint8_t(bytes[sizeof(kMagic)]) != kVersion) {
-    error = "version " + std::to_string(int(uint8_t(bytes[sizeof(kMagic)]))) + ", this game reads " +
-            std::to_string(int(kVersion));
+    error = "version " + std::to_string(int(uint8_t(bytes[sizeof(kMagic)]))) +
+            ", this game reads " + std::to_string(int(kVersion));
     return std::nullopt;
   }
   Reader r(bytes);
@@ -153,11 +157,13 @@ std::optional<Run> Run::Decode(const std::string& bytes, std::string& error) {
   run.finishSeconds = r.F32();
   run.intervalSeconds = r.F32();
   const uint32_t count = r.U32();
-  if (!std::isfinite(run.finishSeconds) || run.finishSeconds <= 0 || run.finishSeconds > kMaxRunSeconds) {
+  if (!std::isfinite(run.finishSeconds) || run.finishSeconds <= 0 ||
+      run.finishSeconds > kMaxRunSeconds) {
     error = "run time out of range";
     return std::nullopt;
   }
-  if (!std::isfinite(run.intervalSeconds) || run.intervalSeconds < 0.01f || run.intervalSeconds > 10.0f) {
+  if (!std::isfinite(run.intervalSeconds) || run.intervalSeconds < 0.01f ||
+      run.intervalSeconds > 10.0f) {
     error = "sample interval out of range";
     return std::nullopt;
   }
