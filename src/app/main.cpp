@@ -75,6 +75,8 @@ bool LoadSettings(const RunOptions& opt) {
       return false;
     }
   }
+  // The best run raced instead of the stored one (read by the level's BestRun).
+  if (!opt.ghost.empty()) Settings::Set("GhostFile", opt.ghost);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "audio/sound_bank.h"
 #include "bike/bike_types.h"
 #include "game/game_types.h"
+#include "ghost/ghost_types.h"
 #include "input/input_types.h"
 #include "menus/menus_types.h"
 #include "platform/audio/audio_system.h"
@@ -30,6 +31,7 @@ void RegisterAllTypes() {
 
   PlayerPrefsManager::StaticType();
   RegisterBikeTypes();
+  RegisterGhostTypes();
   RegisterInputTypes();
   RegisterGameAudioTypes();
   SoundBank::RegisterClips();

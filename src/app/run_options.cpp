@@ -78,6 +78,7 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
                  "pressed) as a ride file");
   app.add_option("--seed", seed, "Seed of the random generator (reproducible runs)");
   app.add_option("--data-dir", out.dataDir, "Folder of the progress store and data files");
+  app.add_option("--ghost", out.ghost, "Race this best-run file (a level's ghosts/levelNN.ghost)");
   app.add_option("--settings", out.settingsFile, "User settings file over assets/settings.json");
   app.add_option("--set", sets, "Override one setting for this run: NAME=VALUE")
       ->allow_extra_args(false);

@@ -16,6 +16,7 @@ constexpr const char* kCurrentCharacter = "CurrentCharacter";
 constexpr const char* kCharacterUnlockPrefix = "CharacterUnlockStatus";
 constexpr const char* kMusicStatus = "MusicStatus";
 constexpr const char* kSfxStatus = "SfxStatus";
+constexpr const char* kGhostStatus = "GhostStatus";
 constexpr const char* kRemoveAds = "RemoveAds";
 constexpr const char* kStartupRewardStatus = "StartupRewardStatus";
 constexpr const char* kRateUsStatus = "RateUsStatus";
@@ -90,6 +91,8 @@ bool PlayerPrefsManager::GetMusicStatus() { return ReadInverted(kMusicStatus); }
 void PlayerPrefsManager::SetMusicStatus(bool OnStatus) { WriteInverted(kMusicStatus, OnStatus); }
 bool PlayerPrefsManager::GetSfxStatus() { return ReadInverted(kSfxStatus); }
 void PlayerPrefsManager::SetSfxStatus(bool OnStatus) { WriteInverted(kSfxStatus, OnStatus); }
+bool PlayerPrefsManager::GetGhostStatus() { return ReadInverted(kGhostStatus); }
+void PlayerPrefsManager::SetGhostStatus(bool OnStatus) { WriteInverted(kGhostStatus, OnStatus); }
 bool PlayerPrefsManager::GetRemoveAdsStatus() { return ReadInverted(kRemoveAds); }
 void PlayerPrefsManager::SetRemoveAdsStatus(bool OnStatus) { WriteInverted(kRemoveAds, OnStatus); }
 

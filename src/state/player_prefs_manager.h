@@ -59,6 +59,8 @@ class PlayerPrefsManager : public mb::Component {
   static void SetMusicStatus(bool OnStatus);
   static bool GetSfxStatus();  // "SfxStatus", inverted: true = sound effects on
   static void SetSfxStatus(bool OnStatus);
+  static bool GetGhostStatus();  // "GhostStatus", inverted: true = the best run's ghost shown
+  static void SetGhostStatus(bool OnStatus);
   // "RemoveAds", inverted. Mind the name: this returns the stored flag read inverted, so true
   // (stored 0, a fresh install) means the ads are NOT removed and interstitials are shown;
   // false means the player has had them removed. SetRemoveAdsStatus(true) turns ads back on.

@@ -17,6 +17,7 @@
 #include "bike/bike_types.h"
 #include "game/game_types.h"
 #include "game/level_list.h"
+#include "ghost/ghost_types.h"
 #include "input/input_types.h"
 #include "platform/core/log.h"
 #include "platform/loop/resources.h"
@@ -37,6 +38,7 @@ class GameTest : public menus_test::MenusTest {
     RegisterGameAudioTypes();
     mb::SoundBank::RegisterClips();
     RegisterBikeTypes();
+    RegisterGhostTypes();  // the level scene races the best run
     RegisterInputTypes();  // the HUD carries the on-screen controls
     RegisterAdsTypes();
     RegisterGameTypes();

@@ -9,6 +9,7 @@
 #include "audio/audio_types.h"
 #include "engine_fixture.h"
 #include "game/game_types.h"
+#include "ghost/ghost_types.h"
 #include "input/input_types.h"
 #include "platform/app/application.h"
 #include "platform/audio/audio_system.h"
@@ -69,6 +70,7 @@ class GameFlowTest : public mb::test::EngineTest {
     RegisterToastTypes();
     RegisterAdsTypes();
     RegisterGameTypes();
+    RegisterGhostTypes();  // the level scene races the best run
     RegisterInputTypes();  // the HUD carries the on-screen controls
     (void)GameManagerStandIn::StaticType();
     mb::InitInput();
