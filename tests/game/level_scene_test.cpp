@@ -16,7 +16,9 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/transform.h"
 #include "platform/sdk/ad_screen.h"
+#include "platform/store/pref_store.h"
 #include "state/constants.h"
+#include "state/player_prefs_manager.h"
 
 namespace {
 
@@ -38,8 +40,11 @@ class LevelSceneTest : public game_test::GameTest {
 
 TEST_F(LevelSceneTest, EachSelectableBikeIsTheOneDrivenBikeAndTheCameraFollowsIt) {
   const char* const names[] = {"PoliceBike", "SportBike", "DirtBike", "Chopper", "VoltBike"};
+  const char* const characters[] = {"Police Bike", "Sport Bike", "Dirt Bike", "Chopper",
+                                    "Volt Bike"};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(names[i]);
+    PlayerPrefsManager::SetChracterUnlockStatus(characters[i], true);  // bought
     Constants::CurrentCharacter = i;
     mb::LogCapture log;
     EnterLevelScene();
@@ -68,6 +73,38 @@ TEST_F(LevelSceneTest, EachSelectableBikeIsTheOneDrivenBikeAndTheCameraFollowsIt
     EXPECT_LT(std::fabs(mb::math::DeltaAngle(0, mb::math::ToEuler(bike->transform().rotation()).y)),
               1.0f);
   }
+}
+
+// Only an unlocked bike is ridden, whichever way the run was reached (a bike browsed to on the
+// character screen is stored as the current one without being bought).
+TEST_F(LevelSceneTest, ALockedBikeIsNeverRiddenBikeZeroIsInstead) {
+  struct Case {
+    int current;
+    bool unlocked;  // "Sport Bike" bought
+    bool bonus;
+    const char* ridden;
+  };
+  const Case cases[] = {
+      {1, false, false, "PoliceBike"}, {1, false, true, "PoliceBike"},
+      {1, true, true, "SportBike"},    {4, true, false, "PoliceBike"},  // only Sport Bike bought
+      {7, true, false, "PoliceBike"},  {-3, true, false, "PoliceBike"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.current) + (c.unlocked ? " unlocked" : " locked") +
+                 (c.bonus ? " bonus" : ""));
+    mb::PrefStore::SetMain(nullptr);
+    PlayerPrefsManager::SetChracterUnlockStatus("Sport Bike", c.unlocked);
+    Constants::CurrentCharacter = c.current;
+    Constants::BonusLevel = c.bonus;
+    Constants::BonusLevelChoice = c.bonus ? 1 : 0;
+    EnterLevelScene();
+    std::vector<GameObject*> players = GameObject::FindGameObjectsWithTag("Player");
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(players[0]->name(), c.ridden);
+    EXPECT_EQ(Constants::CurrentCharacter, std::string(c.ridden) == "PoliceBike" ? 0 : 1);
+  }
+  Constants::BonusLevel = false;
+  Constants::BonusLevelChoice = 0;
 }
 
 TEST_F(LevelSceneTest, EveryLevelAndTheBonusRunBuildWithAHudTimerAndOneSkidmarks) {
