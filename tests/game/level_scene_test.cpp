@@ -2,6 +2,10 @@
 // chase camera; every level of the list and the bonus run build on it.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
 #include "bike/bike_camera.h"
 #include "bike/bike_control.h"
 #include "game/game_manager.h"
@@ -10,6 +14,7 @@
 #include "game/sub_menu_handler.h"
 #include "game/timer.h"
 #include "game_fixture.h"
+#include "platform/core/paths.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/loop/time.h"
 #include "platform/physics/collider.h"
@@ -105,6 +110,37 @@ TEST_F(LevelSceneTest, ALockedBikeIsNeverRiddenBikeZeroIsInstead) {
   }
   Constants::BonusLevel = false;
   Constants::BonusLevelChoice = 0;
+}
+
+// The level controller's bike names are the character screen's, in the same order: the key of
+// each bike's unlock status, and bike 0 the free one.
+TEST_F(LevelSceneTest, TheLevelsBikeNamesAreTheCharacterScreensInOrder) {
+  auto read = [](const std::string& relative) {
+    auto text = mb::Paths::ReadText(mb::Paths::Asset(relative));
+    EXPECT_TRUE(text.has_value()) << relative;
+    return nlohmann::json::parse(text.value_or("{}"));
+  };
+  std::vector<std::string> screen, level;
+  bool firstFree = false;
+  const nlohmann::json screenFile = read("templates/menus/CharacterSelection.json");
+  const nlohmann::json levelFile = read("scenes/level.json");
+  for (const auto& c : screenFile["components"]) {
+    if (c.value("type", "") != "CharacterSelection") continue;
+    for (const auto& bike : c["CharacterArray"]) {
+      if (screen.empty()) firstFree = !bike.value("Islocked", true);
+      screen.push_back(bike.value("CharacterName", ""));
+    }
+  }
+  for (const auto& o : levelFile["objects"]) {
+    for (const auto& c : o.value("components", nlohmann::json::array())) {
+      if (c.value("type", "") == "GameManager") {
+        level = c.value("characterNames", std::vector<std::string>{});
+      }
+    }
+  }
+  EXPECT_FALSE(screen.empty());
+  EXPECT_EQ(level, screen);
+  EXPECT_TRUE(firstFree) << "bike 0 is the one ridden when the chosen one is locked";
 }
 
 TEST_F(LevelSceneTest, EveryLevelAndTheBonusRunBuildWithAHudTimerAndOneSkidmarks) {

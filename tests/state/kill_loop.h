@@ -31,8 +31,10 @@ inline std::string Bike(int i) { return "Bike " + std::to_string(i); }
 
 // Every key back to the start, in one transaction too.
 inline void Reset(mb::PrefStore& store) {
-  std::vector<std::pair<std::string, int32_t>> values{
-      {"UnlockLevels", 0}, {"TotalStars", 0}, {"CurrentLevel", 0}, {"AvailableCredit", kStartCoins}};
+  std::vector<std::pair<std::string, int32_t>> values{{"UnlockLevels", 0},
+                                                      {"TotalStars", 0},
+                                                      {"CurrentLevel", 0},
+                                                      {"AvailableCredit", kStartCoins}};
   for (int j = 0; j < kLevels; ++j) values.emplace_back("Stars" + std::to_string(j), 0);
   for (int i = 0; i < kBikes; ++i) values.emplace_back("CharacterUnlockStatus" + Bike(i), 0);
   store.SetInts(values);
@@ -113,8 +115,8 @@ inline std::string Check(const std::string& path, State& state) {
 
 struct Result {
   int kills = 0;
-  std::string fault;       // the first half-written state found, if any
-  int progressed = 0;      // kills after which the state had moved on
+  std::string fault;        // the first half-written state found, if any
+  int progressed = 0;       // kills after which the state had moved on
   int stoppedByItself = 0;  // children that ended before the kill (should be none)
 };
 
