@@ -16,7 +16,9 @@ namespace {
 using namespace mb;
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double Since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 struct Figures {
   double build = 0, step = 0, teardown = 0;  // seconds
