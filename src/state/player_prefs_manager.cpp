@@ -151,7 +151,9 @@ bool PlayerPrefsManager::UseCreditToUnlockCharacter(int32_t Amount,
 void PlayerPrefsManager::RecordLevelClear(const LevelClear& clear) {
   Values values;
   if (clear.unlockLevels) values.emplace_back(kUnlockLevels, ClampUnlock(*clear.unlockLevels));
-  values.emplace_back(kAvailableCredit, SaturatingAdd(AvailableCredit(), clear.credit));
+  if (clear.credit) {
+    values.emplace_back(kAvailableCredit, SaturatingAdd(AvailableCredit(), *clear.credit));
+  }
   if (clear.levelStars) {
     values.emplace_back(StarsKey(clear.levelStars->second), clear.levelStars->first);
   }

@@ -99,7 +99,7 @@ class PlayerPrefsManager : public mb::Component {
   // credit, the level's stars and the new total (when awarded).
   struct LevelClear {
     std::optional<int32_t> unlockLevels;
-    int32_t credit = 0;
+    std::optional<int32_t> credit;                          // added to the balance
     std::optional<std::pair<int32_t, int32_t>> levelStars;  // (Value, level)
     std::optional<int32_t> totalStars;
   };

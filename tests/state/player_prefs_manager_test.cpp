@@ -282,7 +282,11 @@ TEST_F(PlayerPrefsManagerTest, PurchasesClearsSkipsAndTheRewardWriteTheirValues)
   EXPECT_EQ(Stored("AvailableCredit"), 400);
   EXPECT_EQ(Stored("Stars2"), 2);
   EXPECT_EQ(Stored("TotalStars"), 7);
-  PPM::RecordLevelClear({std::nullopt, 100, std::nullopt, std::nullopt});  // a bonus run
+  PPM::RecordLevelClear({std::nullopt, 100, std::nullopt, std::nullopt});         // a bonus run
+  PPM::RecordLevelClear({std::nullopt, std::nullopt, std::make_pair(3, 5), 10});  // stars alone
+  EXPECT_EQ(Stored("Stars5"), 3);
+  EXPECT_EQ(Stored("TotalStars"), 10);
+  PPM::TotalStars(7);
   EXPECT_EQ(Stored("UnlockLevels"), 3);
   EXPECT_EQ(Stored("AvailableCredit"), 500);
   EXPECT_EQ(Stored("TotalStars"), 7);
