@@ -56,6 +56,11 @@ void SetText(const mb::Ref<mb::Text>& text, std::string value) {
   if (mb::Text* t = text.get()) t->text = std::move(value);
 }
 
+// The stored level after `level`; a hand-edited 2^31 - 1 must not wrap.
+int32_t NextLevel(int32_t level) {
+  return int32_t(std::min<int64_t>(int64_t(level) + 1, INT32_MAX));
+}
+
 void HideChild(mb::GameObject* parent, int index) {
   if (!parent) return;
   const auto& children = parent->transform().children();
@@ -202,7 +207,7 @@ bool SubMenuHandler::OnLastLevel() {
 }
 
 void SubMenuHandler::AdvanceLevel() {
-  PlayerPrefsManager::CurrentLevel(PlayerPrefsManager::CurrentLevel() + 1);
+  PlayerPrefsManager::CurrentLevel(NextLevel(PlayerPrefsManager::CurrentLevel()));
   Constants::CurrentLevel = Constants::CurrentLevel + 1;
   mb::Resources::UnloadUnused();
 }
@@ -270,7 +275,7 @@ void SubMenuHandler::SkipAndPlayNextLevel() {
   mb::Time::setTimeScale(1);
   // The next level and one more unlocked, together; the unlock is unconditional, unlike the
   // clear menu's: the skipped level need not be the highest.
-  PlayerPrefsManager::SkipLevel(PlayerPrefsManager::CurrentLevel() + 1);
+  PlayerPrefsManager::SkipLevel(NextLevel(PlayerPrefsManager::CurrentLevel()));
   Constants::CurrentLevel = Constants::CurrentLevel + 1;
   mb::Resources::UnloadUnused();
   OpenLoading();
