@@ -280,9 +280,9 @@ void AdsManager::GiveReward() {
 }
 
 void AdsManager::UnlockNextLevel() {
-  PlayerPrefsManager::incrementUnlockLevel();
+  // One more unlocked level and the current level moved to it, stored together.
   Constants::CurrentLevel = Constants::CurrentLevel + 1;
-  PlayerPrefsManager::CurrentLevel(Constants::CurrentLevel);
+  PlayerPrefsManager::SkipLevel(Constants::CurrentLevel);
   LevelPicker().Restart();  // rebuilds the 3D picker, when one is open
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/autopilot.h"
@@ -361,6 +362,24 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "motorbike: %s\n", lockError.c_str());
     return 1;
   }
+  // Files the run writes for the player never land on the store, its lock or a device.
+  for (const auto& [flag, path] :
+       {std::pair<const char*, const std::string&>{"--screenshot", opt.screenshot},
+        {"--record-ride", opt.recordRide}}) {
+    const std::string why = path.empty() ? "" : Paths::RefuseOutputFile(path);
+    if (!why.empty()) {
+      std::fprintf(stderr, "motorbike: %s %s: %s\n", flag, path.c_str(), why.c_str());
+      return 2;
+    }
+  }
+  if (!opt.exportSounds.empty()) {
+    const std::string why = Paths::RefuseOutputFolder(opt.exportSounds);
+    if (!why.empty()) {
+      std::fprintf(stderr, "motorbike: --export-sounds %s: %s\n", opt.exportSounds.c_str(),
+                   why.c_str());
+      return 2;
+    }
+  }
   Random::InitState(opt.seed);
   if (!LoadSettings(opt)) return 2;
   if (!PrefStore::OpenMainInDataDir()) {
@@ -389,6 +408,10 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "motorbike: %s\n", err.c_str());
     return 1;
   }
+  if (!LevelList::LoadError().empty()) {
+    std::fprintf(stderr, "motorbike: %s\n", LevelList::LoadError().c_str());
+    return 1;
+  }
   if (opt.level) {
     const int levels = int(LevelList::Get().levels.size());
     if (*opt.level >= levels) {
@@ -396,6 +419,17 @@ int RunProgram(int argc, char** argv) {
                    "motorbike: --level %d: the game has levels 0 to %d (assets/levels.json)\n",
                    *opt.level, levels - 1);
       return 2;
+    }
+  }
+  if (opt.bonus) {
+    // A bonus run with no bonus level to play is a broken list, not a lost run.
+    const int bonusLevels = int(LevelList::Get().bonus.size());
+    const int wanted = opt.bonusLevel > 0 ? opt.bonusLevel : 3;  // a random one of the first 3
+    if (bonusLevels < wanted) {
+      std::fprintf(stderr, "motorbike: --bonus%s: assets/levels.json lists %d bonus level(s)\n",
+                   opt.bonusLevel > 0 ? ("-level " + std::to_string(opt.bonusLevel)).c_str() : "",
+                   bonusLevels);
+      return 1;
     }
   }
   InitSystems();

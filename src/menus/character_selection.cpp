@@ -129,11 +129,11 @@ void CharacterSelection::UnlockCharacterButton() {
   menus::PlaySfx(kButtonSfx);
   Character* c = Current();
   if (!c) return;
-  if (!PlayerPrefsManager::UseCredit(c->PriceToUnlock)) {
+  // The coins and the unlock are stored together: a kill never takes one without the other.
+  if (!PlayerPrefsManager::UseCreditToUnlockCharacter(c->PriceToUnlock, c->CharacterName)) {
     Toast::ShowMessage("Not Enough Credit!!", Toast::Position::bottom, Toast::Time::halfSecond);
     return;
   }
-  PlayerPrefsManager::SetChracterUnlockStatus(c->CharacterName, true);
   UpdateLockingSystem();
   Toast::ShowMessage("Character Unlocked!!", Toast::Position::bottom, Toast::Time::halfSecond);
 }

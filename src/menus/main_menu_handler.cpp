@@ -133,8 +133,8 @@ void MainMenuHandler::InitializeStartUpReward() {
 
 void MainMenuHandler::ClaimButtom() {
   menus::PlaySfx(kButtonSfx);
-  PlayerPrefsManager::AddCredit(kStartupRewardCoins);
-  PlayerPrefsManager::StartupRewardStatus(false);
+  // The coins and the claimed flag together: a kill in between must not pay the reward twice.
+  PlayerPrefsManager::ClaimStartupReward(kStartupRewardCoins);
   if (mb::GameObject* panel = StartupRewardMenu.get()) panel->SetActive(false);
 }
 

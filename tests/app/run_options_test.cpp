@@ -133,6 +133,57 @@ TEST(RunOptions, OutOfRangeValuesSayWhatIsAccepted) {
   EXPECT_FLOAT_EQ(o.at, 86400.0f);
 }
 
+// Integer flags are plain decimal: no hex, no octal reading of a leading zero, no sign or space.
+TEST(RunOptions, IntegerFlagsArePlainDecimal) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* says;  // null: accepted
+  };
+  const std::vector<Case> cases = {
+      {{"--level", "0x0b"}, "--level expects a whole number 0 ... 999 in plain decimal"},
+      {{"--level", "010"}, "got '010'"},
+      {{"--level", "+1"}, "got '+1'"},
+      {{"--level", " 1"}, "got ' 1'"},
+      {{"--level", "1 "}, "got '1 '"},
+      {{"--level", "0b1"}, "got '0b1'"},
+      {{"--level", "1e1"}, "got '1e1'"},
+      {{"--level", "-1"}, "--level expects"},
+      {{"--level", "1000"}, "--level expects"},
+      {{"--level", "99999999999"}, "--level expects"},
+      {{"--bonus-level", "0x2"}, "--bonus-level expects a whole number 1 ... 3"},
+      {{"--bonus-level", "02"}, "--bonus-level expects"},
+      {{"--width", "0x400"}, "--width expects a whole number 64 ... 16384"},
+      {{"--height", "0640"}, "--height expects"},
+      {{"--level", "1", "--level", "2"}, "--level"},
+      {{"--level", "0"}, nullptr},
+      {{"--level", "11"}, nullptr},
+      {{"--bonus-level", "3"}, nullptr},
+      {{"--width", "1080", "--height", "1920"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const char* a : c.args) joined += std::string("[") + a + "] ";
+    SCOPED_TRACE(joined);
+    RunOptions o;
+    std::string msg;
+    const ParseResult r = Parse(c.args, o, msg);
+    if (!c.says) {
+      EXPECT_EQ(r, ParseResult::Run) << msg;
+      continue;
+    }
+    EXPECT_EQ(r, ParseResult::BadFlags);
+    EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
+    EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+  }
+  RunOptions o;
+  std::string msg;
+  ASSERT_EQ(Parse({"--level", "11", "--width", "1080", "--height", "1920"}, o, msg),
+            ParseResult::Run);
+  EXPECT_EQ(o.level, 11);
+  EXPECT_EQ(o.width, 1080);
+  EXPECT_EQ(o.height, 1920);
+}
+
 TEST(RunOptions, HelpListsTheFlags) {
   RunOptions o;
   std::string msg;

@@ -2,6 +2,10 @@
 // chase camera; every level of the list and the bonus run build on it.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
 #include "bike/bike_camera.h"
 #include "bike/bike_control.h"
 #include "game/game_manager.h"
@@ -11,6 +15,7 @@
 #include "game/timer.h"
 #include "game_fixture.h"
 #include "platform/core/screen.h"
+#include "platform/core/paths.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/loop/time.h"
 #include "platform/physics/collider.h"
@@ -21,7 +26,9 @@
 #include "platform/sdk/ad_screen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/store/pref_store.h"
 #include "state/constants.h"
+#include "state/player_prefs_manager.h"
 
 namespace {
 
@@ -43,8 +50,11 @@ class LevelSceneTest : public game_test::GameTest {
 
 TEST_F(LevelSceneTest, EachSelectableBikeIsTheOneDrivenBikeAndTheCameraFollowsIt) {
   const char* const names[] = {"PoliceBike", "SportBike", "DirtBike", "Chopper", "VoltBike"};
+  const char* const characters[] = {"Police Bike", "Sport Bike", "Dirt Bike", "Chopper",
+                                    "Volt Bike"};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(names[i]);
+    PlayerPrefsManager::SetChracterUnlockStatus(characters[i], true);  // bought
     Constants::CurrentCharacter = i;
     mb::LogCapture log;
     EnterLevelScene();
@@ -73,6 +83,69 @@ TEST_F(LevelSceneTest, EachSelectableBikeIsTheOneDrivenBikeAndTheCameraFollowsIt
     EXPECT_LT(std::fabs(mb::math::DeltaAngle(0, mb::math::ToEuler(bike->transform().rotation()).y)),
               1.0f);
   }
+}
+
+// Only an unlocked bike is ridden, whichever way the run was reached (a bike browsed to on the
+// character screen is stored as the current one without being bought).
+TEST_F(LevelSceneTest, ALockedBikeIsNeverRiddenBikeZeroIsInstead) {
+  struct Case {
+    int current;
+    bool unlocked;  // "Sport Bike" bought
+    bool bonus;
+    const char* ridden;
+  };
+  const Case cases[] = {
+      {1, false, false, "PoliceBike"}, {1, false, true, "PoliceBike"},
+      {1, true, true, "SportBike"},    {4, true, false, "PoliceBike"},  // only Sport Bike bought
+      {7, true, false, "PoliceBike"},  {-3, true, false, "PoliceBike"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.current) + (c.unlocked ? " unlocked" : " locked") +
+                 (c.bonus ? " bonus" : ""));
+    mb::PrefStore::SetMain(nullptr);
+    PlayerPrefsManager::SetChracterUnlockStatus("Sport Bike", c.unlocked);
+    Constants::CurrentCharacter = c.current;
+    Constants::BonusLevel = c.bonus;
+    Constants::BonusLevelChoice = c.bonus ? 1 : 0;
+    EnterLevelScene();
+    std::vector<GameObject*> players = GameObject::FindGameObjectsWithTag("Player");
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(players[0]->name(), c.ridden);
+    EXPECT_EQ(Constants::CurrentCharacter, std::string(c.ridden) == "PoliceBike" ? 0 : 1);
+  }
+  Constants::BonusLevel = false;
+  Constants::BonusLevelChoice = 0;
+}
+
+// The level controller's bike names are the character screen's, in the same order: the key of
+// each bike's unlock status, and bike 0 the free one.
+TEST_F(LevelSceneTest, TheLevelsBikeNamesAreTheCharacterScreensInOrder) {
+  auto read = [](const std::string& relative) {
+    auto text = mb::Paths::ReadText(mb::Paths::Asset(relative));
+    EXPECT_TRUE(text.has_value()) << relative;
+    return nlohmann::json::parse(text.value_or("{}"));
+  };
+  std::vector<std::string> screen, level;
+  bool firstFree = false;
+  const nlohmann::json screenFile = read("templates/menus/CharacterSelection.json");
+  const nlohmann::json levelFile = read("scenes/level.json");
+  for (const auto& c : screenFile["components"]) {
+    if (c.value("type", "") != "CharacterSelection") continue;
+    for (const auto& bike : c["CharacterArray"]) {
+      if (screen.empty()) firstFree = !bike.value("Islocked", true);
+      screen.push_back(bike.value("CharacterName", ""));
+    }
+  }
+  for (const auto& o : levelFile["objects"]) {
+    for (const auto& c : o.value("components", nlohmann::json::array())) {
+      if (c.value("type", "") == "GameManager") {
+        level = c.value("characterNames", std::vector<std::string>{});
+      }
+    }
+  }
+  EXPECT_FALSE(screen.empty());
+  EXPECT_EQ(level, screen);
+  EXPECT_TRUE(firstFree) << "bike 0 is the one ridden when the chosen one is locked";
 }
 
 TEST_F(LevelSceneTest, EveryLevelAndTheBonusRunBuildWithAHudTimerAndOneSkidmarks) {

@@ -59,6 +59,30 @@ bool LooksLikeAssets(const fs::path& dir) {
          fs::is_regular_file(dir / "levels.json", ec) && fs::is_directory(dir / "scenes", ec);
 }
 
+// True when `path` is a regular file (links followed) or names nothing yet.
+bool RegularOrAbsent(const std::string& path) {
+  std::error_code ec;
+  fs::file_status st = fs::status(path, ec);
+  if (st.type() == fs::file_type::not_found) return true;
+  return !ec && fs::is_regular_file(st);
+}
+
+// `path` with links and "." / ".." resolved as far as it exists.
+fs::path Resolved(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  return ec ? fs::absolute(path, ec).lexically_normal() : p;
+}
+
+bool Inside(const fs::path& p, const fs::path& dir) {
+  auto d = dir.begin(), x = p.begin();
+  for (; d != dir.end(); ++d, ++x) {
+    if (d->empty()) continue;  // a trailing separator
+    if (x == p.end() || *x != *d) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string Paths::ExecutableDir() {
@@ -108,6 +132,34 @@ std::string Paths::LocateAssetDir(std::vector<std::string>* tried) {
   }
   return {};
 #endif
+}
+
+std::string Paths::RefuseOutputFile(const std::string& path) {
+  if (path.empty()) return "no file name given";
+  const fs::path target = Resolved(path);
+  if (Inside(target, Resolved(DataDir()))) {
+    return "lies inside the data folder " + DataDir() + ", which holds the progress store";
+  }
+  std::error_code ec;
+  fs::file_status st = fs::status(path, ec);
+  if (st.type() != fs::file_type::not_found) {
+    if (ec || !fs::is_regular_file(st)) return "is not a regular file";
+    return {};
+  }
+  const fs::path parent = target.parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec)) return "is in no folder that exists";
+  return {};
+}
+
+std::string Paths::RefuseOutputFolder(const std::string& dir) {
+  if (dir.empty()) return "no folder given";
+  if (Inside(Resolved(dir), Resolved(DataDir()))) {
+    return "lies inside the data folder " + DataDir() + ", which holds the progress store";
+  }
+  std::error_code ec;
+  fs::file_status st = fs::status(dir, ec);
+  if (st.type() != fs::file_type::not_found && !fs::is_directory(st)) return "is not a folder";
+  return {};
 }
 
 const std::string& Paths::AssetDir() {
@@ -206,6 +258,8 @@ bool Paths::WriteText(const std::string& path, const std::string& text) {
 #endif
   ok = std::fclose(f) == 0 && ok;
   std::error_code ec;
+  // Checked last, just before the rename, to keep the window for a swap small.
+  ok = ok && RegularOrAbsent(path);
   if (ok) {
     fs::rename(temp, path, ec);
     ok = !ec;

@@ -34,8 +34,16 @@ class Paths {
   // cannot be read, with the reason in `why` when given ("not a regular file", ...).
   static constexpr size_t kMaxReadBytes = size_t(32) << 20;
   static std::optional<std::string> ReadText(const std::string& path, std::string* why = nullptr);
-  // Writes atomically (temporary file, then rename). Returns false on failure.
+  // Writes atomically (temporary file, then rename). Returns false on failure, and when `path`
+  // names anything but a regular file or nothing (a FIFO, a device, a folder: the rename would
+  // put a regular file in its place).
   [[nodiscard]] static bool WriteText(const std::string& path, const std::string& text);
+  // Why `path` may not take a file the player asked for (a screenshot, a recorded ride): it lies
+  // inside the data folder (where the progress store and its lock live), or names anything but
+  // a regular file or a new one in a folder that exists. Empty when it may.
+  static std::string RefuseOutputFile(const std::string& path);
+  // The same for a folder that takes output files: inside the data folder, or not a folder.
+  static std::string RefuseOutputFolder(const std::string& dir);
   [[nodiscard]] static bool MakeDirs(const std::string& dir);
   static bool Exists(const std::string& path);
 

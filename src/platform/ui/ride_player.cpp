@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -59,7 +60,8 @@ struct Ride {
   size_t next = 0;
   int nextFinger = kFirstRideFinger;
   std::map<std::string, std::pair<int, Vector2>> held;  // UI name -> finger, where it pressed
-  std::vector<std::string> errors;
+  std::vector<std::string> errors;                      // the first kListedErrors, in play order
+  int64_t errorsNotListed = 0;                          // counted past the list
   int played = 0;
   bool loaded = false;
 };
@@ -78,10 +80,22 @@ RideSystem& System() {
   return s;
 }
 
+// A ride of a million missed events must not grow the outcome line and the memory with it: the
+// first errors say what went wrong, the rest are only counted.
+constexpr size_t kListedErrors = 100;
+
 void Fail(const Event& e, const std::string& why) {
+  Ride& r = R();
+  if (r.errors.size() >= kListedErrors) {
+    if (r.errorsNotListed++ == 0) {
+      Log::Error("ride " + r.label + ": more than " + std::to_string(kListedErrors) +
+                 " ride errors; the rest are counted in the outcome's ride_errors_not_listed");
+    }
+    return;
+  }
   std::string line = e.Describe() + ": " + why;
   Log::Error(line);
-  R().errors.push_back(line);
+  r.errors.push_back(line);
 }
 
 // Where the main camera shows the centre of what `object` draws (its meshes and its children's),
@@ -309,6 +323,7 @@ bool RidePlayer::LoadFromText(const std::string& text, const std::string& label,
   Engine::Get().AddSystem(&System(), kRideOrder);
   Outcome::AddProvider("ride_errors", [](nlohmann::json& out) {
     out["ride_errors"] = R().errors;
+    if (R().errorsNotListed > 0) out["ride_errors_not_listed"] = R().errorsNotListed;
     out["ride_events_played"] = R().played;
   });
   return true;

@@ -165,6 +165,60 @@ TEST_F(PathsTest, ReadsOnlyRegularFilesUpToTheCap) {
   EXPECT_EQ(Paths::ReadText(dir_ + "/fits")->size(), 1000u);
 }
 
+// The atomic writer's rename would put a regular file in place of whatever the name held: it
+// writes only over a regular file or a new name, and output flags keep off the data folder.
+TEST_F(PathsTest, OutputsNeverReplaceAnythingButARegularFile) {
+  Paths::SetDataDir(dir_ + "/data");
+  ASSERT_TRUE(Paths::MakeDirs(Paths::DataDir()));
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(Paths::MakeDirs(dir_ + "/folder"));
+  ASSERT_TRUE(Paths::WriteText(Paths::Data("prefs.sqlite"), "store"));
+  ASSERT_TRUE(Paths::WriteText(dir_ + "/old.png", "old"));
+  fs::create_symlink(fifo, dir_ + "/link-to-fifo");
+  fs::create_symlink(Paths::Data("prefs.sqlite"), dir_ + "/link-to-store");
+
+  EXPECT_FALSE(Paths::WriteText(fifo, "x"));
+  EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO is still there";
+  EXPECT_FALSE(Paths::WriteText(dir_ + "/folder", "x"));
+  EXPECT_TRUE(fs::is_directory(dir_ + "/folder"));
+  EXPECT_FALSE(Paths::WriteText(dir_ + "/link-to-fifo", "x"));
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+
+  struct Case {
+    std::string path;
+    std::string why;  // empty: may be written
+  };
+  const std::string inData =
+      "lies inside the data folder " + dir_ + "/data, which holds the progress store";
+  const std::vector<Case> cases = {
+      {Paths::Data("prefs.sqlite"), inData},
+      {Paths::Data("motorbike.lock"), inData},
+      {Paths::Data("new.png"), inData},
+      {Paths::DataDir(), inData},
+      {dir_ + "/folder/../data/./prefs.sqlite", inData},
+      {dir_ + "/link-to-store", inData},
+      {fifo, "is not a regular file"},
+      {dir_ + "/link-to-fifo", "is not a regular file"},
+      {dir_ + "/folder", "is not a regular file"},
+      {"/dev/null", "is not a regular file"},
+      {dir_ + "/no/such/shot.png", "is in no folder that exists"},
+      {dir_ + "/data-not-the-data-folder.png", ""},
+      {dir_ + "/old.png", ""},
+      {dir_ + "/folder/new.png", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Paths::RefuseOutputFile(c.path), c.why);
+  }
+  EXPECT_EQ(Paths::RefuseOutputFolder(Paths::Data("sounds")), inData);
+  EXPECT_EQ(Paths::RefuseOutputFolder(fifo), "is not a folder");
+  EXPECT_EQ(Paths::RefuseOutputFolder(dir_ + "/sounds"), "");
+  EXPECT_EQ(Paths::ReadText(Paths::Data("prefs.sqlite")), std::optional<std::string>("store"));
+}
+
 // One copy of the game per data folder: the lock file is held while another process (here:
 // another open file description, as a second copy would have) holds it.
 TEST_F(PathsTest, DataFolderLockRefusesASecondHolder) {
