@@ -11,6 +11,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/input/input.h"
 #include "platform/loop/engine.h"
+#include "platform/loop/time.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/store/pref_store.h"
@@ -43,10 +44,30 @@ void RegisterAllTypes() {
 }
 
 namespace {
-// Writes kept while another program held the progress store locked are saved once it is free.
+// Writes kept while another program held the progress store locked (or the browser refused
+// them) are saved once it is free. A store that stays refusing is the player's to know: one
+// toast, once a run, after a second of failed retries (a moment's lock is no news).
 class StoreRetry final : public EngineSystem {
  public:
-  void EndFrame() override { PrefStore::Main().RetryPending(); }
+  static constexpr float kTellAfterSeconds = 1.0f;
+  void EndFrame() override {
+    PrefStore& store = PrefStore::Main();
+    store.RetryPending();
+    if (store.pendingCount() == 0) {
+      heldUpSeconds_ = 0;
+      return;
+    }
+    heldUpSeconds_ += Time::unscaledDeltaTime();
+    if (!told_ && heldUpSeconds_ >= kTellAfterSeconds) {
+      told_ = true;
+      Toast::ShowMessage(kCannotSaveToast, Toast::Position::top, Toast::Time::threeSecond);
+    }
+  }
+
+ private:
+  static constexpr const char* kCannotSaveToast = "Progress Can't Be Saved On This Device!";
+  float heldUpSeconds_ = 0;
+  bool told_ = false;
 };
 }  // namespace
 

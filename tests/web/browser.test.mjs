@@ -403,3 +403,36 @@ test("a bad query parameter is shown on the page, with a plain start", async () 
     await context.close();
   }
 });
+
+// With the page's storage full the game goes on, and says once that progress cannot be kept.
+test("a full storage is told to the player once, and the game goes on", async () => {
+  const query = "scene=ads_demo&ride=fixtures/unlock_ride.json&max-seconds=6" +
+    "&set=AdsRewardedVideoSeconds=1&set=VideoAdsLatencySeconds=0.2&set=DisplayAdsLatencySeconds=0.2";
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ width: 480, height: 270 });
+    // Local storage filled to its quota before the game starts.
+    await page.evaluateOnNewDocument(() => {
+      // Ever smaller blocks until not one more character fits.
+      let n = 0;
+      for (let size = 1 << 20; size >= 1; size >>= 1) {
+        const block = "x".repeat(size);
+        try {
+          for (;;) localStorage.setItem("filler" + n++, block);
+        } catch {
+          // this size no longer fits: try a smaller one
+        }
+      }
+    });
+    const lines = [];
+    page.on("console", (m) => lines.push(m.text()));
+    await page.goto(server.url + "?" + query, { waitUntil: "load" });
+    const outcome = await waitForOutcome({ page, lines, errors: [] });
+    assert.ok(outcome.frames > 0);
+    const told = lines.filter((l) => l.includes("Toast: Progress Can't Be Saved On This Device!"));
+    assert.equal(told.length, 1, lines.slice(-30).join("\n"));
+  } finally {
+    await context.close();
+  }
+});

@@ -66,31 +66,32 @@ std::optional<std::string> Load(const std::string& name, size_t maxBytes, std::s
     return std::nullopt;
   }
   // Returns a malloc'd buffer: 4 bytes of length (-1 absent, -2 unreadable), then the bytes.
-  char* raw = reinterpret_cast<char*>(static_cast<intptr_t>(EM_ASM_INT(
+  const intptr_t address = EM_ASM_INT(
       {
-    var length = -1;
-    var bytes = null;
-    try {
-      var text = window.localStorage.getItem("motorbike.blob:" + UTF8ToString($0));
-      if (text != = null) {
-        var decoded = atob(text);
-        if (decoded.length > $1) {
-          length = -3;
-        } else {
-          bytes = new Uint8Array(decoded.length);
-          for (var i = 0; i < decoded.length; ++i) bytes[i] = decoded.charCodeAt(i);
-          length = bytes.length;
+        var length = -1;
+        var bytes = null;
+        try {
+          var text = window.localStorage.getItem("motorbike.blob:" + UTF8ToString($0));
+          if (text != null) {
+            var decoded = atob(text);
+            if (decoded.length > $1) {
+              length = -3;
+            } else {
+              bytes = new Uint8Array(decoded.length);
+              for (var i = 0; i < decoded.length; ++i) bytes[i] = decoded.charCodeAt(i);
+              length = bytes.length;
+            }
+          }
+        } catch (e) {
+          length = -2;
         }
-      }
-    } catch (e) {
-      length = -2;
-    }
-    var out = _malloc(4 + (bytes ? bytes.length : 0));
-    HEAP32[out >> 2] = length;
-    if (bytes) HEAPU8.set(bytes, out + 4);
-    return out;
+        var out = _malloc(4 + (bytes ? bytes.length : 0));
+        HEAP32[out >> 2] = length;
+        if (bytes) HEAPU8.set(bytes, out + 4);
+        return out;
       },
-      name.c_str(), int(maxBytes)));
+      name.c_str(), int(maxBytes));
+  char* raw = reinterpret_cast<char*>(address);
   int32_t length = 0;
   std::memcpy(&length, raw, 4);
   std::optional<std::string> result;

@@ -21,7 +21,8 @@ namespace mb::detail {
 class PageStorage {
  public:
   virtual ~PageStorage() = default;
-  // False when the page has no local storage it may write (private browsing, a blocked origin).
+  // False when the page has no local storage it may read (a blocked origin); a full one is usable
+  // (its writes are refused, kept and retried).
   virtual bool Usable() = 0;
   virtual std::optional<std::string> Get(const std::string& name) = 0;
   // False when the browser refuses (storage full or blocked for a moment).

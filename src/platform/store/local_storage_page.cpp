@@ -9,11 +9,12 @@
 
 // JavaScript inside: keep the formatter out.
 // clang-format off
+// Usable when it can be read: a storage that is full (or refuses writes for a while) still
+// holds the progress saved before, and its refused writes are kept and retried (and the player
+// told); only a page without local storage at all plays on an in-memory store.
 EM_JS(int, mb_local_storage_usable, (), {
   try {
-    var probe = "motorbike.prefs.probe";
-    window.localStorage.setItem(probe, "1");
-    window.localStorage.removeItem(probe);
+    window.localStorage.getItem("motorbike.prefs.probe");
     return 1;
   } catch (e) {
     return 0;
