@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ads/ads_manager.h"
+#include "app/register_types.h"
 #include "game_services_fixture.h"
 #include "platform/core/settings.h"
 #include "platform/loop/resources.h"
@@ -21,9 +22,9 @@ class AdsTest : public mb::test::GameServicesTest {
     mb::Settings::Set("DisplayRewardedId", "unit-rewarded");
     mb::Settings::Set("AdsInterstitialCloseDelaySeconds", "0");
     mb::Settings::Set("AdsRewardedVideoSeconds", "0.5");
-    mb::RegisterUITypes();
-    RegisterToastTypes();
-    RegisterAdsTypes();
+    // As the program sets up: every type, every system in its row of the table.
+    mb::RegisterAllTypes();
+    mb::InitSystems();
   }
 
   // The manager as the boot scene makes it: from its template, then one frame for Start.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/register_types.h"
 #include "audio/sound_bank.h"
 #include "bike/bike_control.h"
 #include "bike/bike_types.h"
@@ -24,13 +25,9 @@ namespace bike_test {
 class BikeTest : public mb::test::EngineTest {
  protected:
   static void SetUpTestSuite() {
-    mb::RegisterPhysicsTypes();
-    mb::RegisterRenderTypes();
-    mb::RegisterAudioTypes();
-    mb::RegisterUITypes();
-    RegisterBikeTypes();
-    mb::SoundBank::RegisterClips();  // the rig's engine and wheel sounds
-    mb::InitInput();
+    // As the program sets up: every type, every system in its row of the table.
+    mb::RegisterAllTypes();
+    mb::InitSystems();
   }
   void SetUp() override {
     EngineTest::SetUp();

@@ -32,15 +32,6 @@ class GameTest : public menus_test::MenusTest {
  protected:
   void SetUp() override {
     MenusTest::SetUp();
-    mb::RegisterPhysicsTypes();
-    mb::RegisterRenderTypes();
-    RegisterGameAudioTypes();
-    mb::SoundBank::RegisterClips();
-    RegisterBikeTypes();
-    RegisterInputTypes();  // the HUD carries the on-screen controls
-    RegisterAdsTypes();
-    RegisterGameTypes();
-    RegisterPropsTypes();  // the course pieces move
     LevelList::ResetForTests();
     mb::Time::setTimeScale(1);
   }

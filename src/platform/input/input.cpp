@@ -592,8 +592,7 @@ void InitInput() {
   static InputSystem system;
   if (S().registered) return;
   S().registered = true;
-  // Lowest order: every other system's PollInput (ride player, UI) sees this frame's state.
-  Engine::Get().AddSystem(&system, -1000);
+  Engine::Get().Install(SystemId::Input, &system);
 }
 
 }  // namespace mb

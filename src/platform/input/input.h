@@ -126,8 +126,9 @@ class Input {
   static void Poll(float unscaledDeltaSeconds);
 };
 
-// Registers the input system with the engine (idempotent). Call once at start-up, outside a
-// tick: the window does it on Open, headless programs and tests call it themselves.
+// Installs the input system in its row of the engine's system table (idempotent). Call once at
+// start-up, outside a tick: the window does it on Open, headless programs and tests call it
+// themselves.
 void InitInput();
 
 }  // namespace mb

@@ -150,14 +150,13 @@ bool InitRenderer() {
   }
   if (!R().Init()) return false;
   Registered() = true;
-  // Late in the Render phase's order: the UI registers after (higher) to draw on top.
-  Engine::Get().AddSystem(&R(), 100);
+  Engine::Get().Install(SystemId::Renderer, &R());
   return true;
 }
 
 void ShutdownRenderer() {
   if (!Registered()) return;
-  Engine::Get().RemoveSystem(&R());
+  Engine::Get().Uninstall(SystemId::Renderer);
   R().Shutdown();
   Registered() = false;
 }

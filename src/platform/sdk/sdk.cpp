@@ -10,6 +10,8 @@
 
 namespace mb {
 
+void Sdk::Init() { Engine::Get().Install(SystemId::SdkClock, &sdk_detail::SdkClock::Get()); }
+
 void Sdk::ResetForTests() {
   DisplayAds::Reset();
   VideoAds::Reset();

@@ -14,11 +14,13 @@ TweenEngine& TweenEngine::Get() {
   return engine;
 }
 
-TweenEngine::TweenEngine() { Engine::Get().AddSystem(this); }
+TweenEngine::TweenEngine() = default;
 
-TweenEngine::~TweenEngine() { Engine::Get().RemoveSystem(this); }
+TweenEngine::~TweenEngine() {
+  if (Engine::Get().installed(SystemId::Tweens) == this) Engine::Get().Uninstall(SystemId::Tweens);
+}
 
-void Init() { TweenEngine::Get(); }
+void Init() { Engine::Get().Install(SystemId::Tweens, &TweenEngine::Get()); }
 
 TweenId TweenEngine::Add(Timeline timeline) {
   auto t = std::make_unique<Timeline>(std::move(timeline));

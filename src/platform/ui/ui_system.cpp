@@ -64,7 +64,7 @@ void RegisterUITypes() {
 
 void InitUI() {
   static UISystem system;
-  Engine::Get().AddSystem(&system, ui::kRenderOrder);
+  Engine::Get().Install(SystemId::UI, &system);
   detail::InitGUI();
 }
 

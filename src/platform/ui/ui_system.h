@@ -3,8 +3,9 @@
 // EventSystem) and InitUI() once at start-up; tests do both in SetUp.
 //
 // Each tick the UI lays out its canvases and turns the frame's touches into pointer events in
-// the UI-events phase, and draws after the 3D renderer in the render phase (order kRenderOrder).
-// Without a GL context everything but the drawing still runs: layout, hit tests, events, rides.
+// the UI-events phase, and draws after the 3D renderer in the render phase (its row in
+// platform/loop/systems.h). Without a GL context everything but the drawing still runs: layout, hit
+// tests, events, rides.
 #pragma once
 
 namespace mb {
@@ -18,9 +19,6 @@ void InitUI();
 void ShutdownUIGraphics();
 
 namespace ui {
-
-// Engine-system order of the UI: after the 3D renderer.
-constexpr int kRenderOrder = 1000;
 
 // Draw calls the UI issued in the last rendered frame (0 headless).
 int DrawCallsLastFrame();

@@ -340,7 +340,7 @@ void ShutdownGUIBackends() {
 
 void InitGUI() {
   static GuiSystem system;
-  Engine::Get().AddSystem(&system, ui::kRenderOrder + 1);
+  Engine::Get().Install(SystemId::DebugGui, &system);
 }
 
 }  // namespace detail
