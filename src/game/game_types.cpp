@@ -12,10 +12,8 @@
 #include "game/start_game.h"
 #include "game/sub_menu_handler.h"
 #include "game/timer.h"
-#include "state/player_prefs_manager.h"
 
 void RegisterGameTypes() {
-  (void)PlayerPrefsManager::StaticType();
   (void)StartGame::StaticType();
   (void)Loading::StaticType();
   (void)GameManager::StaticType();

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "ads/ads_manager.h"
-#include "app/register_types.h"
 #include "game_services_fixture.h"
 #include "platform/core/settings.h"
 #include "platform/loop/resources.h"
@@ -22,9 +21,11 @@ class AdsTest : public mb::test::GameServicesTest {
     mb::Settings::Set("DisplayRewardedId", "unit-rewarded");
     mb::Settings::Set("AdsInterstitialCloseDelaySeconds", "0");
     mb::Settings::Set("AdsRewardedVideoSeconds", "0.5");
-    // As the program sets up: every type, every system in its row of the table.
-    mb::RegisterAllTypes();
-    mb::InitSystems();
+    // Not the program's whole list: the screens of other folders are stand-ins registered under
+    // their real names (screen_stand_ins.h).
+    mb::RegisterUITypes();
+    RegisterToastTypes();
+    RegisterAdsTypes();
   }
 
   // The manager as the boot scene makes it: from its template, then one frame for Start.

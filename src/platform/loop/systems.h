@@ -31,12 +31,18 @@ struct SystemRow {
 };
 
 inline constexpr SystemRow kSystemTable[] = {
-    {SystemId::Autopilot, "autopilot"}, {SystemId::RidePlayer, "ride player"},
-    {SystemId::Input, "input"},         {SystemId::Http, "http"},
-    {SystemId::Physics, "physics"},     {SystemId::Tweens, "tweens"},
-    {SystemId::Animation, "animation"}, {SystemId::Audio, "audio"},
-    {SystemId::Renderer, "renderer"},   {SystemId::SdkClock, "sdk clock"},
-    {SystemId::StoreRetry, "store retry"}, {SystemId::UI, "ui"},
+    {SystemId::Autopilot, "autopilot"},
+    {SystemId::RidePlayer, "ride player"},
+    {SystemId::Input, "input"},
+    {SystemId::Http, "http"},
+    {SystemId::Physics, "physics"},
+    {SystemId::Tweens, "tweens"},
+    {SystemId::Animation, "animation"},
+    {SystemId::Audio, "audio"},
+    {SystemId::Renderer, "renderer"},
+    {SystemId::SdkClock, "sdk clock"},
+    {SystemId::StoreRetry, "store retry"},
+    {SystemId::UI, "ui"},
     {SystemId::DebugGui, "debug gui"},
 };
 

@@ -54,7 +54,7 @@ class EmscriptenPage final : public FetchPage {
   }
 
  private:
-  struct Open {
+  struct Running {
     emscripten_fetch_t* fetch = nullptr;
     Callbacks calls;
   };
@@ -70,7 +70,7 @@ class EmscriptenPage final : public FetchPage {
   }
 
   Handle lastId_ = 0;
-  std::map<Handle, Open> open_;  // a map keeps each entry's address while others come and go
+  std::map<Handle, Running> open_;  // a map keeps each entry's address while others come and go
 };
 
 }  // namespace

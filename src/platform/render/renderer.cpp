@@ -142,7 +142,6 @@ bool& Registered() {
 using detail::R;
 
 bool InitRenderer() {
-  RegisterRenderTypes();
   if (Registered()) return true;
   if (!SDL_GL_GetCurrentContext()) {
     Log::Info("renderer: no GL context, drawing nothing");

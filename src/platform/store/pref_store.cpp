@@ -7,11 +7,7 @@
 #include "platform/store/pref_store.h"
 
 #include <sqlite3.h>
-
-#if defined(__unix__) || defined(__APPLE__) || defined(__EMSCRIPTEN__)
 #include <unistd.h>
-#define MB_HAVE_ACCESS 1
-#endif
 
 #include <cctype>
 #include <cstdio>
@@ -515,11 +511,9 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
               " and this run's progress is kept in memory only");
     return memory;
   };
-#ifdef MB_HAVE_ACCESS
   if (path != kMemoryPath && FileExists(path) && ::access(path.c_str(), W_OK) != 0) {
     return readOnly("the file is read-only");
   }
-#endif
   std::vector<std::string> sidecarsBefore;
   for (const char* side : kSidecars) {
     if (FileExists(path + side)) sidecarsBefore.push_back(side);
