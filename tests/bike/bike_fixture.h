@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/register_types.h"
-#include "audio/sound_bank.h"
 #include "bike/bike_control.h"
 #include "bike/bike_types.h"
 #include "engine_fixture.h"

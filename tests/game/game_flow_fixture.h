@@ -10,7 +10,6 @@
 #include "audio/audio_types.h"
 #include "engine_fixture.h"
 #include "game/game_types.h"
-#include "input/input_types.h"
 #include "platform/app/application.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
