@@ -349,6 +349,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Random::InitState(opt.seed);
+  DeclareAllSettings();
   if (!LoadSettings(opt)) return 2;
   if (!PrefStore::OpenMainInDataDir()) {
     Log::Error("the progress store could not be opened; progress will not be kept this run");

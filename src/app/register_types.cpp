@@ -9,7 +9,9 @@
 #include "input/input_types.h"
 #include "menus/menus_types.h"
 #include "platform/anim/animator.h"
+#include "platform/app/application.h"
 #include "platform/audio/audio_system.h"
+#include "platform/core/settings.h"
 #include "platform/input/input.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/systems.h"
@@ -45,6 +47,14 @@ void RegisterAllTypes() {
   RegisterGameTypes();
   RegisterPropsTypes();
   RegisterMenusTypes();
+}
+
+void DeclareAllSettings() {
+  for (const std::vector<SettingDecl>* list :
+       {&Application::Settings(), &InputSettings(), &RendererSettings(), &UISettings(),
+        &Sdk::Settings(), &AdsSettings(), &GameSettings(), &MenusSettings()}) {
+    Settings::Declare(*list);
+  }
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 namespace mb {
 void RegisterAllTypes();
+// Hands every subsystem's setting declarations to Settings (before the settings files are read).
+void DeclareAllSettings();
 // Installs the engine's systems in the order of their table (platform/loop/systems.h): all that
 // run in every mode, headless too; the renderer's row waits for InitRenderers.
 void InitSystems();

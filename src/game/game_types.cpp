@@ -13,6 +13,11 @@
 #include "game/sub_menu_handler.h"
 #include "game/timer.h"
 
+const std::vector<mb::SettingDecl>& GameSettings() {
+  static const std::vector<mb::SettingDecl> settings = {{"RateUsUrl", mb::SettingKind::Text}};
+  return settings;
+}
+
 void RegisterGameTypes() {
   (void)StartGame::StaticType();
   (void)Loading::StaticType();

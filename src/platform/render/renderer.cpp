@@ -29,7 +29,7 @@ namespace detail {
 void GlRenderer::Frame() {
   if (!ready) return;
   stats = {};
-  profile = Settings::GetBool("RenderProfile", false);
+  profile = Settings::Bool(kRenderProfileSetting);
   FlushReleases();
   const int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
   EnsureTargets(w, h);
@@ -140,6 +140,13 @@ bool& Registered() {
 }  // namespace
 
 using detail::R;
+
+const std::vector<SettingDecl>& RendererSettings() {
+  static const std::vector<SettingDecl> settings = {
+      detail::kMsaaSetting, detail::kShadowMapSizeSetting, detail::kMeshLodSetting,
+      detail::kAntiAliasingSetting, detail::kRenderProfileSetting};
+  return settings;
+}
 
 bool InitRenderer() {
   if (Registered()) return true;

@@ -1,6 +1,10 @@
 // The SDK stand-ins as a whole.
 #pragma once
 
+#include <vector>
+
+#include "platform/core/settings.h"
+
 namespace mb {
 
 class Sdk {
@@ -11,6 +15,9 @@ class Sdk {
   // Puts every stand-in back to process start: SDKs uninitialised, no ads loaded or shown,
   // pending answers dropped, permission requests forgotten (tests, between runs).
   static void ResetForTests();
+  // The stand-ins' settings: fill rates and latencies of the ad SDKs, the ad screens' lengths
+  // and viewer, the permission service's answers.
+  static const std::vector<SettingDecl>& Settings();
 };
 
 }  // namespace mb

@@ -62,6 +62,13 @@ void RegisterUITypes() {
   ButtonShortcuts::StaticType();
 }
 
+const SettingDecl kFontDirSetting{"FontDir", SettingKind::Text, "/usr/share/fonts/truetype/dejavu"};
+
+const std::vector<SettingDecl>& UISettings() {
+  static const std::vector<SettingDecl> settings = {kFontDirSetting};
+  return settings;
+}
+
 void InitUI() {
   static UISystem system;
   Engine::Get().Install(SystemId::UI, &system);

@@ -8,9 +8,16 @@
 // tests, events, rides.
 #pragma once
 
+#include <vector>
+
+#include "platform/core/settings.h"
+
 namespace mb {
 
 void RegisterUITypes();
+// The UI's settings: FontDir (where the DejaVu fonts are, for the UI and the GUI).
+const std::vector<SettingDecl>& UISettings();
+extern const SettingDecl kFontDirSetting;
 // Registers the UI and the immediate-mode GUI with the engine (idempotent).
 void InitUI();
 // Frees the UI's GL objects and the GUI's backends while the context is still current: call it
