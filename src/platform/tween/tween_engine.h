@@ -75,7 +75,7 @@ struct Timeline {
 
 class TweenEngine final : public EngineSystem {
  public:
-  // The engine registers itself with the tick on first use.
+  // The one tween engine; tween::Init() installs it in its row of the system table.
   static TweenEngine& Get();
   ~TweenEngine() override;
 
