@@ -14,7 +14,8 @@ TweenEngine& TweenEngine::Get() {
   return engine;
 }
 
-TweenEngine::TweenEngine() = default;
+// Made after the engine, so destroyed before it at exit: the destructor may still reach it.
+TweenEngine::TweenEngine() { (void)Engine::Get(); }
 
 TweenEngine::~TweenEngine() {
   if (Engine::Get().installed(SystemId::Tweens) == this) Engine::Get().Uninstall(SystemId::Tweens);
