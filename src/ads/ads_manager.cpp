@@ -466,6 +466,25 @@ void AdsManager::OnIconClick() { promoted::OpenStorePage(currentGamePackageName)
 
 // ---------------------------------------------------------------------------------------------
 
+const std::vector<mb::SettingDecl>& AdsSettings() {
+  using mb::SettingKind;
+  constexpr double kMaxBytes = 16 << 20;  // a feed or icon reply, bytes
+  static const std::vector<mb::SettingDecl> settings = {
+      {"AnalyticsKey", SettingKind::Text},
+      {"VideoAdsGameId", SettingKind::Text},
+      {"DisplayInterstitialId", SettingKind::Text},
+      {"DisplayBannerId", SettingKind::Text},
+      {"DisplayRewardedId", SettingKind::Text},
+      {"PromotionFeedUrl", SettingKind::Text},
+      {"PromotionConnectTimeoutSeconds", SettingKind::Float, "5", 0.1, 600},
+      {"PromotionTimeoutSeconds", SettingKind::Float, "15", 0.1, 3600},
+      {"PromotionFeedMaxBytes", SettingKind::Int, "262144", 1, kMaxBytes},
+      {"PromotionIconMaxBytes", SettingKind::Int, "1048576", 1, kMaxBytes},
+      {"StoreDetailsUrlPrefix", SettingKind::Text},
+  };
+  return settings;
+}
+
 void RegisterAdsTypes() {
   (void)AdsManager::StaticType();
   (void)AdScreenPresenter::StaticType();

@@ -381,6 +381,7 @@ int RunProgram(int argc, char** argv) {
     }
   }
   Random::InitState(opt.seed);
+  DeclareAllSettings();
   if (!LoadSettings(opt)) return 2;
   if (!PrefStore::OpenMainInDataDir()) {
     Log::Error("the progress store could not be opened; progress will not be kept this run");

@@ -1,6 +1,7 @@
 #include "app/register_types.h"
 
 #include "ads/ads_manager.h"
+#include "app/autopilot.h"
 #include "audio/audio_types.h"
 #include "audio/sound_bank.h"
 #include "bike/bike_types.h"
@@ -8,13 +9,21 @@
 #include "ghost/ghost_types.h"
 #include "input/input_types.h"
 #include "menus/menus_types.h"
+#include "platform/anim/animator.h"
+#include "platform/app/application.h"
 #include "platform/audio/audio_system.h"
+#include "platform/core/settings.h"
 #include "platform/input/input.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/time.h"
+#include "platform/loop/systems.h"
+#include "platform/net/http.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
+#include "platform/sdk/sdk.h"
 #include "platform/store/pref_store.h"
+#include "platform/tween/tween_engine.h"
+#include "platform/ui/ride_player.h"
 #include "platform/ui/ui_system.h"
 #include "props/props_types.h"
 #include "state/player_prefs_manager.h"
@@ -41,6 +50,14 @@ void RegisterAllTypes() {
   RegisterGameTypes();
   RegisterPropsTypes();
   RegisterMenusTypes();
+}
+
+void DeclareAllSettings() {
+  for (const std::vector<SettingDecl>* list :
+       {&Application::Settings(), &InputSettings(), &RendererSettings(), &UISettings(),
+        &Sdk::Settings(), &AdsSettings(), &GameSettings(), &MenusSettings()}) {
+    Settings::Declare(*list);
+  }
 }
 
 namespace {
@@ -71,11 +88,54 @@ class StoreRetry final : public EngineSystem {
 };
 }  // namespace
 
+// Walks the system table (platform/loop/systems.h) and installs each row's system. The switch
+// names every row, so a row added to the table without a system here does not compile quietly
+// (-Wswitch).
 void InitSystems() {
   static StoreRetry storeRetry;
-  Engine::Get().AddSystem(&storeRetry, 1000);
-  InitInput();
-  InitUI();
+  for (const SystemRow& row : kSystemTable) {
+    switch (row.id) {
+      case SystemId::Autopilot:
+        Autopilot::Init();
+        break;
+      case SystemId::RidePlayer:
+        RidePlayer::Init();
+        break;
+      case SystemId::Input:
+        InitInput();
+        break;
+      case SystemId::Http:
+        Http::Init();
+        break;
+      case SystemId::Physics:
+        InitPhysics();
+        break;
+      case SystemId::Tweens:
+        tween::Init();
+        break;
+      case SystemId::Animation:
+        InitAnimation();
+        break;
+      case SystemId::Audio:
+        InitAudio();
+        break;
+      case SystemId::Renderer:
+        break;  // needs a GL context: InitRenderers, once a window is open
+      case SystemId::SdkClock:
+        Sdk::Init();
+        break;
+      case SystemId::StoreRetry:
+        Engine::Get().Install(SystemId::StoreRetry, &storeRetry);
+        break;
+      case SystemId::UI:
+        InitUI();
+        break;  // the UI row and, through it, the debug GUI's
+      case SystemId::DebugGui:
+        break;
+      case SystemId::Count:
+        break;
+    }
+  }
 }
 
 bool InitRenderers(std::string& error) {

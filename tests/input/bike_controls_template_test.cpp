@@ -205,6 +205,14 @@ TEST_F(InputControlsTest, AKeyDrivesTheBikeExactlyAsAThumbDoes) {
     Input::InjectKey(KeyCode::D, down);
   });
   EXPECT_EQ(keys, thumbs);
+  // Both paths did something: the held buttons gave throttle and steer, and the bike rolled
+  // forward (the trace holds throttle, steer and z for each of the 40 held frames first).
+  ASSERT_GE(thumbs.size(), size_t(3 * 40));
+  const float lastThrottle = thumbs[3 * 39], lastSteer = thumbs[3 * 39 + 1];
+  const float firstZ = thumbs[2], lastZ = thumbs[3 * 39 + 2];
+  EXPECT_GT(lastThrottle, 0.5f);
+  EXPECT_NE(lastSteer, 0.0f);
+  EXPECT_GT(lastZ - firstZ, 0.05f) << "the bike stood still (metres along z)";
 }
 
 TEST_F(InputControlsTest, CameraKeysStayWithTheCamera) {

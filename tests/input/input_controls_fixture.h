@@ -33,13 +33,7 @@ inline std::string ControlsObjects(const std::string& extraHud = "") {
 
 class InputControlsTest : public bike_test::BikeTest {
  protected:
-  static void SetUpTestSuite() {
-    BikeTest::SetUpTestSuite();
-    RegisterInputTypes();
-    // The template lays its extra buttons out per orientation with the game's OrientationLayout.
-    (void)OrientationLayout::StaticType();
-    mb::InitUI();
-  }
+  static void SetUpTestSuite() { BikeTest::SetUpTestSuite(); }
   void SetUp() override {
     BikeTest::SetUp();
     mb::detail::UICore::Get().ForgetPointers();

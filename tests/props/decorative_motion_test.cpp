@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/register_types.h"
 #include "audio/audio_types.h"
 #include "engine_fixture.h"
 #include "platform/audio/audio_system.h"
@@ -26,7 +27,9 @@ class DecorativeMotionTest : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    RegisterPropsTypes();
+    // As the program sets up: every type, every system in its row of the table.
+    RegisterAllTypes();
+    InitSystems();
     tween::TweenEngine::Get().KillAll();
     Constants::ResetForTests();
   }
@@ -214,8 +217,6 @@ TEST_F(DecorativeMotionTest, FollowerWithoutPlayerSaysSoOnceAndStays) {
 }
 
 TEST_F(DecorativeMotionTest, HitSoundGoesThroughTheAudioManagerById) {
-  RegisterAudioTypes();
-  RegisterGameAudioTypes();
   // A manager whose list lacks the id reports it by name: the call reached it with that id.
   LoadScene(R"({"objects": [
       {"name": "AudioManager", "tag": "AudioManager",

@@ -1,27 +1,47 @@
 // Toasts: placement at the top or bottom, display times, independent overlapping toasts, a
-// template without the expected child layout, a paused game, and the advertising manager's
-// notices shown as toasts.
+// template without the expected child layout and a paused game. (The advertising manager's
+// notices are checked with the manager, in tests/ads.)
 #include "toast/toast.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "ads/ads_manager.h"
-#include "menus_fixture.h"
+#include "game_services_fixture.h"
 #include "platform/core/log.h"
+#include "platform/core/screen.h"
+#include "platform/input/input.h"
 #include "platform/loop/resources.h"
 #include "platform/loop/time.h"
 #include "platform/scene/scene_file.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_core.h"
+#include "platform/ui/ui_system.h"
 #include "toast/toast_view.h"
 
-namespace menus_test {
+namespace toast_test {
 namespace {
 
-class ToastTest : public MenusTest {
+// A phone screen with the UI running; toasts need nothing from the other game folders.
+class ToastTest : public mb::test::GameServicesTest {
  protected:
+  void SetUp() override {
+    GameServicesTest::SetUp();
+    mb::RegisterUITypes();
+    RegisterToastTypes();
+    mb::InitInput();
+    mb::InitUI();
+    mb::Input::Reset();
+    mb::detail::UICore::Get().ForgetPointers();
+    mb::Screen::Set(1080, 1920);
+  }
+  void TearDown() override {
+    mb::Input::Reset();
+    GameServicesTest::TearDown();
+    mb::Screen::Set(1280, 720);
+  }
   // The live toasts, oldest first.
   static std::vector<mb::GameObject*> Toasts() {
     std::vector<mb::GameObject*> out;
@@ -166,20 +186,5 @@ TEST_F(ToastTest, ATemplateWithoutTheChildLayoutIsReportedAndShowsNothing) {
   EXPECT_EQ(mb::GameObject::Find("Message(Clone)"), nullptr);
 }
 
-TEST_F(ToastTest, AdvertisingNoticesAreBottomToastsOfThreeSeconds) {
-  mb::GameObject* t = mb::Resources::Load("AdsManager");
-  ASSERT_NE(t, nullptr);
-  AdsManager* m = mb::Instantiate(t)->GetComponent<AdsManager>();
-  Tick();
-  m->ShowRewardedVideo(AdsManager::kUnlockNextLevel);  // nothing loaded yet
-  ASSERT_EQ(Toasts().size(), 1u);
-  EXPECT_EQ(TextOf(Toasts()[0]), "Video Not Loaded");
-  EXPECT_LT(PanelOf(Toasts()[0])->ScreenRect().center().y, 960);
-  Run(2.9f);
-  EXPECT_EQ(Toasts().size(), 1u);
-  Run(0.2f);
-  EXPECT_TRUE(Toasts().empty());
-}
-
 }  // namespace
-}  // namespace menus_test
+}  // namespace toast_test

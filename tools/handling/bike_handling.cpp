@@ -13,6 +13,7 @@
 #include "audio/sound_bank.h"
 #include "bike/bike_control.h"
 #include "bike/bike_types.h"
+#include "platform/anim/animator.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/math.h"
 #include "platform/core/paths.h"
@@ -232,6 +233,9 @@ int main(int argc, char** argv) {
   RegisterBikeTypes();
   SoundBank::RegisterClips();  // the rig's engine and wheel sounds
   InitInput();
+  InitPhysics();
+  InitAnimation();
+  InitAudio();
 
   std::vector<std::string> bikes;
   for (int i = 1; i < argc; ++i) bikes.push_back(argv[i]);

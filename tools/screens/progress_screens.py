@@ -536,6 +536,7 @@ def launcher(name, screen):
 
 def write(name, doc):
     path = os.path.join(OUT, name + ".json")
+    doc = {"generatedBy": "tools/screens/progress_screens.py", **doc}
     with open(path, "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")

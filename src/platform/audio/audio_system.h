@@ -84,8 +84,9 @@ class AudioSystem final : public EngineSystem {
   Quaternion listenerRotation_{1, 0, 0, 0};
 };
 
-// Registers the audio component types (scene files can name them) and the audio system's
-// engine hook.
+// Registers the audio component types (scene files can name them).
 void RegisterAudioTypes();
+// Installs the audio system in its row of the engine's system table (idempotent).
+void InitAudio();
 
 }  // namespace mb

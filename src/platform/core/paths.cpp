@@ -1,5 +1,9 @@
 #include "platform/core/paths.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -7,13 +11,6 @@
 #include <mutex>
 #include <system_error>
 #include <vector>
-
-#if defined(__unix__) || defined(__APPLE__) || defined(__EMSCRIPTEN__)
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#define MB_HAVE_FSYNC 1
-#endif
 
 #include "platform/core/log.h"
 
@@ -244,18 +241,14 @@ std::optional<std::string> Paths::ReadText(const std::string& path, std::string*
 bool Paths::WriteText(const std::string& path, const std::string& text) {
   static std::atomic<unsigned> counter{0};
   std::string temp = path + ".tmp";
-#ifdef MB_HAVE_FSYNC
   temp += "." + std::to_string(static_cast<long>(::getpid()));
-#endif
   temp += "." + std::to_string(counter.fetch_add(1));
 
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   ok = std::fflush(f) == 0 && ok;
-#ifdef MB_HAVE_FSYNC
   ok = ::fsync(::fileno(f)) == 0 && ok;
-#endif
   ok = std::fclose(f) == 0 && ok;
   std::error_code ec;
   // Checked last, just before the rename, to keep the window for a swap small.
@@ -288,7 +281,6 @@ bool Paths::LockDataDir(std::string& error) {
     if (s.lockedDir == dir) return true;
   }
   const std::string file = Join(dir, "motorbike.lock");
-#ifdef MB_HAVE_FSYNC
   // flock, not fcntl locks: those would be dropped when any descriptor of the file closes.
   // The descriptor stays open (and locked) until the process ends; the kernel releases it
   // even after a crash, so a stale file never blocks a start.
@@ -302,7 +294,6 @@ bool Paths::LockDataDir(std::string& error) {
     error = "another copy of the game is already using the data folder " + dir;
     return false;
   }
-#endif
   std::lock_guard<std::mutex> lock(s.mutex);
   s.lockedDir = dir;
   return true;

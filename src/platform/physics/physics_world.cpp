@@ -15,8 +15,6 @@ namespace {
 // Bodies sleep after 2 s below these (about Unity's 0.005 mass-normalised energy).
 constexpr btScalar kSleepLinear = 0.1f;   // world units per second
 constexpr btScalar kSleepAngular = 0.1f;  // radians per second
-// Physics runs early in each phase so that renderers see this frame's poses.
-constexpr int kSystemOrder = -100;
 
 bool ChildShapesCollide(const btCollisionShape* a, const btCollisionShape* b) {
   auto* ta = static_cast<const ShapeTag*>(a->getUserPointer());
@@ -32,11 +30,7 @@ bool ChildShapesCollide(const btCollisionShape* a, const btCollisionShape* b) {
 
 PhysicsWorld& PhysicsWorld::Get() {
   // Never destroyed: components may be torn down after static destructors at exit.
-  static PhysicsWorld* world = [] {
-    auto* w = new PhysicsWorld();
-    Engine::Get().AddSystem(w, kSystemOrder);
-    return w;
-  }();
+  static PhysicsWorld* world = new PhysicsWorld();
   return *world;
 }
 

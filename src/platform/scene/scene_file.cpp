@@ -14,6 +14,10 @@
 namespace mb {
 namespace {
 
+// The top-level member of a generated scene or template that names the script that wrote it
+// (tools/..., rebuilt by scripts/regen); the loader only checks it is text.
+constexpr const char* kGeneratedBy = "generatedBy";
+
 const std::set<std::string>& ObjectKeys() {
   static const std::set<std::string> keys{"name",     "tag",      "layer", "active",
                                           "position", "rotation", "scale", "components",
@@ -410,9 +414,12 @@ bool SceneFile::BuildScene(const Json& doc, const std::string& label,
   }
   if (ok) {
     for (auto it = doc.begin(); it != doc.end(); ++it) {
+      if (it.key() == kGeneratedBy && it.value().is_string()) continue;
       if (it.key() != "objects" && it.key() != "name") {
         ReadContext::Scope s(b, it.key());
-        b.Fail("only \"name\" and \"objects\" at the top of a scene");
+        b.Fail(it.key() == kGeneratedBy
+                   ? "the generating script's path as a string"
+                   : "only \"name\", \"objects\" and \"generatedBy\" at the top of a scene");
         ok = false;
         break;
       }
@@ -439,6 +446,18 @@ bool SceneFile::BuildScene(const Json& doc, const std::string& label,
 GameObject* SceneFile::BuildTemplate(const Json& doc, const std::string& label,
                                      std::string& error) {
   Builder b(label, /*isTemplate=*/true);
+  // A generated template names its script at its root; the object itself is the rest.
+  if (doc.is_object() && doc.contains(kGeneratedBy)) {
+    if (!doc[kGeneratedBy].is_string()) {
+      ReadContext::Scope s(b, kGeneratedBy);
+      b.Fail("the generating script's path as a string");
+      error = b.Error();
+      return nullptr;
+    }
+    Json object = doc;
+    object.erase(kGeneratedBy);
+    return BuildTemplate(object, label, error);
+  }
   GameObject* root = b.Build(doc, nullptr, nullptr);
   bool ok = root && b.ReadFields() && !b.failed();
   if (!ok) {

@@ -31,7 +31,6 @@ constexpr int kFirstRideFinger = 100;
 // Far past any screen, pixels; keeps a tap finite in float.
 constexpr float kMaxTapPixels = 1e6f;
 // Before any input poll of the tick (Input polls at -1000).
-constexpr int kRideOrder = -2000;
 
 enum class Kind { Press, Release, Click, Key, Tap, KeyDown, KeyUp };
 
@@ -320,7 +319,6 @@ bool RidePlayer::LoadFromText(const std::string& text, const std::string& label,
   r.label = label;
   r.events = std::move(events);
   r.loaded = true;
-  Engine::Get().AddSystem(&System(), kRideOrder);
   Outcome::AddProvider("ride_errors", [](nlohmann::json& out) {
     out["ride_errors"] = R().errors;
     if (R().errorsNotListed > 0) out["ride_errors_not_listed"] = R().errorsNotListed;
@@ -404,9 +402,10 @@ void RidePlayer::Update(double unscaledSeconds) {
   }
 }
 
+void RidePlayer::Init() { Engine::Get().Install(SystemId::RidePlayer, &System()); }
+
 void RidePlayer::Stop() {
   Ride& r = R();
-  Engine::Get().RemoveSystem(&System());
   if (r.loaded) Outcome::RemoveProvider("ride_errors");
   r = Ride();
 }

@@ -44,6 +44,9 @@ class RidePlayer {
   static void Update(double unscaledSeconds);
   // Stops and forgets the ride.
   static void Stop();
+  // Installs the ride player in its row of the engine's system table (idempotent); it does
+  // nothing while no ride is loaded.
+  static void Init();
 
   // Adds a press or release of the UI object `name` at `seconds` to the ride being played, after
   // every event due by then (a closed-loop driver decides its input as the run goes, and the

@@ -331,7 +331,7 @@ void UICore::ProcessPointers() {
   }
 
   // The mouse, when it is not already driving a touch.
-  const bool mouseIsTouch = Settings::GetBool("MouseAsTouch", true);
+  const bool mouseIsTouch = Input::MouseAsTouch();
   if (!mouseIsTouch && Input::mousePresent()) {
     if (Input::GetMouseButton(0) || Input::GetMouseButtonUp(0)) seen.insert(kMousePointer);
     Vector2 pos(Input::mousePosition());

@@ -186,6 +186,43 @@ TEST_F(SceneFileTest, TemplateBaseWithOverridesAndInnerReferences) {
   EXPECT_EQ(bike->transform().childCount(), 2);
 }
 
+// A generated scene or template names its script at the top; only text is taken there, and
+// nowhere else in the file.
+TEST_F(SceneFileTest, GeneratedFilesNameTheirScript) {
+  struct Case {
+    bool isTemplate;
+    const char* text;
+    const char* error;  // empty: loads
+  } cases[] = {
+      {false, R"({"generatedBy": "tools/x.py", "name": "S", "objects": [{"name": "A"}]})", ""},
+      {false, R"({"generatedBy": 3, "objects": []})", "/generatedBy: expected the generating"},
+      {true, R"({"generatedBy": "tools/x.py", "name": "T", "children": [{"name": "C"}]})", ""},
+      {true, R"({"generatedBy": ["x"], "name": "T"})", "/generatedBy: expected the generating"},
+      {true, R"({"name": "T", "children": [{"name": "C", "generatedBy": "x"}]})",
+       "/children/0/generatedBy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Json doc;
+    std::string error;
+    ASSERT_TRUE(SceneFile::Parse(c.text, "gen", doc, error)) << error;
+    bool ok = false;
+    if (c.isTemplate) {
+      GameObject* root = SceneFile::BuildTemplate(doc, "gen", error);
+      ok = root != nullptr;
+      if (root) SceneFile::Discard({root});
+    } else {
+      std::vector<GameObject*> roots;
+      ok = SceneFile::BuildScene(doc, "gen", roots, error);
+      SceneFile::Discard(roots);
+    }
+    EXPECT_EQ(ok, *c.error == '\0') << error;
+    if (*c.error) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mb
 
