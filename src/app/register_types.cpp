@@ -15,8 +15,8 @@
 #include "platform/core/settings.h"
 #include "platform/input/input.h"
 #include "platform/loop/engine.h"
-#include "platform/loop/time.h"
 #include "platform/loop/systems.h"
+#include "platform/loop/time.h"
 #include "platform/net/http.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
@@ -55,7 +55,7 @@ void RegisterAllTypes() {
 void DeclareAllSettings() {
   for (const std::vector<SettingDecl>* list :
        {&Application::Settings(), &InputSettings(), &RendererSettings(), &UISettings(),
-        &Sdk::Settings(), &AdsSettings(), &GameSettings(), &MenusSettings()}) {
+        &Sdk::Settings(), &AdsSettings(), &GameSettings(), &MenusSettings(), &GhostSettings()}) {
     Settings::Declare(*list);
   }
 }

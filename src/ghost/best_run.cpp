@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bike/bike_control.h"
+#include "ghost/ghost_types.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/core/settings.h"
@@ -97,9 +98,9 @@ void BestRun::Start() {
   if (!FindBike()) return;
   active_ = true;
   run_.level = level_;
-  ghostShown_ = Settings::GetBool("Ghost", true) && PlayerPrefsManager::GetGhostStatus();
+  ghostShown_ = Settings::Bool(kGhostSetting) && PlayerPrefsManager::GetGhostStatus();
   // The file given to race, else the level's stored best run.
-  const std::string file = Settings::Get("GhostFile", "");
+  const std::string file = Settings::Text(kGhostFileSetting);
   std::string error;
   if (!file.empty()) {
     std::string why;

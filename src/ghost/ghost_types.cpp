@@ -7,6 +7,14 @@
 #include "ghost/ghost_toggle.h"
 #include "platform/loop/outcome.h"
 
+const mb::SettingDecl kGhostSetting{"Ghost", mb::SettingKind::Bool, "true"};
+const mb::SettingDecl kGhostFileSetting{"GhostFile", mb::SettingKind::Text, ""};
+
+const std::vector<mb::SettingDecl>& GhostSettings() {
+  static const std::vector<mb::SettingDecl> settings = {kGhostSetting, kGhostFileSetting};
+  return settings;
+}
+
 void RegisterGhostTypes() {
   BestRun::StaticType();
   BestTimeLabel::StaticType();

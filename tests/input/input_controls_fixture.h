@@ -5,7 +5,6 @@
 #include <string>
 
 #include "../bike/bike_fixture.h"
-#include "game/orientation_layout.h"
 #include "input/input_controls.h"
 #include "input/input_types.h"
 #include "platform/core/screen.h"
