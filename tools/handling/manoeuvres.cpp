@@ -101,7 +101,8 @@ bool LoadFlat(const std::string& bike, Ride& ride) {
      "scale": [3000, 0.4, 3000]},
     {"name": "Bike", "template": "bikes/)" +
                            bike + R"(", "tag": "Player",
-     "position": [0, 0.75, )" + std::to_string(int(kStartZ)) +
+     "position": [0, 0.75, )" +
+                           std::to_string(int(kStartZ)) +
                            R"(],
      "components": [{"type": "BikeControl", "activeControl": true, "controlMode": "simple"}]}]})";
   if (!Load(json, bike + " on the flat")) return false;
@@ -315,8 +316,9 @@ Bend RideBend(const std::string& bike) {
     }
     if (entered) maxOff = std::max(maxOff, std::fabs(off));
     // The thumb: steer right while the bike points (a quarter second ahead) outside the line.
-    const float ahead = off + std::sin(math::DeltaAngle(lineHeading, r.Heading()) * math::kDeg2Rad) *
-                                  -r.FlatSpeed() * 0.25f;
+    const float ahead =
+        off + std::sin(math::DeltaAngle(lineHeading, r.Heading()) * math::kDeg2Rad) *
+                  -r.FlatSpeed() * 0.25f;
     const bool steering = entered ? ahead > 0 : false;
     Input::InjectKey(KeyCode::D, steering);
     if (lineHeading >= 90 && entered && p.x > kRadius + 40) break;  // out of the bend
