@@ -95,11 +95,16 @@ bool Load(const std::string& json, const std::string& label) {
   return true;
 }
 
-// A large flat street slab and the bike heading +z, settled on its suspension.
+// A large flat street (three slabs of a kilometre: scene files keep scales within 1,000) and
+// the bike heading +z, settled on its suspension.
 bool LoadFlat(const std::string& bike, Ride& ride) {
   const std::string json = R"({"objects": [
-    {"name": "Ground", "template": "surfaces/street", "position": [0, -0.2, 0],
-     "scale": [3000, 0.4, 3000]},
+    {"name": "Ground", "template": "surfaces/street", "position": [0, -0.2, -1000],
+     "scale": [1000, 0.4, 1000]},
+    {"name": "Ground2", "template": "surfaces/street", "position": [0, -0.2, 0],
+     "scale": [1000, 0.4, 1000]},
+    {"name": "Ground3", "template": "surfaces/street", "position": [0, -0.2, 1000],
+     "scale": [1000, 0.4, 1000]},
     {"name": "Bike", "template": "bikes/)" +
                            bike + R"(", "tag": "Player",
      "position": [0, 0.75, )" +
