@@ -11,6 +11,7 @@
 #include "audio/sound_bank.h"
 #include "bench_report.h"
 #include "bike/bike_types.h"
+#include "platform/anim/animator.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -78,7 +79,11 @@ int main(int argc, char** argv) {
   mb::RegisterUITypes();
   RegisterBikeTypes();
   mb::SoundBank::RegisterClips();
+  // The systems the ride uses, in their rows of the table (the app installs them all).
   mb::InitInput();
+  mb::InitPhysics();
+  mb::InitAnimation();
+  mb::InitAudio();
   mb::InitUI();
   mb::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

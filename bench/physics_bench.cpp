@@ -190,6 +190,7 @@ BENCHMARK(BM_RaycastVehicleBike)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  mb::InitPhysics();
   mb::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_report.h"
 #include "platform/app/window.h"
 #include "platform/core/settings.h"
 #include "platform/loop/engine.h"
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 30; ++i) mb::Engine::Get().Tick(1.0f / 60);  // particles reach steady state
 
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  mb::bench::TimingReporter reporter;  // plain table in a pipe, so the JSON line stays clean
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
   double median = 0;

@@ -38,8 +38,12 @@ constexpr float kCardWidth = 860;  // the interstitial's card
 constexpr float kCardHeight = 1000;
 constexpr float kVideoWidth = 1000;  // the rewarded video with the game under it
 constexpr float kVideoHeight = 1040;
-constexpr float kFitMargin = 40;         // kept around them when the screen is short
-constexpr float kCloseButton = 124;      // touch target of the close and skip buttons
+constexpr float kFitMargin = 40;     // kept around them when the screen is short
+constexpr float kCloseButton = 124;  // touch target of the close and skip buttons
+// The close cross sits this far below the top edge, under the game's own top-right buttons
+// (the pause button, 128, and the promoted icon, 190, from the 32 margin): in the corner a
+// quick second tap after closing paused the level that came up under it.
+constexpr float kCloseDrop = 250;
 constexpr float kPulsePerSecond = 1.6f;  // install buttons breathe to draw the eye
 constexpr float kPulseScale = 0.035f;
 constexpr float kVideoLoopSeconds = 2.4f;  // one pass of the road marks across the "video"
@@ -153,12 +157,12 @@ Json InterstitialTree() {
                   Json::array({Img("", Json::array({0.04f, 0.06f, 0.12f, 1}), true)})),
           At("Card", 0.5f, 0.5f, 0, 0, kCardWidth, kCardHeight, Json::array({Img("panel")}), card),
           AdBadge("AdBadge", 0, 1, kSafeMargin, -kSafeMargin - 30, 100, 60, 36),
-          At("CloseWait", 1, 1, -kSafeMargin, -kSafeMargin, kCloseButton, kCloseButton,
+          At("CloseWait", 1, 1, -kSafeMargin, -kCloseDrop, kCloseButton, kCloseButton,
              Json::array({Img("circle", Json::array({0, 0, 0, 0.45f}))}),
              Json::array(
                  {Stretch("Ring", 6, Json::array({Img("ring", Json::array({1, 1, 1, 0.35f}))})),
                   Stretch("Seconds", 0, Json::array({Label("3", 52)}))})),
-          At("AdCloseButton", 1, 1, -kSafeMargin, -kSafeMargin, kCloseButton, kCloseButton,
+          At("AdCloseButton", 1, 1, -kSafeMargin, -kCloseDrop, kCloseButton, kCloseButton,
              Json::array(
                  {Img("circle_button", Json::array({0.16f, 0.19f, 0.27f, 0.92f}), true), Btn()}),
              Json::array({Stretch("Icon", 36, Json::array({Img("close")}))})),

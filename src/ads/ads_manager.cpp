@@ -280,9 +280,9 @@ void AdsManager::GiveReward() {
 }
 
 void AdsManager::UnlockNextLevel() {
-  PlayerPrefsManager::incrementUnlockLevel();
+  // One more unlocked level and the current level moved to it, stored together.
   Constants::CurrentLevel = Constants::CurrentLevel + 1;
-  PlayerPrefsManager::CurrentLevel(Constants::CurrentLevel);
+  PlayerPrefsManager::SkipLevel(Constants::CurrentLevel);
   LevelPicker().Restart();  // rebuilds the 3D picker, when one is open
 }
 
@@ -465,6 +465,25 @@ mb::Routine AdsManager::GetTexture(PromotedGameDetails data, std::shared_ptr<Ico
 void AdsManager::OnIconClick() { promoted::OpenStorePage(currentGamePackageName); }
 
 // ---------------------------------------------------------------------------------------------
+
+const std::vector<mb::SettingDecl>& AdsSettings() {
+  using mb::SettingKind;
+  constexpr double kMaxBytes = 16 << 20;  // a feed or icon reply, bytes
+  static const std::vector<mb::SettingDecl> settings = {
+      {"AnalyticsKey", SettingKind::Text},
+      {"VideoAdsGameId", SettingKind::Text},
+      {"DisplayInterstitialId", SettingKind::Text},
+      {"DisplayBannerId", SettingKind::Text},
+      {"DisplayRewardedId", SettingKind::Text},
+      {"PromotionFeedUrl", SettingKind::Text},
+      {"PromotionConnectTimeoutSeconds", SettingKind::Float, "5", 0.1, 600},
+      {"PromotionTimeoutSeconds", SettingKind::Float, "15", 0.1, 3600},
+      {"PromotionFeedMaxBytes", SettingKind::Int, "262144", 1, kMaxBytes},
+      {"PromotionIconMaxBytes", SettingKind::Int, "1048576", 1, kMaxBytes},
+      {"StoreDetailsUrlPrefix", SettingKind::Text},
+  };
+  return settings;
+}
 
 void RegisterAdsTypes() {
   (void)AdsManager::StaticType();

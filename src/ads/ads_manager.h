@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/settings.h"
 #include "platform/loop/routine.h"
 #include "platform/net/json_utility.h"
 #include "platform/scene/component.h"
@@ -176,3 +177,6 @@ class AdsManager : public mb::Component {
 // Registers the component types of this folder and the headless outcome fields "promoted"
 // (package names of downloadedDataList, in order) and "AdsCounter".
 void RegisterAdsTypes();
+// The advertising manager's settings: the ad SDK ids, the analytics key, the promoted-games
+// feed (address, time-outs in seconds, size limits in bytes) and the store's address prefix.
+const std::vector<mb::SettingDecl>& AdsSettings();

@@ -57,6 +57,9 @@ bool OptionalNumber(const json& object, const char* key, float fallback, float& 
   return true;
 }
 
+constexpr size_t kMaxShapes = 64;
+constexpr size_t kMaxTilesPainted = 24;  // pixels visited by all shapes, in whole tiles
+
 // Signed distance (pixels) to a rounded rectangle centred at (cx, cy) with half sizes (hx, hy).
 float RoundedRectDistance(float px, float py, float cx, float cy, float hx, float hy, float r) {
   r = std::min({r, hx, hy});
@@ -118,6 +121,15 @@ std::shared_ptr<mb::Texture> PaintIcon(const std::string& description, const std
 
   const json shapes = doc.value("shapes", json::array());
   if (!shapes.is_array()) return fail("/shapes: expected an array");
+  // A description under the size cap can still list tens of thousands of tile-sized shapes,
+  // which froze the boot for minutes: the shapes of one icon and the pixels they paint are
+  // bounded (the shipped icons use six shapes and under two tiles' worth of pixels).
+  if (shapes.size() > kMaxShapes) {
+    return fail("/shapes: expected at most " + std::to_string(kMaxShapes) + " shapes, got " +
+                std::to_string(shapes.size()));
+  }
+  const size_t pixelBudget = kMaxTilesPainted * n;
+  size_t painted = 0;
   for (size_t k = 0; k < shapes.size(); ++k) {
     const json& sh = shapes[k];
     std::string at = "/shapes/" + std::to_string(k);
@@ -170,6 +182,11 @@ std::shared_ptr<mb::Texture> PaintIcon(const std::string& description, const std
     const int x1 = int(std::clamp(std::ceil(bx1), 0.0f, s));
     const int y0 = int(std::clamp(std::floor(by0), 0.0f, s));
     const int y1 = int(std::clamp(std::ceil(by1), 0.0f, s));
+    painted += size_t(std::max(0, x1 - x0)) * size_t(std::max(0, y1 - y0));
+    if (painted > pixelBudget) {
+      return fail(at + ": expected shapes painting at most " + std::to_string(kMaxTilesPainted) +
+                  " tiles' worth of pixels in all");
+    }
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
         size_t i = (size_t(y) * size_t(size) + size_t(x)) * 4;

@@ -23,7 +23,6 @@ namespace {
 using Json = nlohmann::json;
 
 // Before the ride player (-2000), so a decision plays in the frame it is made.
-constexpr int kAutopilotOrder = -2100;
 constexpr float kHudPerMetrePerSecond = 2.7f;  // HUD speed units per m/s
 // Slowing by letting go of the throttle, m/s per second (100 -> 0 in about 64 m, rounded
 // down so the rider lets go early rather than late).
@@ -386,6 +385,8 @@ AutopilotSystem& System() {
 
 }  // namespace
 
+void Autopilot::Init() { Engine::Get().Install(SystemId::Autopilot, &System()); }
+
 bool Autopilot::StartFromText(const std::string& text, const std::string& label,
                               std::string& error) {
   if (!RidePlayer::active()) {
@@ -396,7 +397,6 @@ bool Autopilot::StartFromText(const std::string& text, const std::string& label,
   if (!ParsePath(text, label, path, error)) return false;
   State& st = S();
   if (!st.on) {
-    Engine::Get().AddSystem(&System(), kAutopilotOrder);
     Outcome::AddProvider("autopilot", [](Json& out) {
       const State& s = S();
       const double at = s.active < 0 ? 0 : s.paths[size_t(s.active)].dense[s.hint].s;
@@ -420,7 +420,6 @@ bool Autopilot::Start(const std::string& pathFile, std::string& error) {
 
 void Autopilot::Stop() {
   State& st = S();
-  Engine::Get().RemoveSystem(&System());
   if (st.on) Outcome::RemoveProvider("autopilot");
   st = State();
 }

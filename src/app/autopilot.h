@@ -40,6 +40,9 @@ class Autopilot {
                                           std::string& error);
   // Forgets every path.
   static void Stop();
+  // Installs the autopilot in its row of the engine's system table (idempotent); it does
+  // nothing until a path is started.
+  static void Init();
 };
 
 }  // namespace mb

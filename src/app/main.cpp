@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/autopilot.h"
@@ -47,7 +48,9 @@ namespace {
 
 using namespace mb;
 
-constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+#ifdef __EMSCRIPTEN__
+constexpr float kBrowserFrameSeconds = 1.0f / 60.0f;  // a timed page's fixed frames
+#endif
 // When the program started, for the start-up figure logged with the first drawn frame.
 const auto kProcessStart = std::chrono::steady_clock::now();
 constexpr int kMenuScene = 0;
@@ -79,6 +82,8 @@ bool LoadSettings(const RunOptions& opt) {
       return false;
     }
   }
+  // The best run raced instead of the stored one (read by the level's BestRun).
+  if (!opt.ghost.empty()) Settings::Set("GhostFile", opt.ghost);
   return true;
 }
 
@@ -203,11 +208,15 @@ void PrintOutcome(const RunOptions& opt, int frames) {
 
 bool QuitRequested() { return Application::quitRequested(); }
 
+// Seconds of one fixed frame of a headless or offscreen run (--frame-rate).
+float FixedFrameSeconds(const RunOptions& opt) { return 1.0f / float(opt.frameRate); }
+
 int RunHeadless(const RunOptions& opt) {
-  const int frames = int(opt.maxSeconds / kHeadlessFrameSeconds + 0.5f);
+  const float dt = FixedFrameSeconds(opt);
+  const int frames = int(opt.maxSeconds / dt + 0.5f);
   int done = 0;
   while (done < frames && !QuitRequested()) {
-    Engine::Get().Tick(kHeadlessFrameSeconds);
+    Engine::Get().Tick(dt);
     ++done;
   }
   PrintOutcome(opt, done);
@@ -249,13 +258,14 @@ int RunWithWindow(const RunOptions& opt) {
   const bool offscreen = opt.mode == RunOptions::Mode::Offscreen;
   std::string err;
   float limit = opt.maxSeconds;
-  if (offscreen && limit < 0) limit = opt.at >= 0 ? opt.at + kHeadlessFrameSeconds : 30.0f;
+  const float fixedFrame = FixedFrameSeconds(opt);
+  if (offscreen && limit < 0) limit = opt.at >= 0 ? opt.at + fixedFrame : 30.0f;
   bool shotTaken = opt.screenshot.empty();
   int frames = 0;
   int status = 0;
   auto last = std::chrono::steady_clock::now();
   while (Window::PumpEvents()) {
-    float dt = kHeadlessFrameSeconds;
+    float dt = fixedFrame;
     if (!offscreen) {
       auto now = std::chrono::steady_clock::now();
       dt = std::chrono::duration<float>(now - last).count();
@@ -304,13 +314,17 @@ void RunInBrowser(const RunOptions& opt) {
       Browser::ShowEnded("Thanks for playing");
       return false;
     }
-    float dt = kHeadlessFrameSeconds;
+    float dt = kBrowserFrameSeconds;
     const double now = Browser::NowSeconds();
     if (options.maxSeconds <= 0) dt = float(now - last);
     last = now;
     Engine::Get().Tick(dt);
     ++frames;
     Browser::FrameDrawn();
+    // The screen stays awake while a level runs (not while it is paused or in the menus).
+    static bool riding = false;
+    const bool ridingNow = SceneManager::GetActiveSceneBuildIndex() == 1 && Time::timeScale() > 0;
+    if (ridingNow != riding) Browser::SetRiding(riding = ridingNow);
     if (options.maxSeconds > 0 && Time::unscaledTime() + 1e-4f >= options.maxSeconds) {
       PrintOutcome(options, frames);
       Browser::ShowEnded("Run complete");
@@ -321,9 +335,7 @@ void RunInBrowser(const RunOptions& opt) {
 }
 #endif
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunProgram(int argc, char** argv) {
   RunOptions opt;
   std::string message;
   switch (ParseRunOptions(argc, argv, opt, message)) {
@@ -341,10 +353,19 @@ int main(int argc, char** argv) {
     // Runs without a player listening: OpenAL's null output, never the sound card.
     setenv("ALSOFT_DRIVERS", "null", /*overwrite=*/0);
   }
-  if (const char* assets = std::getenv("MOTORBIKE_ASSET_DIR")) {
+  {
+    std::vector<std::string> tried;
+    const std::string assets = Paths::LocateAssetDir(&tried);
+    if (assets.empty()) {
+      std::string where;
+      for (const std::string& t : tried) where += (where.empty() ? "" : ", ") + t;
+      std::fprintf(
+          stderr,
+          "motorbike: cannot find the game's assets (looked in %s); set MOTORBIKE_ASSET_DIR\n",
+          where.c_str());
+      return 1;
+    }
     Paths::SetAssetDir(assets);
-  } else {
-    Paths::SetAssetDir(MB_ASSET_DIR);
   }
   if (!opt.dataDir.empty()) Paths::SetDataDir(opt.dataDir);
   if (!Paths::MakeDirs(Paths::DataDir())) {
@@ -357,7 +378,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "motorbike: %s\n", lockError.c_str());
     return 1;
   }
+  // Files the run writes for the player never land on the store, its lock or a device.
+  for (const auto& [flag, path] :
+       {std::pair<const char*, const std::string&>{"--screenshot", opt.screenshot},
+        {"--record-ride", opt.recordRide}}) {
+    const std::string why = path.empty() ? "" : Paths::RefuseOutputFile(path);
+    if (!why.empty()) {
+      std::fprintf(stderr, "motorbike: %s %s: %s\n", flag, path.c_str(), why.c_str());
+      return 2;
+    }
+  }
+  if (!opt.exportSounds.empty()) {
+    const std::string why = Paths::RefuseOutputFolder(opt.exportSounds);
+    if (!why.empty()) {
+      std::fprintf(stderr, "motorbike: --export-sounds %s: %s\n", opt.exportSounds.c_str(),
+                   why.c_str());
+      return 2;
+    }
+  }
   Random::InitState(opt.seed);
+  DeclareAllSettings();
   if (!LoadSettings(opt)) return 2;
   if (!PrefStore::OpenMainInDataDir()) {
     Log::Error("the progress store could not be opened; progress will not be kept this run");
@@ -398,6 +438,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "motorbike: %s\n", err.c_str());
     return 1;
   }
+  if (!LevelList::LoadError().empty()) {
+    std::fprintf(stderr, "motorbike: %s\n", LevelList::LoadError().c_str());
+    return 1;
+  }
   if (opt.level) {
     const int levels = int(LevelList::Get().levels.size());
     if (*opt.level >= levels) {
@@ -405,6 +449,17 @@ int main(int argc, char** argv) {
                    "motorbike: --level %d: the game has levels 0 to %d (assets/levels.json)\n",
                    *opt.level, levels - 1);
       return 2;
+    }
+  }
+  if (opt.bonus) {
+    // A bonus run with no bonus level to play is a broken list, not a lost run.
+    const int bonusLevels = int(LevelList::Get().bonus.size());
+    const int wanted = opt.bonusLevel > 0 ? opt.bonusLevel : 3;  // a random one of the first 3
+    if (bonusLevels < wanted) {
+      std::fprintf(stderr, "motorbike: --bonus%s: assets/levels.json lists %d bonus level(s)\n",
+                   opt.bonusLevel > 0 ? ("-level " + std::to_string(opt.bonusLevel)).c_str() : "",
+                   bonusLevels);
+      return 1;
     }
   }
   InitSystems();
@@ -465,5 +520,16 @@ int main(int argc, char** argv) {
   Engine::Get().Reset();
   AudioSystem::Get().Close();
   if (display) CloseDisplay();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = RunProgram(argc, argv);
+#ifdef __EMSCRIPTEN__
+  // The page has no exit status to read: it shows what went wrong instead of its loading bar.
+  if (status != 0) Browser::ShowStartFailed(status);
+#endif
   return status;
 }

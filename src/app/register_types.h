@@ -5,7 +5,10 @@
 
 namespace mb {
 void RegisterAllTypes();
-// Engine systems that run in every mode, headless too (input, UI layout and events).
+// Hands every subsystem's setting declarations to Settings (before the settings files are read).
+void DeclareAllSettings();
+// Installs the engine's systems in the order of their table (platform/loop/systems.h): all that
+// run in every mode, headless too; the renderer's row waits for InitRenderers.
 void InitSystems();
 // Starts the renderers (3D, then UI) once a GL context is current. False with `error` set when
 // one cannot start.

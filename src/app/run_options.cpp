@@ -47,6 +47,23 @@ bool ParseSeed(const std::string& text, uint64_t& out, std::string& message) {
   return true;
 }
 
+// A whole number lo ... hi written in plain decimal: digits only, no sign, no space, no leading
+// zero. CLI11 alone would read "0x0b" as 11 and "010" as 8 (octal) and accept "+1" and " 1".
+bool ParseWhole(const std::string& flag, const std::string& text, int lo, int hi, int& out,
+                std::string& message) {
+  bool ok = !text.empty() && text.size() <= 9 && (text == "0" || text[0] != '0');
+  for (char c : text) ok = ok && c >= '0' && c <= '9';
+  int v = 0;
+  if (ok) std::from_chars(text.data(), text.data() + text.size(), v);
+  if (!ok || v < lo || v > hi) {
+    message = "motorbike: " + flag + " expects a whole number " + std::to_string(lo) + " ... " +
+              std::to_string(hi) + " in plain decimal, got '" + text + "' (see --help)";
+    return false;
+  }
+  out = v;
+  return true;
+}
+
 }  // namespace
 
 ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
@@ -56,16 +73,15 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
   bool headless = false, offscreen = false;
   std::vector<std::string> sets;
   int level = -1;
-  std::string seed, at, maxSeconds;
+  std::string seed, at, maxSeconds, levelText, bonusText, widthText, heightText;
   app.add_flag("--headless", headless, "Run with no window and no GL; print one JSON outcome line");
   app.add_flag("--offscreen", offscreen, "Render with GL to an offscreen surface (screenshots)");
   app.add_option("--scene-file", out.sceneFile, "Play this scene file instead of the menu")
       ->check(CLI::ExistingFile);
-  app.add_option("--level", level, "Start the level scene at this zero-based level")
-      ->check(CLI::Range(0, 999));
+  app.add_option("--level", levelText,
+                 "Start the level scene at this zero-based level (0 ... 999)");
   app.add_flag("--bonus", out.bonus, "Start a bonus level (one of the three at random)");
-  app.add_option("--bonus-level", out.bonusLevel, "Start this bonus level (1 to 3)")
-      ->check(CLI::Range(1, 3));
+  app.add_option("--bonus-level", bonusText, "Start this bonus level (1 to 3)");
   app.add_option("--ride", out.ride, "Replay timed input events from a JSON file")
       ->check(CLI::ExistingFile);
   app.add_option("--autopilot", out.autopilot,
@@ -78,6 +94,7 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
                  "pressed) as a ride file");
   app.add_option("--seed", seed, "Seed of the random generator (reproducible runs)");
   app.add_option("--data-dir", out.dataDir, "Folder of the progress store and data files");
+  app.add_option("--ghost", out.ghost, "Race this best-run file (a level's ghosts/levelNN.ghost)");
   app.add_option("--settings", out.settingsFile, "User settings file over assets/settings.json");
   app.add_option("--set", sets, "Override one setting for this run: NAME=VALUE")
       ->allow_extra_args(false);
@@ -85,6 +102,10 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
   app.add_option("--at", at, "Seconds into the run for --screenshot (at most a day)");
   app.add_option("--max-seconds", maxSeconds,
                  "Stop after this many seconds of run time (at most a day)");
+  app.add_option("--frame-rate", out.frameRate,
+                 "Frames per second of --headless and --offscreen runs (10 to 240; the physics "
+                 "step stays 0.02 s)")
+      ->check(CLI::Range(10, 240));
   app.add_option("--export-sounds", out.exportSounds,
                  "Write every sound as a WAV file and the sound report, then exit");
   app.add_flag("--sound-report", out.soundReport,
@@ -93,8 +114,8 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
       "--overhead", out.overhead,
       "View the whole level from high above instead of chasing the bike (with a renderer)");
   app.add_flag("--debug-draw", out.debugDraw, "Start with the debug view on (F3 toggles it)");
-  app.add_option("--width", out.width, "Window width in pixels")->check(CLI::Range(64, 16384));
-  app.add_option("--height", out.height, "Window height in pixels")->check(CLI::Range(64, 16384));
+  app.add_option("--width", widthText, "Window width in pixels (64 ... 16384)");
+  app.add_option("--height", heightText, "Window height in pixels (64 ... 16384)");
   app.add_flag("--fullscreen", out.fullscreen, "Start in full screen (F11 toggles it)");
 
   try {
@@ -109,6 +130,14 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
   }
 
   if (app.count("--seed") && !ParseSeed(seed, out.seed, message)) return ParseResult::BadFlags;
+  if ((app.count("--level") && !ParseWhole("--level", levelText, 0, 999, level, message)) ||
+      (app.count("--bonus-level") &&
+       !ParseWhole("--bonus-level", bonusText, 1, 3, out.bonusLevel, message)) ||
+      (app.count("--width") && !ParseWhole("--width", widthText, 64, 16384, out.width, message)) ||
+      (app.count("--height") &&
+       !ParseWhole("--height", heightText, 64, 16384, out.height, message))) {
+    return ParseResult::BadFlags;
+  }
   if (app.count("--at") && !ParseSeconds("--at", at, /*positive=*/false, out.at, message)) {
     return ParseResult::BadFlags;
   }
@@ -126,6 +155,12 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
   }
   if (out.autopilot.empty() != out.recordRide.empty()) {
     message = "motorbike: --autopilot and --record-ride go together (see --help)";
+    return ParseResult::BadFlags;
+  }
+  if (app.count("--frame-rate") && !headless && !offscreen) {
+    message =
+        "motorbike: --frame-rate sets the frames of --headless and --offscreen runs (see "
+        "--help)";
     return ParseResult::BadFlags;
   }
   if (headless && offscreen) {

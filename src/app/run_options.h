@@ -19,6 +19,7 @@ struct RunOptions {
   std::string ride;                    // timed input events (JSON)
   std::vector<std::string> autopilot;  // paths to ride by (JSON); the button presses are recorded
   std::string recordRide;              // where the recorded ride is written at the end of the run
+  std::string ghost;                   // a best-run file to race instead of the stored one
   uint64_t seed = 0;
   std::string dataDir;                                    // where the progress store lives
   std::string settingsFile;                               // user settings over assets/settings.json
@@ -26,6 +27,7 @@ struct RunOptions {
   std::string screenshot;                                 // PNG written at `at` seconds
   float at = -1;                                          // seconds of run time
   float maxSeconds = -1;     // seconds of run time; headless runs default to 30
+  int frameRate = 60;        // frames per second of --headless and --offscreen runs
   std::string exportSounds;  // write every sound as WAV into this folder, then exit
   bool soundReport = false;  // print the sound report (levels of every clip, the mix), then exit
   bool debugDraw = false;

@@ -13,11 +13,13 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
 #include "state/constants.h"
+#include "state/player_prefs_manager.h"
 
 mb::Ref<GameManager> GameManager::Instance;
 
 void GameManager::Reflect(mb::Reflector& r) {
   r.Field("playersList", &GameManager::playersList);
+  r.Field("characterNames", &GameManager::characterNames);
   r.Field("LevelsList", &GameManager::LevelsList);
   r.Field("BonusLevels", &GameManager::BonusLevels);
   r.Method("GenerateLevels", &GameManager::GenerateLevels);
@@ -43,6 +45,7 @@ void GameManager::Awake() {
   // started by the program) still needs its time limit: the tables come from the level list.
   LevelList::EnsureLevelTables();
   GenerateLevels();
+  Constants::CurrentCharacter = RiddenBike();
   if (mb::GameObject* start = mb::GameObject::Find("StartingPoint")) {
     Constants::latestRevivePosition = start->transform().position();
   } else {
@@ -50,6 +53,18 @@ void GameManager::Awake() {
   }
   GeneratePlayer();
   DriveSelectedBike();
+}
+
+int GameManager::RiddenBike() const {
+  const int i = Constants::CurrentCharacter;
+  if (i == 0) return 0;
+  const bool unlocked = i > 0 && i < int(characterNames.size()) &&
+                        PlayerPrefsManager::GetChracterUnlockStatus(characterNames[size_t(i)]);
+  if (!unlocked) {
+    mb::Log::Warn("GameManager: bike " + std::to_string(i) + " is not unlocked; riding bike 0");
+    return 0;
+  }
+  return i;
 }
 
 void GameManager::GenerateLevels() {

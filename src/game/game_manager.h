@@ -15,10 +15,17 @@
 // bike and leaves the others inactive for the whole run (they never start, so they cost nothing
 // and nothing else finds them), so exactly one active object is tagged "Player".
 //
+// Only an unlocked bike is ridden: CurrentCharacter when the store says that bike is unlocked
+// (characterNames gives each bike's CharacterName, the key of its unlock status), else bike 0,
+// the free one; CurrentCharacter is set to the bike ridden. A bike browsed to on the character
+// screen but never bought is stored as the current one, and other ways into a level (the bonus
+// run from the main menu) do not pass the screen's play button.
+//
 // LevelsList and BonusLevels left empty in the scene are filled from the one list of levels
 // (level_list.h).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/scene/component.h"
@@ -30,6 +37,7 @@ class GameManager : public mb::Component {
 
   static mb::Ref<GameManager> Instance;              // set before the first frame
   std::vector<mb::Ref<mb::GameObject>> playersList;  // scene bikes, in character-list order
+  std::vector<std::string> characterNames;           // CharacterName of each bike, same order
   std::vector<mb::Ref<mb::GameObject>> LevelsList;   // level templates by CurrentLevel
   std::vector<mb::Ref<mb::GameObject>> BonusLevels;  // bonus templates; the first three are used
 
@@ -47,6 +55,8 @@ class GameManager : public mb::Component {
  private:
   void FillLevelsFromList();
   void DriveSelectedBike();
+  // The bike to ride: CurrentCharacter if it is unlocked, else 0.
+  int RiddenBike() const;
 
   mb::Ref<mb::GameObject> hudMenu;
   mb::Ref<mb::GameObject> levelInstance;

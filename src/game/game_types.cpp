@@ -12,10 +12,13 @@
 #include "game/start_game.h"
 #include "game/sub_menu_handler.h"
 #include "game/timer.h"
-#include "state/player_prefs_manager.h"
+
+const std::vector<mb::SettingDecl>& GameSettings() {
+  static const std::vector<mb::SettingDecl> settings = {{"RateUsUrl", mb::SettingKind::Text}};
+  return settings;
+}
 
 void RegisterGameTypes() {
-  (void)PlayerPrefsManager::StaticType();
   (void)StartGame::StaticType();
   (void)Loading::StaticType();
   (void)GameManager::StaticType();

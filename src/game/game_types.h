@@ -3,4 +3,10 @@
 // tests in SetUp.
 #pragma once
 
+#include <vector>
+
+#include "platform/core/settings.h"
+
 void RegisterGameTypes();
+// The level run's settings: RateUsUrl (the store page the rate button opens).
+const std::vector<mb::SettingDecl>& GameSettings();

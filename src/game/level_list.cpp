@@ -7,12 +7,18 @@
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "state/constants.h"
+#include "state/player_prefs_manager.h"
 
 namespace {
 
 std::unique_ptr<LevelList>& Cached() {
   static std::unique_ptr<LevelList> list;
   return list;
+}
+
+std::string& CachedError() {
+  static std::string error;
+  return error;
 }
 
 bool ReadEntries(const nlohmann::json& doc, const char* key, bool timed, const std::string& label,
@@ -23,6 +29,11 @@ bool ReadEntries(const nlohmann::json& doc, const char* key, bool timed, const s
     return false;
   }
   const nlohmann::json& list = doc[key];
+  if (list.size() > LevelList::kMaxEntries) {
+    error = where + ": " + std::to_string(list.size()) + " entries, at most " +
+            std::to_string(LevelList::kMaxEntries);
+    return false;
+  }
   for (size_t i = 0; i < list.size(); ++i) {
     const nlohmann::json& e = list[i];
     const std::string at = where + "/" + std::to_string(i);
@@ -94,14 +105,26 @@ const LevelList& LevelList::Get() {
   std::string error;
   std::optional<std::string> text = mb::Paths::ReadText(path);
   if (!text) {
-    mb::Log::Error(path + ": cannot read the list of levels");
-  } else if (!Parse(*text, path, *cached, error)) {
-    mb::Log::Error(error);
+    error = path + ": cannot read the list of levels";
+  } else {
+    (void)Parse(*text, path, *cached, error);  // a refused list leaves it empty, error says why
   }
+  if (!error.empty()) mb::Log::Error(error);
+  CachedError() = error;
+  // The stored highest unlocked level reads within this list.
+  PlayerPrefsManager::SetLevelCount(int32_t(cached->levels.size()));
   return *cached;
 }
 
-void LevelList::ResetForTests() { Cached().reset(); }
+const std::string& LevelList::LoadError() {
+  (void)Get();
+  return CachedError();
+}
+
+void LevelList::ResetForTests() {
+  Cached().reset();
+  CachedError().clear();
+}
 
 void LevelList::EnsureLevelTables() {
   if (Constants::timePerLevel && Constants::starsPerLevel) return;

@@ -7,7 +7,8 @@
 //                "about": "straights and wide bends"}, ...],
 //    "bonus":  [{"template": "levels/bonus01", "title": "Coin Run"}, ...]}
 //
-// A file that does not parse or has a malformed entry is refused whole with one line naming the
+// A file that does not parse, has a malformed entry or more than kMaxEntries in a list is refused
+// whole with one line naming the
 // file and the entry's JSON pointer; the list then reads empty.
 #pragma once
 
@@ -23,11 +24,17 @@ struct LevelEntry {
 };
 
 struct LevelList {
+  // Entries per list: every screen, table and level scene is built for each, so a list of
+  // thousands would make the whole flow crawl; past this the file is refused.
+  static constexpr size_t kMaxEntries = 100;
+
   std::vector<LevelEntry> levels;
   std::vector<LevelEntry> bonus;
 
   // The shipped list (assets/levels.json), read once per process.
   static const LevelList& Get();
+  // Why the shipped list could not be read (empty when it was); the program refuses to start.
+  static const std::string& LoadError();
   // Parses a list; false with `error` set ("<label>: <pointer>: <what was expected>").
   static bool Parse(const std::string& text, const std::string& label, LevelList& out,
                     std::string& error);

@@ -9,6 +9,7 @@ void OrientationLayout::Placement::Reflect(mb::Reflector& r) {
   r.Field("pivot", &Placement::pivot);
   r.Field("anchoredPosition", &Placement::anchoredPosition);
   r.Field("sizeDelta", &Placement::sizeDelta);
+  r.Field("scale", &Placement::scale);
 }
 
 void OrientationLayout::Reflect(mb::Reflector& r) {
@@ -31,4 +32,5 @@ void OrientationLayout::Arrange() {
   rt->setPivot(p.pivot);
   rt->setAnchoredPosition(p.anchoredPosition);
   rt->setSizeDelta(p.sizeDelta);
+  transform().setLocalScale({p.scale, p.scale, transform().localScale().z});
 }

@@ -21,6 +21,7 @@ class OrientationLayout : public mb::Component {
     mb::Vector2 pivot{0.5f, 0.5f};
     mb::Vector2 anchoredPosition{0, 0};
     mb::Vector2 sizeDelta{100, 100};
+    float scale = 1;  // of the element and all below it, about its pivot (a dial shrunk whole)
     static void Reflect(mb::Reflector& r);
   };
 

@@ -1,6 +1,8 @@
 #include "game/sub_menu_handler.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ads/ads_manager.h"
@@ -54,6 +56,11 @@ void SetText(const mb::Ref<mb::Text>& text, std::string value) {
   if (mb::Text* t = text.get()) t->text = std::move(value);
 }
 
+// The stored level after `level`; a hand-edited 2^31 - 1 must not wrap.
+int32_t NextLevel(int32_t level) {
+  return int32_t(std::min<int64_t>(int64_t(level) + 1, INT32_MAX));
+}
+
 void HideChild(mb::GameObject* parent, int index) {
   if (!parent) return;
   const auto& children = parent->transform().children();
@@ -104,15 +111,19 @@ void SubMenuHandler::Start() {
   if (gameObject().CompareTag(kLevelClearTag)) {
     mb::Time::setTimeScale(1);
     PlaySfx("LevelClearSfx");
-    if (PlayerPrefsManager::GetUnlockLevels() == Constants::CurrentLevel &&
-        !Constants::BonusLevel) {
-      PlayerPrefsManager::SetUnlockLevels(PlayerPrefsManager::GetUnlockLevels() + 1);
+    // The unlock, the credit and the stars of a clear are stored together, in one transaction.
+    PlayerPrefsManager::LevelClear clear;
+    int32_t unlocked = PlayerPrefsManager::GetUnlockLevels();
+    if (unlocked == Constants::CurrentLevel && !Constants::BonusLevel) {
+      clear.unlockLevels = int32_t(std::min<int64_t>(int64_t(unlocked) + 1, INT32_MAX));
+      unlocked = *clear.unlockLevels;
     }
     SetText(CoinsCollectedText, std::to_string(Constants::Coins) + " X 100");
     SetText(FlipsCountText, std::to_string(Constants::Flips) + " X 500");
     SetText(TotalText, std::to_string(Constants::Score));
-    PlayerPrefsManager::AddCredit(Constants::Score);  // 100 credits per coin of the run
-    GiveStars();
+    clear.credit = Constants::Score;  // 100 credits per coin of the run
+    AwardStars(clear, unlocked);
+    PlayerPrefsManager::RecordLevelClear(clear);
   } else if (gameObject().CompareTag(kLevelFailTag)) {
     mb::Time::setTimeScale(1);
     PlaySfx("LevelFailedSfx");
@@ -138,6 +149,14 @@ int SubMenuHandler::StarsFor(float timeLeftSeconds, int levelSeconds) {
 }
 
 void SubMenuHandler::GiveStars() {
+  PlayerPrefsManager::LevelClear clear;
+  AwardStars(clear, PlayerPrefsManager::GetUnlockLevels());
+  if (!clear.levelStars) return;
+  // The stars and the total they make are stored together.
+  PlayerPrefsManager::RecordLevelClear(clear);
+}
+
+void SubMenuHandler::AwardStars(PlayerPrefsManager::LevelClear& clear, int32_t unlockLevels) {
   if (Constants::BonusLevel) return;  // see the header: a bonus run has no level time of its own
   const int level = Constants::CurrentLevel;
   const auto& times = Constants::timePerLevel;
@@ -153,13 +172,13 @@ void SubMenuHandler::GiveStars() {
   auto& table = Constants::starsPerLevel;
   if (!table) table.emplace(times->size(), 0);
   if (level < int(table->size())) (*table)[size_t(level)] = stars;
-  PlayerPrefsManager::SetLevelStars(stars, level);
+  clear.levelStars = std::make_pair(int32_t(stars), int32_t(level));
 
   // Stars awarded since level selection last opened, levels 0 to the highest unlocked one.
-  const int last = std::min(PlayerPrefsManager::GetUnlockLevels(), int(table->size()) - 1);
+  const int last = std::min(int(unlockLevels), int(table->size()) - 1);
   int total = 0;
   for (int i = 0; i <= last; ++i) total += (*table)[size_t(i)];
-  PlayerPrefsManager::TotalStars(total);
+  clear.totalStars = total;
 }
 
 void SubMenuHandler::ShowSubMenuIcons() {
@@ -188,7 +207,7 @@ bool SubMenuHandler::OnLastLevel() {
 }
 
 void SubMenuHandler::AdvanceLevel() {
-  PlayerPrefsManager::CurrentLevel(PlayerPrefsManager::CurrentLevel() + 1);
+  PlayerPrefsManager::CurrentLevel(NextLevel(PlayerPrefsManager::CurrentLevel()));
   Constants::CurrentLevel = Constants::CurrentLevel + 1;
   mb::Resources::UnloadUnused();
 }
@@ -244,7 +263,7 @@ void SubMenuHandler::SkipLevel() {
 
 void SubMenuHandler::SkipAndPlayNextLevel() {
   if (OnLastLevel()) {
-    PlayerPrefsManager::SetUnlockLevels(PlayerPrefsManager::GetUnlockLevels() + 1);
+    PlayerPrefsManager::SkipLevel(std::nullopt);
     Constants::isGamePause = false;
     mb::Time::setTimeScale(1);
     Constants::scenetoload = 0;
@@ -254,11 +273,13 @@ void SubMenuHandler::SkipAndPlayNextLevel() {
     return;
   }
   mb::Time::setTimeScale(1);
-  AdvanceLevel();
+  // The next level and one more unlocked, together; the unlock is unconditional, unlike the
+  // clear menu's: the skipped level need not be the highest.
+  PlayerPrefsManager::SkipLevel(NextLevel(PlayerPrefsManager::CurrentLevel()));
+  Constants::CurrentLevel = Constants::CurrentLevel + 1;
+  mb::Resources::UnloadUnused();
   OpenLoading();
   mb::Destroy(&gameObject());
-  // Unconditional, unlike the clear menu's unlock: the skipped level need not be the highest.
-  PlayerPrefsManager::SetUnlockLevels(PlayerPrefsManager::GetUnlockLevels() + 1);
   PlaySfx("DefaultButtonSfx");
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/scene/component.h"
+#include "state/player_prefs_manager.h"
 
 namespace mb {
 class Text;
@@ -87,6 +88,8 @@ class SubMenuHandler : public mb::Component {
   static bool OnLastLevel();
   void OpenLoading();
   void AdvanceLevel();
+  // The stars of the run shown on the menu and what a clear stores for them (GiveStars).
+  void AwardStars(PlayerPrefsManager::LevelClear& clear, int32_t unlockLevels);
 
   std::string currentGamePackageName1, currentGamePackageName2, currentGamePackageName3;
 };

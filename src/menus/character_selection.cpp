@@ -1,9 +1,14 @@
 #include "menus/character_selection.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ads/promoted_icons.h"
 #include "menus/menu_screen.h"
 #include "platform/core/log.h"
+#include "platform/core/math.h"
 #include "platform/loop/resources.h"
+#include "platform/loop/time.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/text.h"
 #include "state/constants.h"
@@ -124,11 +129,11 @@ void CharacterSelection::UnlockCharacterButton() {
   menus::PlaySfx(kButtonSfx);
   Character* c = Current();
   if (!c) return;
-  if (!PlayerPrefsManager::UseCredit(c->PriceToUnlock)) {
+  // The coins and the unlock are stored together: a kill never takes one without the other.
+  if (!PlayerPrefsManager::UseCreditToUnlockCharacter(c->PriceToUnlock, c->CharacterName)) {
     Toast::ShowMessage("Not Enough Credit!!", Toast::Position::bottom, Toast::Time::halfSecond);
     return;
   }
-  PlayerPrefsManager::SetChracterUnlockStatus(c->CharacterName, true);
   UpdateLockingSystem();
   Toast::ShowMessage("Character Unlocked!!", Toast::Position::bottom, Toast::Time::halfSecond);
 }
@@ -142,8 +147,22 @@ void CharacterSelection::PlayButton() {
     } else {
       mb::Log::Error("CharacterSelection on '" + gameObject().name() + "': no NextMenu template");
     }
+  } else {
+    pulseLeft_ = kPulseSeconds;
+    Toast::ShowMessage(kLockedPlayMessage, Toast::Position::bottom, Toast::Time::twoSecond);
   }
   menus::PlaySfx(kButtonSfx);
+}
+
+void CharacterSelection::Update() {
+  if (pulseLeft_ <= 0) return;
+  pulseLeft_ = std::max(0.0f, pulseLeft_ - mb::Time::unscaledDeltaTime());
+  // Two beats: the scale rises and falls twice over the pulse, back to 1 at its end.
+  const float t = 1 - pulseLeft_ / kPulseSeconds;
+  const float s = 1 + kPulseGrow * std::fabs(std::sin(2 * mb::math::kPi * t));
+  if (mb::GameObject* button = UnlockLockButton.get()) {
+    button->transform().setLocalScale({s, s, 1});
+  }
 }
 
 void CharacterSelection::BackButton() {

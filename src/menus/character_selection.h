@@ -8,6 +8,9 @@
 // bike the template marks free (Islocked false) is stored as unlocked the first time it shows.
 // The index of a bike here is the index into the level scene's playersList.
 //
+// Play with a locked bike answers: the unlock button (with its price) pulses twice and a toast
+// says what to do, where the press used to do nothing but click.
+//
 // Hardening: a stored current bike outside the list (an older install with more bikes, a hand-
 // edited store) is taken as bike 0, in the game state and the store alike, so that the screen
 // and the level run agree on the bike.
@@ -49,8 +52,15 @@ class CharacterSelection : public mb::Component {
   mb::Ref<mb::GameObject> iconAdsButton;
   bool characterIsUnlock = false;  // set by UpdateLockingSystem
 
+  static constexpr const char* kLockedPlayMessage = "Unlock This Bike First!!";
+  static constexpr float kPulseSeconds = 0.8f;  // unscaled; two beats
+  static constexpr float kPulseGrow = 0.14f;    // share of the button's size at a beat's top
+
   void Awake() override;
   void Start() override;
+  void Update() override;
+  // Whether the unlock button is pulsing now.
+  bool pulsing() const { return pulseLeft_ > 0; }
 
   void UpdateLockingSystem();
   void LeftButton();
@@ -65,6 +75,7 @@ class CharacterSelection : public mb::Component {
   void OnIconClick();
 
  private:
+  float pulseLeft_ = 0;  // seconds
   Character* Current();
   void ShowBike(int index, bool shown);
   void Browse(int step);

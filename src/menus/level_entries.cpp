@@ -1,5 +1,6 @@
 #include "menus/level_entries.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/level_list.h"
@@ -7,6 +8,7 @@
 #include "menus/level_selection_listener.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/render/camera.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
@@ -152,6 +154,7 @@ void LevelWheelEntries::Reflect(mb::Reflector& r) {
   r.Field("caption", &LevelWheelEntries::caption);
   r.Field("title", &LevelWheelEntries::title);
   r.Field("status", &LevelWheelEntries::status);
+  r.Field("keepInView", &LevelWheelEntries::keepInView);
 }
 
 void LevelWheelEntries::Awake() {
@@ -198,13 +201,54 @@ int LevelWheelEntries::FrontLevel(float yawDegrees, int levelCount) {
   return i;
 }
 
+float LevelWheelEntries::FieldOfViewToShow(float halfWidth, float distance, float aspect,
+                                           float baseDegrees) {
+  if (halfWidth <= 0 || distance <= 0 || aspect <= 0) return baseDegrees;
+  const float tanHalfVertical = halfWidth / distance / aspect;
+  return std::max(baseDegrees, 2 * std::atan(tanHalfVertical) * mb::math::kRad2Deg);
+}
+
+void LevelWheelEntries::Frame() {
+  mb::Camera* camera = mb::Camera::main();
+  if (keepInView <= 0 || !camera) return;
+  if (framed_.get() != camera) {
+    framed_ = camera;
+    cameraFov_ = camera->fieldOfView;
+  }
+  LevelSelectionListener* wheel = picker.get();
+  if (!wheel) return;
+  // The front level stands `radius` in front of the hub, towards the camera.
+  const mb::Vector3 hub = wheel->transform().position();
+  mb::Vector3 toCamera = camera->transform().position() - hub;
+  toCamera.y = 0;
+  const float reach = glm::length(toCamera);
+  if (reach <= radius) return;
+  const mb::Vector3 front = hub + toCamera / reach * radius;
+  const float distance = glm::length(front - camera->transform().position());
+  camera->fieldOfView = FieldOfViewToShow(keepInView, distance, camera->aspect(), cameraFov_);
+}
+
+void LevelWheelEntries::OnDestroy() {
+  if (mb::Camera* camera = framed_.get()) camera->fieldOfView = cameraFov_;
+}
+
 void LevelWheelEntries::Update() {
+  Frame();
   LevelSelectionListener* wheel = picker.get();
   if (!wheel) return;
   const std::vector<LevelEntry>& levels = LevelList::Get().levels;
   const int front = FrontLevel(wheel->transform().localEulerAngles().y, int(levels.size()));
   const int unlocked = PlayerPrefsManager::GetUnlockLevels();
   if (front < 0 || (front == shownFront_ && unlocked == shownUnlocked_)) return;
+  if (unlocked != shownUnlocked_) {
+    // The places of the stars show on the levels that can earn them; a locked level shows its
+    // badge alone.
+    for (size_t i = 0; i < wheel->LevelsArray.size(); ++i) {
+      mb::GameObject* level = wheel->LevelsArray[i].LevelParentObj.get();
+      mb::Transform* slots = level ? level->transform().Find("Tile/StarSlots") : nullptr;
+      if (slots) slots->gameObject().SetActive(int(i) <= unlocked);
+    }
+  }
   shownFront_ = front;
   shownUnlocked_ = unlocked;
   if (mb::Text* t = caption.get()) t->text = "LEVEL " + LevelSelection::LevelNumber(front + 1);

@@ -12,6 +12,7 @@
 #include "platform/scene/component.h"
 
 namespace mb {
+class Camera;
 class RectTransform;
 class Text;
 }  // namespace mb
@@ -43,8 +44,12 @@ class LevelListEntries : public mb::Component {
 // The 3D picker: level objects round the wheel, level i at -15 i degrees (the picker turns the
 // wheel by +15 degrees per current level, bringing the current one to the front), each facing
 // out, named by its 1-based number, with its number in block digits. More than 24 levels go
-// round again, one `lapRise` higher. The wheel's centre of mass is put on its hub so that it
+// round again, one `lapRise` higher. The dark places of the three stars ("Tile/StarSlots") show
+// on unlocked levels only. The wheel's centre of mass is put on its hub so that it
 // spins in place however the levels are spread. A caption names the level at the front.
+// While the picker is up it widens the main camera's view on narrow (portrait) screens just
+// enough that the front level and its neighbours are whole (`keepInView`), and gives the camera
+// its own field of view back when the picker goes.
 class LevelWheelEntries : public mb::Component {
   MB_COMPONENT(LevelWheelEntries)
  public:
@@ -57,14 +62,23 @@ class LevelWheelEntries : public mb::Component {
   mb::Ref<mb::Text> caption;          // "LEVEL 03", or null
   mb::Ref<mb::Text> title;            // the level's title
   mb::Ref<mb::Text> status;           // what a tap on the front level does
+  float keepInView = 0;  // world units either side of the front level kept on screen; 0: off
 
   void Awake() override;
   void Update() override;
+  void OnDestroy() override;
+
+  // The vertical field of view (degrees) that shows `halfWidth` either side of a point
+  // `distance` ahead on a screen of `aspect` (width / height), never less than `baseDegrees`.
+  static float FieldOfViewToShow(float halfWidth, float distance, float aspect, float baseDegrees);
 
   // The level index facing the front for a wheel turned `yawDegrees` about its up axis.
   static int FrontLevel(float yawDegrees, int levelCount);
 
  private:
+  void Frame();
   int shownFront_ = -1;
   int shownUnlocked_ = -1;
+  mb::Ref<mb::Camera> framed_;  // the camera whose view is widened
+  float cameraFov_ = 0;         // its own field of view, degrees
 };

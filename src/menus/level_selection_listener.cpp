@@ -1,6 +1,7 @@
 #include "menus/level_selection_listener.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ads/ads_manager.h"
 #include "ads/promoted_icons.h"
@@ -10,6 +11,7 @@
 #include "platform/app/application.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
+#include "platform/core/screen.h"
 #include "platform/input/input.h"
 #include "platform/loop/resources.h"
 #include "platform/loop/time.h"
@@ -70,9 +72,20 @@ void LevelSelectionListener::Start() {
   if (!LevelsArray.empty()) {
     Constants::CurrentLevel = std::clamp(Constants::CurrentLevel, 0, int(LevelsArray.size()) - 1);
   }
-  // 2. Turn to the current level: a whole number of degrees, 15 per level.
+  // 2. Turn to the current level: a whole number of degrees, 15 per level. The picker places
+  //    the wheel itself from now on.
   const int degrees = kDegreesPerLevel * Constants::CurrentLevel;
+  yaw_ = target_ = float(degrees);
+  yawVelocity_ = 0;
+  held_ = false;
+  finger_ = -1;
   transform().setLocalRotation(mb::math::Euler({0, float(degrees), 0}));
+  if (mb::GameObject* wheel = levelSelectionObject.get()) {
+    if (auto* body = wheel->GetComponent<mb::RigidBody>()) {
+      body->setAngularVelocity({0, 0, 0});
+      body->setIsKinematic(true);
+    }
+  }
   // 3. Fresh level tables.
   const size_t n = LevelsArray.size();
   Constants::timePerLevel = std::vector<int32_t>(n, 0);
@@ -117,6 +130,78 @@ void LevelSelectionListener::Update() {
   } else {
     ForMouse();
   }
+  if (!held_) Ease();
+  ApplyYaw();
+}
+
+float LevelSelectionListener::PixelsPerCentimetre() {
+  constexpr float kCentimetresPerInch = 2.54f;
+  return std::max(1.0f, mb::Screen::dpi()) / kCentimetresPerInch;
+}
+
+float LevelSelectionListener::LastYaw() const {
+  return float(kDegreesPerLevel) * float(std::max<size_t>(LevelsArray.size(), 1) - 1);
+}
+
+bool LevelSelectionListener::atRest() const {
+  return !held_ && yawVelocity_ == 0 && yaw_ == target_;
+}
+
+void LevelSelectionListener::PointerDown(const mb::Vector2& at) {
+  held_ = true;
+  dragged_ = false;
+  pressAt_ = at;
+  yawAtPress_ = yaw_;
+  yawVelocity_ = 0;
+  std::string name = Pick(at);
+  if (!name.empty()) selectedName = name;
+}
+
+void LevelSelectionListener::PointerMove(const mb::Vector2& at) {
+  if (!held_) return;
+  const float perCm = PixelsPerCentimetre();
+  const mb::Vector2 travel = at - pressAt_;
+  if (glm::length(travel) > kTapSlopMillimetres * 0.1f * perCm) dragged_ = true;
+  // Dragging to the left turns the wheel the positive way about its up axis.
+  float yaw = yawAtPress_ - travel.x / perCm * kDegreesPerCentimetre;
+  const float last = LastYaw();
+  if (yaw < 0) yaw *= kEndGive;
+  if (yaw > last) yaw = last + (yaw - last) * kEndGive;
+  const float dt = mb::Time::deltaTime();
+  if (dt > 0) {
+    // Smoothed over a few frames: the speed a let-go wheel carries on with.
+    const float now = (yaw - yaw_) / dt;
+    yawVelocity_ += (now - yawVelocity_) * std::min(1.0f, dt / 0.05f);
+  }
+  yaw_ = yaw;
+}
+
+void LevelSelectionListener::PointerUp(const mb::Vector2& at, bool canPick) {
+  PointerMove(at);
+  held_ = false;
+  finger_ = -1;
+  const float per = float(kDegreesPerLevel);
+  const float carried = yaw_ + (dragged_ ? yawVelocity_ * kFlingSeconds : 0.0f);
+  target_ = std::clamp(std::round(carried / per) * per, 0.0f, LastYaw());
+  yawVelocity_ = 0;  // the ease starts from the wheel's place; the fling is in the target
+  if (!canPick || dragged_) return;
+  std::string name = Pick(at);
+  if (!name.empty() && name == selectedName) LevelObjectClicked(name);
+}
+
+void LevelSelectionListener::Ease() {
+  const float dt = mb::Time::deltaTime();
+  if (yaw_ == target_ || dt <= 0) return;
+  yaw_ = mb::math::SmoothDamp(yaw_, target_, yawVelocity_, kSnapSmoothSeconds, dt);
+  // Within a twentieth of a degree, nearly still, it is there: it rests exactly on the level.
+  if (std::fabs(yaw_ - target_) < 0.05f && std::fabs(yawVelocity_) < 2.0f) {
+    yaw_ = target_;
+    yawVelocity_ = 0;
+  }
+}
+
+void LevelSelectionListener::ApplyYaw() {
+  transform().setLocalRotation(mb::math::Euler({0, yaw_, 0}));
 }
 
 std::string LevelSelectionListener::Pick(const mb::Vector2& screenPoint) {
@@ -130,32 +215,26 @@ std::string LevelSelectionListener::Pick(const mb::Vector2& screenPoint) {
   return t->gameObject().name();
 }
 
-void LevelSelectionListener::AddSpin(float torqueAboutUp) {
-  mb::GameObject* wheel = levelSelectionObject.get();
-  mb::RigidBody* body = wheel ? wheel->GetComponent<mb::RigidBody>() : nullptr;
-  if (body) body->AddRelativeTorque({0, torqueAboutUp, 0}, mb::ForceMode::Impulse);
-}
-
 void LevelSelectionListener::ForMobile() {
-  // The count is read again after each touch: a pick may leave the picker mid-loop.
+  // The first finger down holds the wheel; the others neither spin nor pick. The count is read
+  // again after each touch: a pick may leave the picker mid-loop.
   for (int k = 0; k < mb::Input::touchCount(); ++k) {
     const mb::Touch touch = mb::Input::GetTouch(k);
     switch (touch.phase) {
-      case mb::TouchPhase::Began: {
-        std::string name = Pick(touch.position);
-        if (!name.empty()) selectedName = name;
+      case mb::TouchPhase::Began:
+        if (held_) break;
+        finger_ = touch.fingerId;
+        PointerDown(touch.position);
         break;
-      }
-      case mb::TouchPhase::Ended: {
-        std::string name = Pick(touch.position);
-        if (!name.empty() && name == selectedName) LevelObjectClicked(name);
-        break;
-      }
       case mb::TouchPhase::Moved:
-        // Dragging left (negative x) spins with positive torque about the up axis.
-        AddSpin(-touch.deltaPosition.x * kTouchTorqueGain * mb::Time::deltaTime());
+      case mb::TouchPhase::Stationary:
+        if (held_ && touch.fingerId == finger_) PointerMove(touch.position);
         break;
-      default:
+      case mb::TouchPhase::Ended:
+      case mb::TouchPhase::Canceled:
+        if (held_ && touch.fingerId == finger_) {
+          PointerUp(touch.position, touch.phase == mb::TouchPhase::Ended);
+        }
         break;
     }
   }
@@ -166,17 +245,13 @@ void LevelSelectionListener::ForMouse() {
   const mb::Vector2 point{mouse.x, mouse.y};
   if (mb::Input::GetMouseButtonDown(kMouseLeft)) {
     mousePress = true;
-    std::string name = Pick(point);
-    if (!name.empty()) selectedName = name;
+    PointerDown(point);
   }
-  if (mb::Input::GetMouseButtonUp(kMouseLeft)) {
+  if (mb::Input::GetMouseButtonUp(kMouseLeft) && mousePress) {
     mousePress = false;
-    std::string name = Pick(point);
-    if (!name.empty() && name == selectedName) LevelObjectClicked(name);
+    PointerUp(point, true);
   }
-  if (mousePress) {
-    AddSpin((initialMousePosition.x - mouse.x) * mb::Time::deltaTime() * kMouseTorqueGain);
-  }
+  if (mousePress) PointerMove(point);
   initialMousePosition = point;
 }
 

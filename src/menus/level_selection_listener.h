@@ -16,8 +16,17 @@
 //
 // Picking: a ray from the main camera through the touch or mouse point, at most 100 world units;
 // it picks when the first thing hit is tagged "...LevelObject...". A press and a release on the
-// same name make a pick (no drag threshold: a spin in between still counts, and the name of the
-// last press is kept after a pick). Only picks of levels the list has start a level.
+// same name make a pick (the name of the last press is kept after a pick), unless the pointer
+// travelled more than a tap's slop (3 mm) from where it pressed: that was a drag, and a drag
+// never picks (a spin that began on the offered level used to open its video). Only picks of
+// levels the list has start a level.
+//
+// Spinning: the wheel turns with the finger, not by torque: the yaw follows the pointer's travel
+// from the press position (a pointer that jumped before pressing does not fling the wheel), the
+// same angle per centimetre on every screen (Screen::dpi). Let go, it carries on for a moment at
+// the speed it was turning, then eases onto the nearest level within about half a second, and
+// it never turns past the first or the last level (a little give at the ends while held). So at
+// rest a level always faces the camera. Its RigidBody is made kinematic: the picker places it.
 //
 // Hardening: a stored current level outside the list is taken as the nearest level of it.
 #pragma once
@@ -47,9 +56,12 @@ class LevelSelectionListener : public mb::Component {
 
   static constexpr int kDegreesPerLevel = 15;
   static constexpr float kPickDistance = 100;  // world units
-  static constexpr float kTouchTorqueGain = 15;
-  static constexpr float kMouseTorqueGain = 10;
   static constexpr int kHighestLevelNumber = 40;
+  static constexpr float kDegreesPerCentimetre = 10;  // of pointer travel: 1.5 cm per level
+  static constexpr float kTapSlopMillimetres = 3;     // farther from the press is a drag
+  static constexpr float kSnapSmoothSeconds = 0.09f;  // settles onto a level within 0.5 s
+  static constexpr float kFlingSeconds = 0.25f;       // how long a let-go spin carries on
+  static constexpr float kEndGive = 0.3f;             // share of a drag past an end that shows
 
   static mb::Ref<LevelSelectionListener> instance;  // set by every start-up
   static mb::Ref<mb::Transform> highlighter;        // declared; the picker does not use it
@@ -86,6 +98,26 @@ class LevelSelectionListener : public mb::Component {
   // bottom-left), or "" when the ray hits nothing or something else first.
   static std::string Pick(const mb::Vector2& screenPoint);
 
+  // The wheel's yaw (degrees) and whether it rests on a level, no finger holding it.
+  float yawDegrees() const { return yaw_; }
+  bool atRest() const;
+  // Pixels of pointer travel per centimetre on this screen.
+  static float PixelsPerCentimetre();
+
  private:
-  void AddSpin(float torqueAboutUp);
+  void PointerDown(const mb::Vector2& at);
+  void PointerMove(const mb::Vector2& at);
+  void PointerUp(const mb::Vector2& at, bool canPick);
+  void Ease();
+  void ApplyYaw();
+  float LastYaw() const;
+
+  bool held_ = false;
+  int finger_ = -1;         // the touch that holds the wheel
+  mb::Vector2 pressAt_{0};  // pixels
+  bool dragged_ = false;    // travelled past the slop since the press
+  float yawAtPress_ = 0;    // degrees
+  float yaw_ = 0;           // degrees about the wheel's up axis
+  float yawVelocity_ = 0;   // degrees per second
+  float target_ = 0;        // degrees: the level the wheel eases onto
 };

@@ -9,6 +9,7 @@
 #include "platform/input/input.h"
 #include "platform/loop/resources.h"
 #include "platform/scene/game_object.h"
+#include "platform/sdk/ad_screen.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "state/constants.h"
@@ -62,8 +63,11 @@ void MainMenuHandler::Start() {
 }
 
 void MainMenuHandler::Update() {
-  // The back key: at most one quit dialog at a time (an instance is named "<template>(Clone)").
-  if (mb::Input::GetKeyDown(mb::KeyCode::Escape) && !mb::GameObject::Find(kQuitMenuClone)) {
+  // The back key: at most one quit dialog at a time (an instance is named "<template>(Clone)");
+  // an open dialog closes on it itself (its cancel button's shortcut). Over a full-screen
+  // advertisement the key is the advertisement's, not the menu's under it.
+  if (mb::Input::GetKeyDown(mb::KeyCode::Escape) && !mb::GameObject::Find(kQuitMenuClone) &&
+      !mb::AdScreens::Current()) {
     if (mb::GameObject* dialog = QuitMenu.get()) {
       mb::Instantiate(dialog);
     } else {
@@ -129,8 +133,8 @@ void MainMenuHandler::InitializeStartUpReward() {
 
 void MainMenuHandler::ClaimButtom() {
   menus::PlaySfx(kButtonSfx);
-  PlayerPrefsManager::AddCredit(kStartupRewardCoins);
-  PlayerPrefsManager::StartupRewardStatus(false);
+  // The coins and the claimed flag together: a kill in between must not pay the reward twice.
+  PlayerPrefsManager::ClaimStartupReward(kStartupRewardCoins);
   if (mb::GameObject* panel = StartupRewardMenu.get()) panel->SetActive(false);
 }
 

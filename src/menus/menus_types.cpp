@@ -12,6 +12,15 @@
 #include "menus/screen_launcher.h"
 #include "menus/sprite_display.h"
 
+const std::vector<mb::SettingDecl>& MenusSettings() {
+  static const std::vector<mb::SettingDecl> settings = {
+      {"MoreGamesUrl", mb::SettingKind::Text},
+      {"PrivacyPolicyUrl", mb::SettingKind::Text},
+      {"LevelSelectionStyle", mb::SettingKind::Text, "wheel"},
+  };
+  return settings;
+}
+
 void RegisterMenusTypes() {
   (void)PermissionsRationaleDialog::StaticType();
   (void)AdsDemoPanel::StaticType();
@@ -27,4 +36,5 @@ void RegisterMenusTypes() {
   (void)CharacterSelection::StaticType();
   (void)BikeShowcase::StaticType();
   (void)Turntable::StaticType();
+  (void)ShowroomRider::StaticType();
 }

@@ -3,4 +3,11 @@
 // manager's types: those register on their own.
 #pragma once
 
+#include <vector>
+
+#include "platform/core/settings.h"
+
 void RegisterMenusTypes();
+// The menus' settings: MoreGamesUrl, PrivacyPolicyUrl, LevelSelectionStyle (the level picker:
+// "wheel", or "list" for a flat list).
+const std::vector<mb::SettingDecl>& MenusSettings();

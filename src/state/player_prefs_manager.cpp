@@ -1,7 +1,10 @@
 #include "state/player_prefs_manager.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
+#include "platform/core/log.h"
 #include "platform/store/pref_store.h"
 
 namespace {
@@ -16,6 +19,7 @@ constexpr const char* kCurrentCharacter = "CurrentCharacter";
 constexpr const char* kCharacterUnlockPrefix = "CharacterUnlockStatus";
 constexpr const char* kMusicStatus = "MusicStatus";
 constexpr const char* kSfxStatus = "SfxStatus";
+constexpr const char* kGhostStatus = "GhostStatus";
 constexpr const char* kRemoveAds = "RemoveAds";
 constexpr const char* kStartupRewardStatus = "StartupRewardStatus";
 constexpr const char* kRateUsStatus = "RateUsStatus";
@@ -43,18 +47,37 @@ int32_t SaturatingAdd(int32_t a, int64_t b) {
 
 std::string StarsKey(int32_t level) { return kStarsPrefix + std::to_string(level); }
 
+int32_t& LevelCount() {
+  static int32_t count = 0;
+  return count;
+}
+
+// 0 to the last level of the list (or to the 32-bit edge while the list is not known).
+int32_t ClampUnlock(int64_t value) {
+  const int64_t last = LevelCount() > 0 ? LevelCount() - 1 : std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::clamp<int64_t>(value, 0, last));
+}
+
+std::string UnlockKey(const std::string& CharacterName) {
+  return kCharacterUnlockPrefix + CharacterName;
+}
+
+using Values = std::vector<std::pair<std::string, int32_t>>;
+void WriteTogether(const Values& values) { mb::PrefStore::Main().SetInts(values); }
+
 }  // namespace
 
 int32_t PlayerPrefsManager::CurrentLevel() { return Read(kCurrentLevel); }
 void PlayerPrefsManager::CurrentLevel(int32_t value) { Write(kCurrentLevel, value); }
 
-int32_t PlayerPrefsManager::GetUnlockLevels() { return Read(kUnlockLevels); }
+int32_t PlayerPrefsManager::GetUnlockLevels() { return ClampUnlock(Read(kUnlockLevels)); }
 void PlayerPrefsManager::SetUnlockLevels(int32_t unlockLevels) {
-  Write(kUnlockLevels, unlockLevels);
+  Write(kUnlockLevels, ClampUnlock(unlockLevels));
 }
 void PlayerPrefsManager::incrementUnlockLevel() {
-  SetUnlockLevels(SaturatingAdd(GetUnlockLevels(), 1));
+  SetUnlockLevels(ClampUnlock(int64_t(GetUnlockLevels()) + 1));
 }
+void PlayerPrefsManager::SetLevelCount(int32_t levels) { LevelCount() = levels; }
 
 int32_t PlayerPrefsManager::GetLevelStars(int32_t LevelNo) { return Read(StarsKey(LevelNo)); }
 void PlayerPrefsManager::SetLevelStars(int32_t Value, int32_t currentLevel) {
@@ -64,7 +87,17 @@ void PlayerPrefsManager::SetLevelStars(int32_t Value, int32_t currentLevel) {
 int32_t PlayerPrefsManager::TotalStars() { return Read(kTotalStars); }
 void PlayerPrefsManager::TotalStars(int32_t value) { Write(kTotalStars, value); }
 
-int32_t PlayerPrefsManager::AvailableCredit() { return Read(kAvailableCredit); }
+int32_t PlayerPrefsManager::AvailableCredit() {
+  const int32_t stored = Read(kAvailableCredit);
+  if (stored >= 0) return stored;
+  static int32_t warned = 0;  // one line per odd value, not one per read
+  if (warned != stored) {
+    mb::Log::Warn("prefs: the stored coin balance " + std::to_string(stored) +
+                  " is negative; reading it as 0");
+    warned = stored;
+  }
+  return 0;
+}
 void PlayerPrefsManager::AddCredit(int32_t Amount) {
   Write(kAvailableCredit, SaturatingAdd(AvailableCredit(), Amount));
 }
@@ -79,17 +112,19 @@ int32_t PlayerPrefsManager::CurrentCharacter() { return Read(kCurrentCharacter);
 void PlayerPrefsManager::CurrentCharacter(int32_t value) { Write(kCurrentCharacter, value); }
 
 bool PlayerPrefsManager::GetChracterUnlockStatus(const std::string& CharacterName) {
-  return ReadPlain(kCharacterUnlockPrefix + CharacterName);
+  return ReadPlain(UnlockKey(CharacterName));
 }
 void PlayerPrefsManager::SetChracterUnlockStatus(const std::string& CharacterName,
                                                  bool isUnlocked) {
-  WritePlain(kCharacterUnlockPrefix + CharacterName, isUnlocked);
+  WritePlain(UnlockKey(CharacterName), isUnlocked);
 }
 
 bool PlayerPrefsManager::GetMusicStatus() { return ReadInverted(kMusicStatus); }
 void PlayerPrefsManager::SetMusicStatus(bool OnStatus) { WriteInverted(kMusicStatus, OnStatus); }
 bool PlayerPrefsManager::GetSfxStatus() { return ReadInverted(kSfxStatus); }
 void PlayerPrefsManager::SetSfxStatus(bool OnStatus) { WriteInverted(kSfxStatus, OnStatus); }
+bool PlayerPrefsManager::GetGhostStatus() { return ReadInverted(kGhostStatus); }
+void PlayerPrefsManager::SetGhostStatus(bool OnStatus) { WriteInverted(kGhostStatus, OnStatus); }
 bool PlayerPrefsManager::GetRemoveAdsStatus() { return ReadInverted(kRemoveAds); }
 void PlayerPrefsManager::SetRemoveAdsStatus(bool OnStatus) { WriteInverted(kRemoveAds, OnStatus); }
 
@@ -106,6 +141,39 @@ bool PlayerPrefsManager::GetCanShowTutorialStatus() { return ReadInverted(kTutor
 
 bool PlayerPrefsManager::AdsStatus() { return ReadInverted(kAdsStatus); }
 void PlayerPrefsManager::AdsStatus(bool value) { WriteInverted(kAdsStatus, value); }
+
+bool PlayerPrefsManager::UseCreditToUnlockCharacter(int32_t Amount,
+                                                    const std::string& CharacterName) {
+  int32_t balance = AvailableCredit();
+  if (balance < Amount) return false;
+  WriteTogether({{kAvailableCredit, SaturatingAdd(balance, -static_cast<int64_t>(Amount))},
+                 {UnlockKey(CharacterName), 1}});
+  return true;
+}
+
+void PlayerPrefsManager::RecordLevelClear(const LevelClear& clear) {
+  Values values;
+  if (clear.unlockLevels) values.emplace_back(kUnlockLevels, ClampUnlock(*clear.unlockLevels));
+  if (clear.credit) {
+    values.emplace_back(kAvailableCredit, SaturatingAdd(AvailableCredit(), *clear.credit));
+  }
+  if (clear.levelStars) {
+    values.emplace_back(StarsKey(clear.levelStars->second), clear.levelStars->first);
+  }
+  if (clear.totalStars) values.emplace_back(kTotalStars, *clear.totalStars);
+  WriteTogether(values);
+}
+
+void PlayerPrefsManager::SkipLevel(std::optional<int32_t> nextLevel) {
+  Values values{{kUnlockLevels, ClampUnlock(int64_t(GetUnlockLevels()) + 1)}};
+  if (nextLevel) values.emplace_back(kCurrentLevel, *nextLevel);
+  WriteTogether(values);
+}
+
+void PlayerPrefsManager::ClaimStartupReward(int32_t Amount) {
+  WriteTogether({{kAvailableCredit, SaturatingAdd(AvailableCredit(), Amount)},
+                 {kStartupRewardStatus, 1}});  // inverted flag: 1 = claimed
+}
 
 int32_t PlayerPrefsManager::CurrentMode() { return Read(kCurrentMode); }
 void PlayerPrefsManager::CurrentMode(int32_t value) { Write(kCurrentMode, value); }

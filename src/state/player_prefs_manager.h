@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/scene/component.h"
 
@@ -26,10 +28,15 @@ class PlayerPrefsManager : public mb::Component {
   static int32_t CurrentLevel();
   static void CurrentLevel(int32_t value);
 
-  // "UnlockLevels": highest unlocked level; levels 0 to this one are playable.
+  // "UnlockLevels": highest unlocked level; levels 0 to this one are playable. Read and written
+  // clamped to the level list (0 to the last level, once SetLevelCount has told how many there
+  // are), so a hand-edited -5 or 2^31 reads as a level that exists and is repaired by the next
+  // write.
   static int32_t GetUnlockLevels();
   static void SetUnlockLevels(int32_t unlockLevels);
-  static void incrementUnlockLevel();  // unconditionally one more
+  static void incrementUnlockLevel();  // unconditionally one more (never past the last level)
+  // How many levels the game has (the level list sets it when it loads); < 1: not known yet.
+  static void SetLevelCount(int32_t levels);
 
   // "Stars<level>" (decimal, no separator): stars last awarded, 0 = never cleared.
   // Note the argument order of the writer: value first, level second.
@@ -40,7 +47,8 @@ class PlayerPrefsManager : public mb::Component {
   static int32_t TotalStars();
   static void TotalStars(int32_t value);
 
-  // "AvailableCredit": the coin balance. Sums saturate at the 32-bit limits rather than wrap.
+  // "AvailableCredit": the coin balance. Sums saturate at the 32-bit limits rather than wrap. A
+  // negative stored balance (a hand edit) reads as 0, with a warning.
   static int32_t AvailableCredit();
   static void AddCredit(int32_t Amount);  // any sign
   // False (and nothing written) when the balance is below Amount; a balance equal to the
@@ -59,6 +67,8 @@ class PlayerPrefsManager : public mb::Component {
   static void SetMusicStatus(bool OnStatus);
   static bool GetSfxStatus();  // "SfxStatus", inverted: true = sound effects on
   static void SetSfxStatus(bool OnStatus);
+  static bool GetGhostStatus();  // "GhostStatus", inverted: true = the best run's ghost shown
+  static void SetGhostStatus(bool OnStatus);
   // "RemoveAds", inverted. Mind the name: this returns the stored flag read inverted, so true
   // (stored 0, a fresh install) means the ads are NOT removed and interstitials are shown;
   // false means the player has had them removed. SetRemoveAdsStatus(true) turns ads back on.
@@ -80,6 +90,26 @@ class PlayerPrefsManager : public mb::Component {
   // "AdsStatus", inverted.
   static bool AdsStatus();
   static void AdsStatus(bool value);
+
+  // Values that belong together, each written in one transaction: after a kill at any moment
+  // the store holds all of them or none.
+  //
+  // A purchase: UseCredit(Amount) and, when it succeeds, the bike unlocked. False (and nothing
+  // written) when the balance is below the price.
+  static bool UseCreditToUnlockCharacter(int32_t Amount, const std::string& CharacterName);
+  // What a level clear stores: the new highest unlocked level (when it changes), the run's
+  // credit, the level's stars and the new total (when awarded).
+  struct LevelClear {
+    std::optional<int32_t> unlockLevels;
+    std::optional<int32_t> credit;                          // added to the balance
+    std::optional<std::pair<int32_t, int32_t>> levelStars;  // (Value, level)
+    std::optional<int32_t> totalStars;
+  };
+  static void RecordLevelClear(const LevelClear& clear);
+  // A skip: one more unlocked level and, when `nextLevel` is given, the current level with it.
+  static void SkipLevel(std::optional<int32_t> nextLevel);
+  // The startup reward: the coins and the flag saying it was claimed.
+  static void ClaimStartupReward(int32_t Amount);
 
   // "CurrentMode", "GameProgress": plain integers.
   static int32_t CurrentMode();

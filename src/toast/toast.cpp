@@ -1,5 +1,7 @@
 #include "toast/toast.h"
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 #include "platform/loop/resources.h"
 #include "platform/scene/game_object.h"
@@ -11,6 +13,8 @@ namespace {
 
 constexpr float kEdgeOffset = 100;         // canvas units between the screen edge and the panel
 constexpr float kHorizontalOffset = 0.5f;  // the placement's own x offset, canvas units
+// Seconds: shorter notices were gone before a player had read them at arm's length.
+constexpr float kShortestDisplay = 2.0f;
 
 // The panel (root child 0) and its label (panel child 0, child 0) of a toast tree; false with a
 // log line naming what is missing.
@@ -37,17 +41,22 @@ bool FindParts(mb::GameObject& root, mb::RectTransform*& panel, mb::Text*& label
 }  // namespace
 
 float Toast::DisplaySeconds(Time time) {
+  float named = 3.0f;
   switch (time) {
     case Time::threeSecond:
-      return 3.0f;
+      named = 3.0f;
+      break;
     case Time::twoSecond:
-      return 2.0f;
+      named = 2.0f;
+      break;
     case Time::oneSecond:
-      return 1.0f;
+      named = 1.0f;
+      break;
     case Time::halfSecond:
-      return 0.5f;
+      named = 0.5f;
+      break;
   }
-  return 3.0f;
+  return std::max(named, kShortestDisplay);
 }
 
 void Toast::ShowMessage(const std::string& msg, Position position, Time time) {

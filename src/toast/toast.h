@@ -21,7 +21,8 @@ class RectTransform;
 
 class Toast {
  public:
-  // Display times: 3 s, 2 s, 1 s and 0.5 s.
+  // Display times as callers name them: 3 s, 2 s, 1 s and 0.5 s. No toast stays under 2 s, so
+  // the two short ones show for 2 s (DisplaySeconds).
   enum class Time { threeSecond = 0, twoSecond = 1, oneSecond = 2, halfSecond = 3 };
   // top: anchored at the top centre, 100 canvas units below the top edge;
   // bottom: at the bottom centre, 100 units above the bottom edge.
@@ -36,7 +37,7 @@ class Toast {
   // Destroys a shown toast after the display time of `time`.
   static void RemoveClone(mb::GameObject* clone, Time time);
 
-  // Seconds a toast of `time` stays up; a value outside the enumeration counts as 3 s.
+  // Seconds a toast of `time` stays up, at least 2; a value outside the enumeration counts as 3.
   static float DisplaySeconds(Time time);
 };
 

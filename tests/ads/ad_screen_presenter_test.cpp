@@ -125,6 +125,7 @@ TEST_F(AdScreenPresenterTest, InterstitialShowsItsGameAndClosesOnlyAfterTheDelay
 // shows and goes on where it was when the player closes it.
 TEST_F(AdScreenPresenterTest, SoundPausesWhileTheAdShowsAndGoesOnAfter) {
   mb::RegisterAudioTypes();
+  mb::InitAudio();
   ASSERT_TRUE(mb::AudioSystem::Get().OpenLoopback(44100));
   std::vector<int16_t> pcm(44100);
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(12000 * std::sin(0.0628 * double(i)));

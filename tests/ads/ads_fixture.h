@@ -21,6 +21,8 @@ class AdsTest : public mb::test::GameServicesTest {
     mb::Settings::Set("DisplayRewardedId", "unit-rewarded");
     mb::Settings::Set("AdsInterstitialCloseDelaySeconds", "0");
     mb::Settings::Set("AdsRewardedVideoSeconds", "0.5");
+    // Not the program's whole list: the screens of other folders are stand-ins registered under
+    // their real names (screen_stand_ins.h).
     mb::RegisterUITypes();
     RegisterToastTypes();
     RegisterAdsTypes();

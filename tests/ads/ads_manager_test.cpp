@@ -10,14 +10,19 @@
 #include "ads_fixture.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "platform/core/screen.h"
 #include "platform/loop/outcome.h"
 #include "platform/sdk/ad_screen.h"
 #include "platform/sdk/analytics.h"
 #include "platform/sdk/display_ads.h"
 #include "platform/sdk/permissions.h"
 #include "platform/sdk/video_ads.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "screen_stand_ins.h"
 #include "state/player_prefs_manager.h"
+#include "toast/toast_view.h"
 
 namespace ads_test {
 namespace {
@@ -205,6 +210,27 @@ TEST_F(AdsManagerTest, ShowVideoRewardedAndShowDisplayRewardedNotices) {
   EXPECT_TRUE(log.Contains("Toast: Video Not Available"));
   EXPECT_TRUE(log.Contains("Toast: Rewarded Video Not Loaded"));
   EXPECT_EQ(m->DemandedReward, "UnlockNextLevel");  // ShowVideoRewarded leaves it alone
+}
+
+// The notices are the toast folder's bottom toasts of three seconds, on a phone screen.
+TEST_F(AdsManagerTest, NoticesAreBottomToastsOfThreeSeconds) {
+  mb::Screen::Set(1080, 1920);
+  mb::InitUI();
+  AdsManager* m = MakeManager();
+  m->ShowRewardedVideo(AdsManager::kUnlockNextLevel);  // nothing loaded yet
+  auto toasts = [] { return mb::GameObject::FindObjectsOfType<ToastView>(); };
+  ASSERT_EQ(toasts().size(), 1u);
+  mb::GameObject& toast = toasts()[0]->gameObject();
+  EXPECT_EQ(
+      toast.transform().Find("Panel/Content/Label")->gameObject().GetComponent<mb::Text>()->text,
+      "Video Not Loaded");
+  auto* panel = toast.transform().GetChild(0)->gameObject().GetComponent<mb::RectTransform>();
+  EXPECT_LT(panel->ScreenRect().center().y, 960);  // the lower half (y grows upwards)
+  Run(2.9f);
+  EXPECT_EQ(toasts().size(), 1u);
+  Run(0.2f);
+  EXPECT_TRUE(toasts().empty());
+  mb::Screen::Set(1280, 720);
 }
 
 // The display-ad SDK may report the reward on its own thread: the grant waits for the main loop.

@@ -68,3 +68,41 @@ TEST(PromoIcon, PaintsThePinnedPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A description under the size cap with thousands of shapes once froze the boot for minutes:
+// the shapes of one icon and the pixels they paint are bounded, with an error naming the field.
+TEST(PromoIcon, TooManyShapesOrTooMuchPaintingIsRefused) {
+  auto icon = [](int shapes, const char* shape) {
+    std::string j = R"({"size": 512, "shapes": [)";
+    for (int i = 0; i < shapes; ++i) j += std::string(i ? ", " : "") + shape;
+    return j + "]}";
+  };
+  const char* tile = R"({"rect": [0, 0, 1, 1], "color": "#ffffff"})";
+  const char* dot = R"({"circle": [0.5, 0.5, 0.01], "color": "#ffffff"})";
+  struct Case {
+    std::string description;
+    const char* error;  // null: painted
+  };
+  const Case cases[] = {
+      {icon(22000, dot), "icon: /shapes: expected at most 64 shapes, got 22000"},
+      {icon(65, dot), "icon: /shapes: expected at most 64 shapes, got 65"},
+      {icon(64, tile), "icon: /shapes/24: expected shapes painting at most 24 tiles"},
+      {icon(64, dot), nullptr},
+      {icon(20, tile), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description.substr(0, 80));
+    std::string error;
+    auto texture = promoted::PaintIcon(c.description, "icon", error);
+    if (!c.error) {
+      EXPECT_NE(texture, nullptr) << error;
+      continue;
+    }
+    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+}  // namespace

@@ -1,19 +1,13 @@
 # A ride recorded by the autopilot replays to the same run: the same frames, the same bike
 # pose and speed, the same clock; and it steered (the path weaves, so it pressed both ways).
 #   cmake -DPROGRAM=<motorbike> -DPATH=<path json> -DDATA_DIR=<scratch> -P autopilot_record.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 set(ride ${DATA_DIR}/recorded.json)
 function(run_level label out_var)
   file(REMOVE_RECURSE "${DATA_DIR}/${label}")
-  execute_process(
-    COMMAND ${PROGRAM} --headless --level 0 --max-seconds 14 --seed 1
-            --data-dir ${DATA_DIR}/${label} ${ARGN}
-    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${label}: exit status ${rc}\n${err}")
-  endif()
-  string(STRIP "${out}" out)
-  string(REGEX MATCH "[^\n]*$" line "${out}")
+  mb_run_game(${label} line --level 0 --max-seconds 14 --data-dir ${DATA_DIR}/${label} ${ARGN})
   set(${out_var} "${line}" PARENT_SCOPE)
+  set(${out_var}_log "${line_log}" PARENT_SCOPE)
 endfunction()
 
 file(MAKE_DIRECTORY ${DATA_DIR})
@@ -33,11 +27,7 @@ foreach(key speed position yaw)
     message(FATAL_ERROR "bike ${key}: recorded ${a}, replayed ${b}")
   endif()
 endforeach()
-string(JSON errors GET "${replayed}" errors)
-string(JSON rideErrors LENGTH "${replayed}" ride_errors)
-if(NOT errors EQUAL 0 OR NOT rideErrors EQUAL 0)
-  message(FATAL_ERROR "errors in the replay: ${replayed}")
-endif()
+mb_expect_clean(replay "${replayed}" "${replayed_log}")
 file(READ ${ride} text)
 foreach(want "\"press\": \"BikeAccelForward\"" "\"press\": \"BikeSteerLeft\""
         "\"press\": \"BikeSteerRight\"")

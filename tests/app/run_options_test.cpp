@@ -37,6 +37,29 @@ TEST(RunOptions, HeadlessDefaultsToThirtySeconds) {
   EXPECT_FLOAT_EQ(o.maxSeconds, 30.0f);
 }
 
+// Frames per second of the fixed-frame runs: 60 unless asked, 10 to 240, and only where the
+// frames are fixed (a window runs on the clock).
+TEST(RunOptions, FrameRateOfHeadlessAndOffscreenRuns) {
+  RunOptions o;
+  std::string msg;
+  ASSERT_EQ(Parse({"--headless"}, o, msg), ParseResult::Run);
+  EXPECT_EQ(o.frameRate, 60);
+  for (const char* rate : {"10", "15", "144", "240"}) {
+    RunOptions r;
+    ASSERT_EQ(Parse({"--offscreen", "--frame-rate", rate}, r, msg), ParseResult::Run) << msg;
+    EXPECT_EQ(r.frameRate, std::stoi(rate));
+  }
+  for (std::vector<const char*> bad : {std::vector<const char*>{"--headless", "--frame-rate", "9"},
+                                       {"--headless", "--frame-rate", "241"},
+                                       {"--headless", "--frame-rate", "30.5"},
+                                       {"--frame-rate", "30"}}) {
+    RunOptions r;
+    EXPECT_EQ(Parse(bad, r, msg), ParseResult::BadFlags) << bad.back();
+    EXPECT_NE(msg.find("--frame-rate"), std::string::npos) << msg;
+    EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+  }
+}
+
 TEST(RunOptions, BadFlagsGiveOneLineErrors) {
   const std::vector<std::vector<const char*>> bad = {
       {"--no-such-flag"},
@@ -131,6 +154,57 @@ TEST(RunOptions, OutOfRangeValuesSayWhatIsAccepted) {
   EXPECT_EQ(o.seed, 18446744073709551615u);
   EXPECT_FLOAT_EQ(o.maxSeconds, 86400.0f);
   EXPECT_FLOAT_EQ(o.at, 86400.0f);
+}
+
+// Integer flags are plain decimal: no hex, no octal reading of a leading zero, no sign or space.
+TEST(RunOptions, IntegerFlagsArePlainDecimal) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* says;  // null: accepted
+  };
+  const std::vector<Case> cases = {
+      {{"--level", "0x0b"}, "--level expects a whole number 0 ... 999 in plain decimal"},
+      {{"--level", "010"}, "got '010'"},
+      {{"--level", "+1"}, "got '+1'"},
+      {{"--level", " 1"}, "got ' 1'"},
+      {{"--level", "1 "}, "got '1 '"},
+      {{"--level", "0b1"}, "got '0b1'"},
+      {{"--level", "1e1"}, "got '1e1'"},
+      {{"--level", "-1"}, "--level expects"},
+      {{"--level", "1000"}, "--level expects"},
+      {{"--level", "99999999999"}, "--level expects"},
+      {{"--bonus-level", "0x2"}, "--bonus-level expects a whole number 1 ... 3"},
+      {{"--bonus-level", "02"}, "--bonus-level expects"},
+      {{"--width", "0x400"}, "--width expects a whole number 64 ... 16384"},
+      {{"--height", "0640"}, "--height expects"},
+      {{"--level", "1", "--level", "2"}, "--level"},
+      {{"--level", "0"}, nullptr},
+      {{"--level", "11"}, nullptr},
+      {{"--bonus-level", "3"}, nullptr},
+      {{"--width", "1080", "--height", "1920"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const char* a : c.args) joined += std::string("[") + a + "] ";
+    SCOPED_TRACE(joined);
+    RunOptions o;
+    std::string msg;
+    const ParseResult r = Parse(c.args, o, msg);
+    if (!c.says) {
+      EXPECT_EQ(r, ParseResult::Run) << msg;
+      continue;
+    }
+    EXPECT_EQ(r, ParseResult::BadFlags);
+    EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
+    EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+  }
+  RunOptions o;
+  std::string msg;
+  ASSERT_EQ(Parse({"--level", "11", "--width", "1080", "--height", "1920"}, o, msg),
+            ParseResult::Run);
+  EXPECT_EQ(o.level, 11);
+  EXPECT_EQ(o.width, 1080);
+  EXPECT_EQ(o.height, 1920);
 }
 
 TEST(RunOptions, HelpListsTheFlags) {

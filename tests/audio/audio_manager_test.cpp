@@ -57,6 +57,7 @@ class AudioManagerTest : public mb::test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     mb::RegisterAudioTypes();
+    mb::InitAudio();
     RegisterGameAudioTypes();
     mb::PrefStore::SetMain(nullptr);  // a fresh store: music and effects on
     ASSERT_TRUE(mb::AudioSystem::Get().OpenLoopback(44100));

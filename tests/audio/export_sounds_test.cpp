@@ -17,6 +17,7 @@ class ExportSoundsTest : public mb::test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     mb::RegisterAudioTypes();
+    mb::InitAudio();
     RegisterGameAudioTypes();
     mb::SoundBank::RegisterClips();
   }

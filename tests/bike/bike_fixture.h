@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "audio/sound_bank.h"
+#include "app/register_types.h"
 #include "bike/bike_control.h"
 #include "bike/bike_types.h"
 #include "engine_fixture.h"
@@ -24,13 +24,9 @@ namespace bike_test {
 class BikeTest : public mb::test::EngineTest {
  protected:
   static void SetUpTestSuite() {
-    mb::RegisterPhysicsTypes();
-    mb::RegisterRenderTypes();
-    mb::RegisterAudioTypes();
-    mb::RegisterUITypes();
-    RegisterBikeTypes();
-    mb::SoundBank::RegisterClips();  // the rig's engine and wheel sounds
-    mb::InitInput();
+    // As the program sets up: every type, every system in its row of the table.
+    mb::RegisterAllTypes();
+    mb::InitSystems();
   }
   void SetUp() override {
     EngineTest::SetUp();

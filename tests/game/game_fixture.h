@@ -11,20 +11,13 @@
 #include <vector>
 
 #include "../menus/menus_fixture.h"
-#include "ads/ads_manager.h"
-#include "audio/audio_types.h"
-#include "audio/sound_bank.h"
-#include "bike/bike_types.h"
-#include "game/game_types.h"
 #include "game/level_list.h"
-#include "input/input_types.h"
 #include "platform/core/log.h"
 #include "platform/loop/resources.h"
 #include "platform/loop/scene_manager.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_file.h"
-#include "props/props_types.h"
 
 namespace game_test {
 
@@ -32,15 +25,6 @@ class GameTest : public menus_test::MenusTest {
  protected:
   void SetUp() override {
     MenusTest::SetUp();
-    mb::RegisterPhysicsTypes();
-    mb::RegisterRenderTypes();
-    RegisterGameAudioTypes();
-    mb::SoundBank::RegisterClips();
-    RegisterBikeTypes();
-    RegisterInputTypes();  // the HUD carries the on-screen controls
-    RegisterAdsTypes();
-    RegisterGameTypes();
-    RegisterPropsTypes();  // the course pieces move
     LevelList::ResetForTests();
     mb::Time::setTimeScale(1);
   }

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "ads/ads_manager.h"
+#include "app/register_types.h"
 #include "audio/audio_types.h"
 #include "audio/sound_recorder.h"
 #include "engine_fixture.h"
 #include "game/game_types.h"
-#include "input/input_types.h"
 #include "platform/app/application.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
@@ -64,16 +64,10 @@ class GameFlowTest : public mb::test::EngineTest {
     mb::PrefStore::SetMain(nullptr);
     Constants::ResetForTests();
     mb::Application::ClearOpenedUrls();
-    mb::RegisterUITypes();
-    mb::RegisterAudioTypes();
-    RegisterGameAudioTypes();
-    RegisterToastTypes();
-    RegisterAdsTypes();
-    RegisterGameTypes();
-    RegisterInputTypes();  // the HUD carries the on-screen controls
+    // As the program sets up: every type, every system in its row of the table.
+    mb::RegisterAllTypes();
+    mb::InitSystems();
     (void)GameManagerStandIn::StaticType();
-    mb::InitInput();
-    mb::InitUI();
     mb::Input::Reset();
     mb::detail::UICore::Get().ForgetPointers();
     mb::Screen::Set(1080, 1920);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "platform/core/paths.h"
 #include "platform/loop/resources.h"
 #include "state/constants.h"
@@ -67,7 +71,17 @@ TEST(LevelListTest, MalformedListsAreRefusedWithTheEntryNamed) {
       {R"({"levels": [{"template": "l/a", "title": "A", "timeLimit": 9, "about": 3}], "bonus": []})",
        "f.json: /levels/0/about: expected a text"},
   };
-  for (const Case& c : cases) {
+  std::string many;
+  for (int i = 0; i <= 100; ++i) {
+    many += std::string(i ? ", " : "") + R"({"template": "l/a", "title": "A", "timeLimit": 9})";
+  }
+  const std::string tooMany = R"({"levels": [)" + many + R"(], "bonus": []})";
+  const std::string tooManyBonus = R"({"levels": [], "bonus": [)" + many + "]}";
+  const Case more[] = {{tooMany.c_str(), "f.json: /levels: 101 entries, at most 100"},
+                       {tooManyBonus.c_str(), "f.json: /bonus: 101 entries, at most 100"}};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(more), std::end(more));
+  for (const Case& c : all) {
     LevelList out;
     out.levels.push_back({"kept", 1, "kept", ""});
     std::string error;

@@ -23,6 +23,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "state/constants.h"
+#include "state/player_prefs_manager.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ const char* const kScene = R"({"objects": [
   ]},
   BIKES,
   {"name": "Level", "tag": "GameManager", "components": [{"type": "GameManager",
-    "playersList": [{"ref": "Bike0"}, {"ref": "Bike1"}],
+    "playersList": [{"ref": "Bike0"}, {"ref": "Bike1"}], "characterNames": ["Bike0", "Bike1"],
     "LevelsList": [{"template": "t/Level0"}, {"template": "t/Level1"}],
     "BonusLevels": [{"template": "t/Bonus0"}, {"template": "t/Bonus1"}, {"template": "t/Bonus2"},
                     {"template": "t/Bonus3"}]},
@@ -179,6 +180,7 @@ TEST_F(LevelRunTest, CreationPlacesTheSelectedBikeUprightAtTheStartAndResetsTheR
     mb::Engine::Get().Reset();
     Constants::CurrentLevel = c.level;
     Constants::CurrentCharacter = c.bike;
+    PlayerPrefsManager::SetChracterUnlockStatus("Bike" + std::to_string(c.bike), true);
     Constants::isGameOver = Constants::isParkingComplete = Constants::isGamePause = true;
     Constants::Coins = 7;
     Constants::Score = 700;

@@ -8,6 +8,7 @@
 
 #include "game/sub_menu_handler.h"
 #include "game_flow_fixture.h"
+#include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "state/player_prefs_manager.h"
 
@@ -129,6 +130,41 @@ TEST_F(MenuTemplatesTest, TappingPauseThenResumeByName) {
   EXPECT_EQ(mb::Time::timeScale(), 1.0f);
   EXPECT_EQ(GameObject::Find("PauseMenu(Clone)"), nullptr);
   EXPECT_NE(GameObject::Find("Hud"), nullptr);
+}
+
+// Escape as a phone's back key: it pauses the level, and pressed again it resumes, however the
+// key comes (held over frames, or down and up between two frames as a ride's "key" does); the
+// key that resumed does not pause again when the HUD comes back.
+TEST_F(MenuTemplatesTest, EscapePausesAndEscapeAgainResumes) {
+  struct Case {
+    const char* name;
+    bool withinOneFrame;
+  };
+  for (const Case& c :
+       {Case{"held for a few frames", false}, Case{"tapped between frames", true}}) {
+    SCOPED_TRACE(c.name);
+    GameObject* hud = mb::Instantiate(mb::Resources::Load("game/HudMenu"));
+    hud->setName("Hud");
+    GameObject::Find("GameManager")->GetComponent<GameManagerStandIn>()->hud = hud;
+    Tick();
+    auto press = [&] {
+      mb::Input::InjectKey(mb::KeyCode::Escape, true);
+      if (!c.withinOneFrame) Tick(3);
+      mb::Input::InjectKey(mb::KeyCode::Escape, false);
+      Tick(2);
+    };
+    press();
+    EXPECT_TRUE(Constants::isGamePause);
+    ASSERT_NE(GameObject::Find("PauseMenu(Clone)"), nullptr);
+    Run(0.5f);
+    press();
+    Tick(5);
+    EXPECT_FALSE(Constants::isGamePause);
+    EXPECT_EQ(GameObject::Find("PauseMenu(Clone)"), nullptr);
+    EXPECT_EQ(mb::Time::timeScale(), 1.0f);
+    mb::Destroy(hud);
+    Tick();
+  }
 }
 
 TEST_F(MenuTemplatesTest, AnsweringTheRatePromptClosesOnlyThePrompt) {

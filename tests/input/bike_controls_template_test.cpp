@@ -158,7 +158,13 @@ TEST_F(InputControlsTest, KeysAndPadPressTheSameButtons) {
     EXPECT_TRUE(button->isPressed());
     EXPECT_FLOAT_EQ(button->CurrentScale(), 0.95f);
     Tick(10, kFrame);
-    EXPECT_LT(button->CurrentTint().r, 1);  // darker while held
+    // Brighter while held; every other button keeps its look.
+    EXPECT_GT(button->CurrentTint().r, 1);
+    for (Button* other : ControlButtons()) {
+      if (other != button) {
+        EXPECT_EQ(other->CurrentTint().r, 1) << other->name();
+      }
+    }
     c.hold(false);
     Tick(1, kFrame);
     EXPECT_FALSE(c.acting(*controls, *bike));
@@ -199,6 +205,14 @@ TEST_F(InputControlsTest, AKeyDrivesTheBikeExactlyAsAThumbDoes) {
     Input::InjectKey(KeyCode::D, down);
   });
   EXPECT_EQ(keys, thumbs);
+  // Both paths did something: the held buttons gave throttle and steer, and the bike rolled
+  // forward (the trace holds throttle, steer and z for each of the 40 held frames first).
+  ASSERT_GE(thumbs.size(), size_t(3 * 40));
+  const float lastThrottle = thumbs[3 * 39], lastSteer = thumbs[3 * 39 + 1];
+  const float firstZ = thumbs[2], lastZ = thumbs[3 * 39 + 2];
+  EXPECT_GT(lastThrottle, 0.5f);
+  EXPECT_NE(lastSteer, 0.0f);
+  EXPECT_GT(lastZ - firstZ, 0.05f) << "the bike stood still (metres along z)";
 }
 
 TEST_F(InputControlsTest, CameraKeysStayWithTheCamera) {

@@ -32,11 +32,7 @@ inline std::string ControlsObjects(const std::string& extraHud = "") {
 
 class InputControlsTest : public bike_test::BikeTest {
  protected:
-  static void SetUpTestSuite() {
-    BikeTest::SetUpTestSuite();
-    RegisterInputTypes();
-    mb::InitUI();
-  }
+  static void SetUpTestSuite() { BikeTest::SetUpTestSuite(); }
   void SetUp() override {
     BikeTest::SetUp();
     mb::detail::UICore::Get().ForgetPointers();

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/sound_bank.h"
 #include "audio/sound_recorder.h"
+#include "bike/bike_types.h"
 #include "menus/bike_showcase.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/text.h"
@@ -153,6 +156,19 @@ TEST_F(CharacterSelectionTest, BuyingTakesExactlyThePriceAndOneCoinShortChangesN
     EXPECT_EQ(mb::GameObject::Find("Bikes(Clone)") == nullptr, c.bought);
     EXPECT_EQ(mb::GameObject::Find("Back(Clone)") != nullptr, c.bought);
     EXPECT_EQ(sounds.Count("DefaultButtonSfx"), 2);
+    // A locked bike answers the press: a toast says what to do and the unlock button pulses,
+    // then comes back to its size.
+    EXPECT_EQ(log.Contains(std::string("Toast: ") + CharacterSelection::kLockedPlayMessage),
+              !c.bought);
+    if (!c.bought) {
+      EXPECT_TRUE(screen->pulsing());
+      Run(0.2f);
+      EXPECT_GT(mb::GameObject::Find("UnlockCharacterButton")->transform().localScale().x, 1.05f);
+      Run(CharacterSelection::kPulseSeconds);
+      EXPECT_FALSE(screen->pulsing());
+      EXPECT_FLOAT_EQ(mb::GameObject::Find("UnlockCharacterButton")->transform().localScale().x,
+                      1.0f);
+    }
   }
 }
 
@@ -174,6 +190,32 @@ TEST_F(CharacterSelectionTest, AStoredBikeOutsideTheListIsTakenAsTheFirst) {
   EXPECT_EQ(Constants::CurrentCharacter, 0);
   EXPECT_EQ(PlayerPrefsManager::CurrentCharacter(), 0);
   EXPECT_EQ(BikesShown(), "A");
+}
+
+// On the stand the rider sits as he rides: hands on the grips, feet on the pegs (his bones
+// alone stood him up inside the bike).
+TEST_F(CharacterSelectionTest, TheRiderOnTheStandSitsWithHandsAndFeetOnTheBike) {
+  // The shipped bike template names these types and the game's sounds (the copy keeps none).
+  mb::RegisterPhysicsTypes();
+  mb::SoundBank::RegisterClips();
+  RegisterBikeTypes();
+  LoadScene(R"({"objects": [{"name": "Stand", "position": [0, 1, 0], "rotation": [0, 30, 0],
+      "components": [{"type": "BikeShowcase", "bike": {"template": "bikes/police_bike"}}]}]})");
+  Run(0.5f);
+  const std::pair<const char*, const char*> limbs[] = {
+      {"Rider/Hips/Chest/UpperArmR/ForearmR/HandR", "Steer/GripR"},
+      {"Rider/Hips/Chest/UpperArmL/ForearmL/HandL", "Steer/GripL"},
+      {"Rider/Hips/ThighR/ShinR/FootR", "PegR"},
+      {"Rider/Hips/ThighL/ShinL/FootL", "PegL"}};
+  for (const auto& [end, point] : limbs) {
+    SCOPED_TRACE(end);
+    mb::GameObject* e = Obj(std::string("Stand/PoliceBike/MainBody/") + end);
+    mb::GameObject* p = Obj(std::string("Stand/PoliceBike/MainBody/") + point);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_LT(glm::distance(e->transform().position(), p->transform().position()),
+              0.08f);  // as near as the limbs reach
+  }
 }
 
 TEST_F(CharacterSelectionTest, TheStandShowsALookAlikeWithoutPhysics) {

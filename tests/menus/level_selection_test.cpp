@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "audio/sound_recorder.h"
 #include "game/level_list.h"
+#include "menus/level_entries.h"
 #include "menus/level_selection_listener.h"
 #include "menus/sprite_display.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/screen.h"
+#include "platform/input/input.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_core.h"
 #include "progress_fixture.h"
 
 namespace menus_test {
@@ -370,44 +376,140 @@ TEST_F(LevelPickerTest, TheUnlockRewardRebuildsThePicker) {
   EXPECT_EQ(LoadingProbe::created, 0);
 }
 
-TEST_F(LevelPickerTest, DraggingSpinsTheWheelWithTheTouchAndMouseGains) {
+// The finger's travel turns the wheel by the same angle per centimetre on every screen density,
+// by touch and by mouse, counted from where it pressed.
+TEST_F(LevelPickerTest, DraggingTurnsTheWheelByTheSameAnglePerCentimetreOnEveryScreen) {
   struct Case {
     const char* name;
     bool phone;
-    float torque;  // angular impulse about the wheel's up axis, N m s
+    float dpi;
   };
-  const Case cases[] = {{"finger 100 px left", true, 25.0f},
-                        {"mouse 100 px left", false, 100.0f / 60.0f * 10.0f}};
+  const Case cases[] = {{"finger on a 400 dpi phone", true, 400},
+                        {"finger on a 160 dpi tablet", true, 160},
+                        {"mouse on a 96 dpi monitor", false, 96}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     mb::Engine::Get().Reset();
     AddFixtures();
     mb::Input::Reset();
+    mb::Screen::Set(1080, 1920, c.dpi);
     mb::Settings::Set("Platform", c.phone ? "phone" : "desktop");
+    PlayerPrefsManager::SetUnlockLevels(3);
     LoadServices();
     LevelSelectionListener* picker = OpenPicker();
     ASSERT_NE(picker, nullptr);
-    auto* body = picker->GetComponent<mb::RigidBody>();
-    ASSERT_NE(body, nullptr);
-    const mb::Vector2 from{540, 1800}, to{440, 1800};  // below the levels: no pick
+    const float perCm = c.dpi / 2.54f;
+    // Below the levels (no pick). The pointer jumps there as it presses: the jump is not a drag.
+    const mb::Vector2 from{540, 1800};
+    const mb::Vector2 to = from - mb::Vector2{2 * perCm, 0};  // 2 cm to the left
     if (c.phone) {
       mb::Input::InjectTouch(0, mb::TouchPhase::Began, from);
+    } else {
+      mb::Input::InjectMouseMove({40, 200});
       Tick();
-      mb::Input::InjectTouch(0, mb::TouchPhase::Moved, to);
+      mb::Input::InjectMouseMove(from);
+      mb::Input::InjectMouseButton(0, true, from);
+    }
+    Tick();
+    EXPECT_NEAR(picker->yawDegrees(), 0, 1e-3);
+    for (int k = 1; k <= 20; ++k) {  // slowly, a third of a second
+      const mb::Vector2 p = from + (to - from) * (float(k) / 20);
+      if (c.phone) {
+        mb::Input::InjectTouch(0, mb::TouchPhase::Moved, p);
+      } else {
+        mb::Input::InjectMouseMove(p);
+      }
       Tick();
+    }
+    EXPECT_NEAR(picker->yawDegrees(), 2 * LevelSelectionListener::kDegreesPerCentimetre, 0.01f);
+    if (c.phone) {
       mb::Input::InjectTouch(0, mb::TouchPhase::Ended, to);
     } else {
-      mb::Input::InjectMouseMove(from);  // seen a frame before the press, as a pointer is
-      Tick();
-      mb::Input::InjectMouseButton(0, true, from);
-      Tick();
-      mb::Input::InjectMouseMove(to);
-      Tick();
       mb::Input::InjectMouseButton(0, false, to);
     }
-    Tick(3);
-    const float spin = body->angularVelocity().y * body->inertiaTensor().y;
-    EXPECT_NEAR(spin, c.torque, c.torque * 0.02f);
+    Run(0.6f);
+    EXPECT_TRUE(picker->atRest());
+    EXPECT_EQ(std::fmod(picker->yawDegrees(), 15.0f), 0.0f);
+    EXPECT_GE(picker->yawDegrees(), 15.0f);  // moved on by at least the level it was nearest
+  }
+}
+
+// Let go anywhere, however it was flung: within half a second the wheel rests on a level of the
+// list, facing the camera, and never past either end.
+TEST_F(LevelPickerTest, LetGoTheWheelComesToRestOnALevelWithinHalfASecond) {
+  struct Case {
+    const char* name;
+    float centimetres;  // leftwards
+    int frames;         // the drag lasts this many frames
+  };
+  const Case cases[] = {{"a nudge", 0.4f, 10},
+                        {"half way between two", 0.75f, 30},
+                        {"a fast flick", 3, 3},
+                        {"far past the last level", 30, 10},
+                        {"past the first", -5, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mb::Engine::Get().Reset();
+    AddFixtures();
+    mb::Input::Reset();
+    mb::Settings::Set("Platform", "phone");
+    LoadServices();
+    LevelSelectionListener* picker = OpenPicker();
+    ASSERT_NE(picker, nullptr);
+    const float perCm = LevelSelectionListener::PixelsPerCentimetre();
+    const mb::Vector2 from{540, 1800};
+    mb::Input::InjectTouch(0, mb::TouchPhase::Began, from);
+    Tick();
+    for (int k = 1; k <= c.frames; ++k) {
+      const float x = from.x - c.centimetres * perCm * float(k) / float(c.frames);
+      mb::Input::InjectTouch(0, mb::TouchPhase::Moved, {x, from.y});
+      Tick();
+    }
+    mb::Input::InjectTouch(0, mb::TouchPhase::Ended, {from.x - c.centimetres * perCm, from.y});
+    Run(0.5f);
+    EXPECT_TRUE(picker->atRest());
+    const float yaw = picker->yawDegrees();
+    EXPECT_EQ(std::fmod(yaw, 15.0f), 0.0f);
+    EXPECT_GE(yaw, 0);
+    EXPECT_LE(yaw, 45);  // the fixture has four levels
+    EXPECT_NEAR(picker->transform().localEulerAngles().y, yaw, 1e-3);
+  }
+}
+
+// A press that travelled farther than a tap's slop is a drag: even when it comes back to the
+// level it began on, it does not pick (a spin used to open the offered level's video).
+TEST_F(LevelPickerTest, ADragThatEndsOnTheLevelItBeganOnIsNotAPick) {
+  struct Case {
+    const char* name;
+    float millimetres;  // the farthest the finger got from the press
+    bool picks;
+  };
+  const Case cases[] = {{"a tap that wobbled 1 mm", 1, true},
+                        {"a swipe out 8 mm and back", 8, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mb::Engine::Get().Reset();
+    AddFixtures();
+    mb::Input::Reset();
+    mb::Settings::Set("Platform", "phone");
+    PlayerPrefsManager::SetUnlockLevels(0);
+    LoadingProbe::created = 0;
+    LoadServices();
+    LevelSelectionListener* picker = OpenPicker();
+    ASSERT_NE(picker, nullptr);
+    Tick();
+    const mb::Vector2 at = OnScreen("Picker(Clone)/Wheel/2");  // the offered level
+    const float out = c.millimetres * 0.1f * LevelSelectionListener::PixelsPerCentimetre();
+    mb::Input::InjectTouch(0, mb::TouchPhase::Began, at);
+    Tick();
+    mb::Input::InjectTouch(0, mb::TouchPhase::Moved, at + mb::Vector2{out, 0});
+    Tick();
+    mb::Input::InjectTouch(0, mb::TouchPhase::Moved, at);
+    Tick();
+    mb::Input::InjectTouch(0, mb::TouchPhase::Ended, at);
+    Tick(2);
+    ASSERT_NE(AdsManager::Instance.get(), nullptr);
+    EXPECT_EQ(AdsManager::Instance->DemandedReward == "UnlockNextLevel", c.picks);
   }
 }
 
@@ -454,6 +556,81 @@ TEST_F(LevelSelectionTest, TheShippedScreensMakeOneLevelPerEntryOfTheLevelList) 
         EXPECT_NE(level->tag().find("LevelObject"), std::string::npos);
       }
     }
+  }
+  mb::AudioClip::Unregister("PlayButton");
+}
+
+// The shipped wheel at rest, after any drag, faces a level: it is turned a whole number of
+// levels, and that level's tile looks straight out towards the camera side (-z).
+TEST_F(LevelSelectionTest, TheShippedWheelAtRestFacesALevel) {
+  const std::vector<LevelEntry>& levels = LevelList::Get().levels;
+  std::vector<int16_t> pcm(441, 0);
+  mb::AudioClip::Register(std::make_shared<mb::AudioClip>("PlayButton", 44100, 1, pcm));
+  mb::Settings::Set("LevelSelectionStyle", "wheel");
+  mb::Settings::Set("Platform", "phone");
+  PlayerPrefsManager::SetUnlockLevels(int(levels.size()) - 1);
+  LoadServices();
+  Open("menus/LevelSelect");
+  Tick();
+  auto* picker = Obj("LevelSelectionListener(Clone)/Wheel")->GetComponent<LevelSelectionListener>();
+  ASSERT_NE(picker, nullptr);
+  const float perCm = LevelSelectionListener::PixelsPerCentimetre();
+  for (float cm : {0.3f, 1.1f, 2.6f, -0.9f, 40.0f, -40.0f}) {
+    SCOPED_TRACE(cm);
+    const mb::Vector2 from{540, 1700};
+    mb::Input::InjectTouch(0, mb::TouchPhase::Began, from);
+    Tick();
+    for (int k = 1; k <= 8; ++k) {
+      mb::Input::InjectTouch(0, mb::TouchPhase::Moved, from - mb::Vector2{cm * perCm * k / 8, 0});
+      Tick();
+    }
+    mb::Input::InjectTouch(0, mb::TouchPhase::Ended, from - mb::Vector2{cm * perCm, 0});
+    Run(0.5f);
+    ASSERT_TRUE(picker->atRest());
+    const int front = int(std::lround(picker->yawDegrees() / 15));
+    ASSERT_GE(front, 0);
+    ASSERT_LT(front, int(levels.size()));
+    EXPECT_EQ(
+        LevelWheelEntries::FrontLevel(picker->transform().localEulerAngles().y, int(levels.size())),
+        front);
+    mb::GameObject* tile = Obj("LevelSelectionListener(Clone)/Wheel/" + std::to_string(front + 1));
+    ASSERT_NE(tile, nullptr);
+    const mb::Vector3 out = tile->transform().rotation() * mb::Vector3{0, 0, -1};
+    EXPECT_NEAR(out.x, 0, 1e-3);
+    EXPECT_NEAR(out.z, -1, 1e-3);
+    EXPECT_EQ(TextAt("LevelSelectionListener(Clone)/UI/Caption/Level"),
+              "LEVEL " + LevelSelection::LevelNumber(front + 1));
+  }
+  mb::AudioClip::Unregister("PlayButton");
+}
+
+// Escape, as a phone's back key, leaves each shipped screen by its back button.
+TEST_F(LevelSelectionTest, TheShippedScreensGoBackOnEscape) {
+  std::vector<int16_t> pcm(441, 0);
+  mb::AudioClip::Register(std::make_shared<mb::AudioClip>("PlayButton", 44100, 1, pcm));
+  struct Case {
+    const char* style;
+    const char* screen;
+  };
+  const Case cases[] = {{"list", "LevelSelection(Clone)"},
+                        {"wheel", "LevelSelectionListener(Clone)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    mb::Engine::Get().Reset();
+    AddFixtures();
+    mb::Input::Reset();
+    mb::detail::UICore::Get().ForgetPointers();
+    mb::Settings::Set("LevelSelectionStyle", c.style);
+    LoadServices();
+    Open("menus/LevelSelect");
+    Run(0.5f);
+    ASSERT_NE(mb::GameObject::Find(c.screen), nullptr);
+    SoundRecorder sounds;
+    mb::Input::InjectKey(mb::KeyCode::Escape, true);
+    mb::Input::InjectKey(mb::KeyCode::Escape, false);
+    Tick(3);
+    EXPECT_EQ(mb::GameObject::Find(c.screen), nullptr);
+    EXPECT_EQ(sounds.Count("DefaultButtonSfx"), 1);
   }
   mb::AudioClip::Unregister("PlayButton");
 }

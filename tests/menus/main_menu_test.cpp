@@ -9,6 +9,7 @@
 #include "menus/level_selection.h"
 #include "menus/quit_menu_handler.h"
 #include "platform/audio/audio_source.h"
+#include "platform/sdk/ad_screen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
@@ -207,20 +208,31 @@ TEST_F(MainMenuTest, PromotedIconFollowsTheFeedWhileTheMenuIsOpen) {
   }
 }
 
-TEST_F(MainMenuTest, BackKeyOpensOneQuitDialogAtATime) {
+// As a phone's back key: the first press opens the quit dialog, the next closes it (its cancel),
+// and the one after opens it again; never two dialogs.
+TEST_F(MainMenuTest, BackKeyOpensTheQuitDialogAndClosesItAgain) {
   PlayerPrefsManager::StartupRewardStatus(false);
   LoadMenuScene();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    PressBack();
+    EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 1);
+    EXPECT_EQ(mb::GameObject::FindObjectsOfType<QuitMenuHandler>().size(), 1u);
+    PressBack();
+    Tick();
+    EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 0);
+    EXPECT_TRUE(Shown("MainMenu(Clone)"));
+  }
+  // The dialog's own cancel button closes it too.
   PressBack();
-  EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 1);
-  PressBack();
-  EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 1);
-  EXPECT_EQ(mb::GameObject::FindObjectsOfType<QuitMenuHandler>().size(), 1u);
-  // Once it is closed, the key opens it again.
   Tap("CancelButton");
   EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 0);
+  // Over a full-screen advertisement the key opens nothing under it.
+  ASSERT_TRUE(mb::AdScreens::Show(std::make_shared<mb::AdScreen>(
+      mb::AdScreenKind::Interstitial, "test", "unit", [](mb::AdScreenOutcome) {})));
   PressBack();
-  EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 1);
-  EXPECT_TRUE(Shown("MainMenu(Clone)"));
+  EXPECT_EQ(CountNamed("QuitMenu(Clone)"), 0);
+  mb::AdScreens::Reset();
 }
 
 // Every button a finger can reach: at least 120 px each way, 32 px clear of the screen's edges,

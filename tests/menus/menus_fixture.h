@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/ads_manager.h"
+#include "app/register_types.h"
 #include "audio/audio_types.h"
 #include "game/game_types.h"
 #include "game_services_fixture.h"
@@ -26,18 +27,9 @@ class MenusTest : public mb::test::GameServicesTest {
  protected:
   void SetUp() override {
     GameServicesTest::SetUp();
-    mb::RegisterUITypes();
-    mb::RegisterAudioTypes();
-    RegisterGameAudioTypes();
-    RegisterToastTypes();
-    RegisterAdsTypes();
-    RegisterGameTypes();  // the screens' entrance and orientation components
-    RegisterMenusTypes();
-    // The progression screens are 3D too: a wheel of levels, a stand, a sun.
-    mb::RegisterPhysicsTypes();
-    mb::RegisterRenderTypes();
-    mb::InitInput();
-    mb::InitUI();
+    // As the program sets up: every type, every system in its row of the table.
+    mb::RegisterAllTypes();
+    mb::InitSystems();
     mb::Input::Reset();
     mb::detail::UICore::Get().ForgetPointers();
     mb::Screen::Set(1080, 1920);

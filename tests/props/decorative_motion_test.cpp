@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/register_types.h"
 #include "audio/audio_types.h"
 #include "audio/sound_recorder.h"
 #include "engine_fixture.h"
@@ -27,7 +28,9 @@ class DecorativeMotionTest : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    RegisterPropsTypes();
+    // As the program sets up: every type, every system in its row of the table.
+    RegisterAllTypes();
+    InitSystems();
     tween::TweenEngine::Get().KillAll();
     Constants::ResetForTests();
   }
@@ -215,8 +218,6 @@ TEST_F(DecorativeMotionTest, FollowerWithoutPlayerSaysSoOnceAndStays) {
 }
 
 TEST_F(DecorativeMotionTest, HitSoundGoesThroughTheAudioManagerById) {
-  RegisterAudioTypes();
-  RegisterGameAudioTypes();
   // The manager hears the id (its list need not have it).
   LoadScene(R"({"objects": [
       {"name": "AudioManager", "tag": "AudioManager",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/register_types.h"
 #include "engine_fixture.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"
@@ -23,8 +24,9 @@ class ObstaclesTest : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    RegisterRenderTypes();
-    RegisterPropsTypes();
+    // As the program sets up: every type, every system in its row of the table.
+    RegisterAllTypes();
+    InitSystems();
     tween::TweenEngine::Get().KillAll();
   }
 };

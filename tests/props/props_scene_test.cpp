@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "app/register_types.h"
 #include "engine_fixture.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -24,9 +25,9 @@ class PropsSceneTest : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    RegisterPhysicsTypes();
-    RegisterRenderTypes();
-    RegisterPropsTypes();
+    // As the program sets up: every type, every system in its row of the table.
+    RegisterAllTypes();
+    InitSystems();
     tween::TweenEngine::Get().KillAll();
   }
 };

@@ -2,6 +2,7 @@
 # from the second on, a headless ride that presses "BikeAccelForward" and never lets go must not
 # end won. Levels added to assets/levels.json are covered without touching this file.
 #   cmake -DPROGRAM=<motorbike> -DDATA_DIR=<scratch folder> -P throttle_only.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(READ ${CMAKE_CURRENT_LIST_DIR}/../../assets/levels.json list)
 string(JSON count LENGTH "${list}" levels)
 if(count LESS 2)
@@ -19,19 +20,9 @@ foreach(level RANGE 1 ${last})
   string(JSON limit GET "${list}" levels ${level} timeLimit)
   math(EXPR seconds "${limit} + 2")
   math(EXPR number "${level} + 1")
-  execute_process(
-    COMMAND ${PROGRAM} --headless --level ${level} --ride ${ride} --max-seconds ${seconds} --seed 1
-            --data-dir ${DATA_DIR}/level${number}
-    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "level ${number}: exit status ${rc}\n${err}")
-  endif()
-  string(STRIP "${out}" out)
-  string(REGEX MATCH "[^\n]*$" outcome "${out}")
-  string(JSON result ERROR_VARIABLE bad GET "${outcome}" outcome)
-  if(bad)
-    message(FATAL_ERROR "level ${number}: no outcome line (${bad})\n${out}\n${err}")
-  endif()
+  mb_run_game("level ${number}" outcome --level ${level} --ride ${ride} --max-seconds ${seconds}
+              --data-dir ${DATA_DIR}/level${number})
+  string(JSON result GET "${outcome}" outcome)
   message(STATUS "level ${number}: ${result}")
   if(result STREQUAL "won")
     list(APPEND winners ${number})

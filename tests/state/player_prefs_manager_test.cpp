@@ -1,6 +1,7 @@
 #include "state/player_prefs_manager.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/store/pref_store.h"
 
@@ -37,6 +39,16 @@ class PlayerPrefsManagerTest : public testing::Test {
   void TearDown() override {
     mb::PrefStore::SetMain(nullptr);
     fs::remove_all(dir_);
+  }
+
+  // A value as a hand edit leaves it, past the 32-bit range if need be.
+  void RawSet(const std::string& key, int64_t value) const {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    const std::string sql = "INSERT OR REPLACE INTO prefs(key, value) VALUES('" + key + "', " +
+                            std::to_string(value) + ")";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
   }
 
   std::optional<int32_t> Stored(const std::string& key) const {
@@ -93,8 +105,6 @@ TEST_F(PlayerPrefsManagerTest, IntegersAreStoredAsIsUnderTheirKeys) {
   };
   const Property properties[] = {
       {"CurrentLevel", [](int32_t v) { PPM::CurrentLevel(v); }, [] { return PPM::CurrentLevel(); }},
-      {"UnlockLevels", [](int32_t v) { PPM::SetUnlockLevels(v); },
-       [] { return PPM::GetUnlockLevels(); }},
       {"TotalStars", [](int32_t v) { PPM::TotalStars(v); }, [] { return PPM::TotalStars(); }},
       {"CurrentCharacter", [](int32_t v) { PPM::CurrentCharacter(v); },
        [] { return PPM::CurrentCharacter(); }},
@@ -195,7 +205,7 @@ TEST_F(PlayerPrefsManagerTest, UseCreditSpendsOnlyWhatIsThere) {
   };
   const Case cases[] = {
       {500, 500, true, 0}, {499, 500, false, 499}, {1000, 1, true, 999},   {0, 0, true, 0},
-      {0, 1, false, 0},    {100, -50, true, 150},  {kMax, -1, true, kMax}, {kMin, 0, false, kMin},
+      {0, 1, false, 0},    {100, -50, true, 150},  {kMax, -1, true, kMax}, {kMin, 0, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.balance) + " - " + std::to_string(c.amount));
@@ -204,6 +214,92 @@ TEST_F(PlayerPrefsManagerTest, UseCreditSpendsOnlyWhatIsThere) {
     EXPECT_EQ(PPM::AvailableCredit(), c.after);
     EXPECT_EQ(Stored("AvailableCredit"), c.after);
   }
+}
+
+// A hand-edited UnlockLevels reads as a level of the list, a +1 never wraps, and the next write
+// repairs the stored value.
+TEST_F(PlayerPrefsManagerTest, UnlockLevelsStaysWithinTheLevelList) {
+  struct Case {
+    int64_t stored;
+    int32_t levels;  // level count told by the list; 0: not known
+    int32_t reads, afterIncrement;
+  };
+  const Case cases[] = {
+      {-5, 12, 0, 1},
+      {3, 12, 3, 4},
+      {11, 12, 11, 11},
+      {99, 12, 11, 11},
+      {int64_t(1) << 31, 12, 11, 11},
+      {int64_t(1) << 31, 0, kMax, kMax},  // the 32-bit edge, and no wrap past it
+      {kMin, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stored) + " of " + std::to_string(c.levels));
+    PPM::SetLevelCount(c.levels);
+    mb::PrefStore::SetMain(nullptr);
+    RawSet("UnlockLevels", c.stored);
+    mb::PrefStore::SetMain(mb::PrefStore::Open(path_));
+    EXPECT_EQ(PPM::GetUnlockLevels(), c.reads);
+    PPM::incrementUnlockLevel();
+    EXPECT_EQ(PPM::GetUnlockLevels(), c.afterIncrement);
+    EXPECT_EQ(Stored("UnlockLevels"), c.afterIncrement) << "repaired by the write";
+    PPM::SkipLevel(std::nullopt);
+    EXPECT_GE(PPM::GetUnlockLevels(), c.afterIncrement);
+  }
+  PPM::SetLevelCount(12);
+  PPM::SetUnlockLevels(-5);
+  EXPECT_EQ(Stored("UnlockLevels"), 0);
+  PPM::SetUnlockLevels(40);
+  EXPECT_EQ(Stored("UnlockLevels"), 11);
+  PPM::SetLevelCount(0);
+}
+
+TEST_F(PlayerPrefsManagerTest, ANegativeBalanceReadsAsZeroWithAWarning) {
+  mb::PrefStore::Main().SetInt("AvailableCredit", -250);
+  mb::LogCapture log;
+  EXPECT_EQ(PPM::AvailableCredit(), 0);
+  EXPECT_EQ(PPM::AvailableCredit(), 0);
+  EXPECT_EQ(log.Count(mb::LogLevel::Warn), 1);
+  EXPECT_TRUE(log.Contains(mb::LogLevel::Warn, "-250 is negative; reading it as 0"));
+  EXPECT_FALSE(PPM::UseCredit(1));
+  PPM::AddCredit(100);
+  EXPECT_EQ(Stored("AvailableCredit"), 100) << "a new sum starts from 0, not from the debt";
+}
+
+// What belongs together is stored together; each operation writes exactly its values.
+TEST_F(PlayerPrefsManagerTest, PurchasesClearsSkipsAndTheRewardWriteTheirValues) {
+  mb::PrefStore::Main().SetInt("AvailableCredit", 800);
+  EXPECT_FALSE(PPM::UseCreditToUnlockCharacter(900, "Racer"));
+  EXPECT_EQ(Stored("CharacterUnlockStatusRacer"), std::nullopt);
+  EXPECT_EQ(Stored("AvailableCredit"), 800);
+  EXPECT_TRUE(PPM::UseCreditToUnlockCharacter(800, "Racer"));
+  EXPECT_EQ(Stored("CharacterUnlockStatusRacer"), 1);
+  EXPECT_EQ(Stored("AvailableCredit"), 0);
+
+  PPM::SetLevelCount(12);
+  PPM::RecordLevelClear({3, 400, std::make_pair(2, 2), 7});
+  EXPECT_EQ(Stored("UnlockLevels"), 3);
+  EXPECT_EQ(Stored("AvailableCredit"), 400);
+  EXPECT_EQ(Stored("Stars2"), 2);
+  EXPECT_EQ(Stored("TotalStars"), 7);
+  PPM::RecordLevelClear({std::nullopt, 100, std::nullopt, std::nullopt});         // a bonus run
+  PPM::RecordLevelClear({std::nullopt, std::nullopt, std::make_pair(3, 5), 10});  // stars alone
+  EXPECT_EQ(Stored("Stars5"), 3);
+  EXPECT_EQ(Stored("TotalStars"), 10);
+  PPM::TotalStars(7);
+  EXPECT_EQ(Stored("UnlockLevels"), 3);
+  EXPECT_EQ(Stored("AvailableCredit"), 500);
+  EXPECT_EQ(Stored("TotalStars"), 7);
+
+  PPM::CurrentLevel(3);
+  PPM::SkipLevel(4);
+  EXPECT_EQ(Stored("UnlockLevels"), 4);
+  EXPECT_EQ(Stored("CurrentLevel"), 4);
+
+  PPM::ClaimStartupReward(2000);
+  EXPECT_EQ(Stored("AvailableCredit"), 2500);
+  EXPECT_FALSE(PPM::StartupRewardStatus());
+  PPM::SetLevelCount(0);
 }
 
 TEST_F(PlayerPrefsManagerTest, RefusedPurchaseOnAFreshInstallWritesNothing) {

@@ -23,6 +23,8 @@ class GameServicesTest : public EngineTest {
     Settings::Set("DisplayAdsLatencySeconds", "0");
     Settings::Set("VideoAdsLatencySeconds", "0");
     Settings::Set("PromotionFeedUrl", "");  // no feed unless a test serves one
+    Sdk::Init();
+    Http::Init();
     Sdk::ResetForTests();
     PrefStore::SetMain(nullptr);
     Constants::ResetForTests();

@@ -1,27 +1,47 @@
 // Toasts: placement at the top or bottom, display times, independent overlapping toasts, a
-// template without the expected child layout, a paused game, and the advertising manager's
-// notices shown as toasts.
+// template without the expected child layout and a paused game. (The advertising manager's
+// notices are checked with the manager, in tests/ads.)
 #include "toast/toast.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "ads/ads_manager.h"
-#include "menus_fixture.h"
+#include "game_services_fixture.h"
 #include "platform/core/log.h"
+#include "platform/core/screen.h"
+#include "platform/input/input.h"
 #include "platform/loop/resources.h"
 #include "platform/loop/time.h"
 #include "platform/scene/scene_file.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_core.h"
+#include "platform/ui/ui_system.h"
 #include "toast/toast_view.h"
 
-namespace menus_test {
+namespace toast_test {
 namespace {
 
-class ToastTest : public MenusTest {
+// A phone screen with the UI running; toasts need nothing from the other game folders.
+class ToastTest : public mb::test::GameServicesTest {
  protected:
+  void SetUp() override {
+    GameServicesTest::SetUp();
+    mb::RegisterUITypes();
+    RegisterToastTypes();
+    mb::InitInput();
+    mb::InitUI();
+    mb::Input::Reset();
+    mb::detail::UICore::Get().ForgetPointers();
+    mb::Screen::Set(1080, 1920);
+  }
+  void TearDown() override {
+    mb::Input::Reset();
+    GameServicesTest::TearDown();
+    mb::Screen::Set(1280, 720);
+  }
   // The live toasts, oldest first.
   static std::vector<mb::GameObject*> Toasts() {
     std::vector<mb::GameObject*> out;
@@ -50,13 +70,13 @@ TEST_F(ToastTest, ShowsTheTextAtItsEdgeForItsDisplayTime) {
     float seconds;
   };
   const Case cases[] = {
-      {"bottom, half a second", Toast::Position::bottom, Toast::Time::halfSecond, 0.5f},
-      {"top, one second", Toast::Position::top, Toast::Time::oneSecond, 1},
+      // Nothing stays under 2 s: shorter ones were gone before they were read.
+      {"bottom, half a second", Toast::Position::bottom, Toast::Time::halfSecond, 2},
+      {"top, one second", Toast::Position::top, Toast::Time::oneSecond, 2},
       {"bottom, two seconds", Toast::Position::bottom, Toast::Time::twoSecond, 2},
       {"top, three seconds", Toast::Position::top, Toast::Time::threeSecond, 3},
       {"an unknown time counts as three seconds", Toast::Position::bottom, Toast::Time(9), 3},
-      {"an unknown position counts as the bottom", Toast::Position(4), Toast::Time::halfSecond,
-       0.5f},
+      {"an unknown position counts as the bottom", Toast::Position(4), Toast::Time::halfSecond, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,16 +104,41 @@ TEST_F(ToastTest, ShowsTheTextAtItsEdgeForItsDisplayTime) {
   }
 }
 
+// Readable at arm's length on a phone: the text is at least 5 % of the screen's short side, in
+// either orientation.
+TEST_F(ToastTest, TheTextIsAtLeastOneTwentiethOfTheShortSide) {
+  struct Size {
+    int w, h;
+  };
+  for (Size size : {Size{1080, 1920}, Size{1920, 1080}, Size{412, 915}}) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    mb::Screen::Set(size.w, size.h);
+    Toast::ShowMessage("Not Enough Credit!!", Toast::Position::bottom, Toast::Time::twoSecond);
+    Tick();
+    std::vector<mb::GameObject*> shown = Toasts();
+    ASSERT_EQ(shown.size(), 1u);
+    mb::Transform* label = PanelOf(shown[0])->transform().GetChild(0)->GetChild(0);
+    auto* text = label->gameObject().GetComponent<mb::Text>();
+    ASSERT_NE(text, nullptr);
+    auto* canvas = shown[0]->GetComponent<mb::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    const float pixels = float(text->fontSize) * canvas->currentScale();
+    EXPECT_GE(pixels, 0.05f * float(std::min(size.w, size.h)));
+    Run(2.1f);
+    EXPECT_TRUE(Toasts().empty());
+  }
+}
+
 TEST_F(ToastTest, TwoToastsInARowEachLeaveOnTheirOwnSchedule) {
   Toast::ShowMessage("Video Not Loaded", Toast::Position::top, Toast::Time::oneSecond);
-  Toast::ShowMessage("Not Enough Credit!!", Toast::Position::bottom, Toast::Time::twoSecond);
+  Toast::ShowMessage("Not Enough Credit!!", Toast::Position::bottom, Toast::Time::threeSecond);
   std::vector<mb::GameObject*> shown = Toasts();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(TextOf(shown[0]), "Video Not Loaded");
   EXPECT_EQ(TextOf(shown[1]), "Not Enough Credit!!");
   EXPECT_GT(PanelOf(shown[0])->ScreenRect().y, 1000);  // top
   EXPECT_LT(PanelOf(shown[1])->ScreenRect().y, 1000);  // bottom
-  Run(0.95f);
+  Run(1.95f);
   EXPECT_EQ(Toasts().size(), 2u);
   Run(0.1f);
   ASSERT_EQ(Toasts().size(), 1u);
@@ -121,7 +166,7 @@ TEST_F(ToastTest, APausedGameStillSeesItsToastAndKeepsIt) {
   ASSERT_EQ(Toasts().size(), 1u);
   EXPECT_FLOAT_EQ(Toasts()[0]->GetComponent<ToastView>()->alpha(), 1.0f);
   mb::Time::setTimeScale(1);
-  Run(0.6f);
+  Run(2.1f);
   EXPECT_TRUE(Toasts().empty());
 }
 
@@ -141,20 +186,5 @@ TEST_F(ToastTest, ATemplateWithoutTheChildLayoutIsReportedAndShowsNothing) {
   EXPECT_EQ(mb::GameObject::Find("Message(Clone)"), nullptr);
 }
 
-TEST_F(ToastTest, AdvertisingNoticesAreBottomToastsOfThreeSeconds) {
-  mb::GameObject* t = mb::Resources::Load("AdsManager");
-  ASSERT_NE(t, nullptr);
-  AdsManager* m = mb::Instantiate(t)->GetComponent<AdsManager>();
-  Tick();
-  m->ShowRewardedVideo(AdsManager::kUnlockNextLevel);  // nothing loaded yet
-  ASSERT_EQ(Toasts().size(), 1u);
-  EXPECT_EQ(TextOf(Toasts()[0]), "Video Not Loaded");
-  EXPECT_LT(PanelOf(Toasts()[0])->ScreenRect().center().y, 960);
-  Run(2.9f);
-  EXPECT_EQ(Toasts().size(), 1u);
-  Run(0.2f);
-  EXPECT_TRUE(Toasts().empty());
-}
-
 }  // namespace
-}  // namespace menus_test
+}  // namespace toast_test

@@ -340,3 +340,124 @@ test("a phone's screen is filled at its pixel ratio in portrait and landscape", 
     await page.close();
   }
 });
+
+// The page as an installed web app: its manifest and icons, and a second visit with the server
+// gone, served by the service worker from what the first visit cached.
+test("the web app: manifest, icons and an offline second visit", async (t) => {
+  await t.test("the manifest names the game and its icons, and every icon is served", async () => {
+    const manifest = await (await fetch(server.url + "manifest.webmanifest")).json();
+    assert.equal(manifest.name, "Police Bike");
+    assert.equal(manifest.display, "fullscreen");
+    assert.equal(manifest.orientation, "any");
+    assert.match(manifest.theme_color, /^#[0-9a-f]{6}$/);
+    const sizes = manifest.icons.map((i) => i.sizes);
+    assert.ok(sizes.includes("192x192") && sizes.includes("512x512"), sizes.join(" "));
+    for (const icon of manifest.icons) {
+      const reply = await fetch(new URL(icon.src, server.url));
+      assert.equal(reply.status, 200, icon.src);
+      const bytes = Buffer.from(await reply.arrayBuffer());
+      if (icon.type === "image/png") {
+        assert.equal(bytes.subarray(1, 4).toString("ascii"), "PNG", icon.src);
+        const [w, h] = icon.sizes.split("x").map(Number);
+        assert.deepEqual([bytes.readUInt32BE(16), bytes.readUInt32BE(20)], [w, h], icon.src);
+      } else {
+        assert.match(bytes.toString("utf8"), /<svg[^>]*viewBox/, icon.src);
+      }
+    }
+  });
+
+  await t.test("a second visit starts and plays with the server stopped", async () => {
+    // A server of its own, stopped under the open browser after the first visit.
+    const own = await serve();
+    const context = await browser.createBrowserContext();
+    try {
+      const first = await openGame(context, own.url, "scene=test_track", { width: 480, height: 270 });
+      await waitForFrames(first, 5);
+      await first.page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.ready;
+        return registration.active.state;
+      });
+      await first.page.close();
+      await own.close();
+      const again = await openGame(context, own.url, "scene=test_track", { width: 480, height: 270 });
+      try {
+        await waitForFrames(again, 20);
+        assert.ok((await canvasColours(again.page)) > 40, "the offline page shows no picture");
+        assert.deepEqual(again.errors, []);
+      } finally {
+        await again.page.close();
+      }
+    } finally {
+      await context.close();
+      await own.close().catch(() => {});
+    }
+  });
+});
+
+// A bad query parameter stops the page with its reason on it and a way to start plainly, as a
+// bad flag stops the desktop program with one line.
+test("a bad query parameter is shown on the page, with a plain start", async () => {
+  const cases = [
+    ["level=abc", /level=abc: expected a plain decimal number/],
+    ["level=0x0b", /expected a plain decimal number/],
+    ["level=-1", /expected a plain decimal number/],
+    ["max-seconds=abc", /expected a number of seconds/],
+    ["seed=xyz", /seed=xyz/],
+    ["foo=1", /unknown parameter foo/],
+    ["data-dir=/tmp", /unknown parameter data-dir/],
+    ["level=1&level=2", /level is given more than once/],
+    ["level=9999", /--level.*9999/],
+    ["set=Nope=1", /Nope/],
+  ];
+  const context = await browser.createBrowserContext();
+  try {
+    for (const [query, message] of cases) {
+      const game = await openGame(context, server.url, query, { width: 480, height: 270 });
+      try {
+        await game.page.waitForSelector("#failed:not([hidden])", { timeout: 30000 });
+        const text = await game.page.$eval("#failed-text", (e) => e.textContent);
+        assert.match(text, message, query);
+        assert.equal(await game.page.$eval("#loading", (e) => e.hidden), true, query);
+        const link = await game.page.$eval("#failed-link", (e) => e.href);
+        assert.equal(new URL(link).search, "", query);
+      } finally {
+        await game.page.close();
+      }
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+// With the page's storage full the game goes on, and says once that progress cannot be kept.
+test("a full storage is told to the player once, and the game goes on", async () => {
+  const query = "scene=ads_demo&ride=fixtures/unlock_ride.json&max-seconds=6" +
+    "&set=AdsRewardedVideoSeconds=1&set=VideoAdsLatencySeconds=0.2&set=DisplayAdsLatencySeconds=0.2";
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ width: 480, height: 270 });
+    // Local storage filled to its quota before the game starts.
+    await page.evaluateOnNewDocument(() => {
+      // Ever smaller blocks until not one more character fits.
+      let n = 0;
+      for (let size = 1 << 20; size >= 1; size >>= 1) {
+        const block = "x".repeat(size);
+        try {
+          for (;;) localStorage.setItem("filler" + n++, block);
+        } catch {
+          // this size no longer fits: try a smaller one
+        }
+      }
+    });
+    const lines = [];
+    page.on("console", (m) => lines.push(m.text()));
+    await page.goto(server.url + "?" + query, { waitUntil: "load" });
+    const outcome = await waitForOutcome({ page, lines, errors: [] });
+    assert.ok(outcome.frames > 0);
+    const told = lines.filter((l) => l.includes("Toast: Progress Can't Be Saved On This Device!"));
+    assert.equal(told.length, 1, lines.slice(-30).join("\n"));
+  } finally {
+    await context.close();
+  }
+});

@@ -21,6 +21,8 @@ const types = {
   ".data": "application/octet-stream",
   ".json": "application/json",
   ".png": "image/png",
+  ".svg": "image/svg+xml",
+  ".webmanifest": "application/manifest+json",
 };
 
 // Serves `buildDir` at / and `fixtures` (a folder) at /fixtures/. Paths that leave either
@@ -60,7 +62,13 @@ export function serve({ fixtures = null } = {}) {
   return new Promise((resolve) => {
     server.listen(0, "127.0.0.1", () => {
       const { port } = server.address();
-      resolve({ url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r)) });
+      // Closing also drops the browser's kept-alive connections, so the server is gone at once
+      // (a test of the page offline stops it under an open browser).
+      const close = () => new Promise((r) => {
+        server.close(r);
+        server.closeAllConnections();
+      });
+      resolve({ url: `http://127.0.0.1:${port}/`, close });
     });
   });
 }

@@ -12,6 +12,7 @@ Distances are metres (world units). Positive sideways offsets are to the right o
 import json
 import math
 import os
+import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ROAD_TOP = 0.03     # top of a road slab (the ground's top is 0)
@@ -249,7 +250,9 @@ class Course:
     def write(self, path):
         doc = {"name": self.name, "children": self.children}
         full = os.path.join(ROOT, "assets", "templates", path + ".json")
-        lines = ['{', f'  "name": {json.dumps(self.name)},', '  "children": [']
+        script = os.path.relpath(os.path.abspath(sys.argv[0]), ROOT)
+        lines = ['{', f'  "generatedBy": {json.dumps(script)},',
+                 f'  "name": {json.dumps(self.name)},', '  "children": [']
         for i, c in enumerate(self.children):
             lines.append("    " + json.dumps(c) + ("," if i + 1 < len(self.children) else ""))
         lines += ["  ]", "}"]

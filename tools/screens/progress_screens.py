@@ -209,14 +209,22 @@ def town(z_base):
     return group("Town", [0, 0, 0], items)
 
 
+def back_key():
+    """Escape (a phone's back key, a pad's B) presses the screen's back button, once per press."""
+    return {"type": "ButtonShortcuts", "shortcuts": [
+        {"button": "BackButton", "keys": ["Escape"], "pressOnKeyDown": True}]}
+
+
 # --- Character selection -----------------------------------------------------------------------
 
+# The welcome gift (2000 coins) buys the sport bike; each bike after it costs about two more
+# levels' worth of coins than the one before.
 BIKES = [  # name, template, free, price (coins)
     ("Police Bike", "police_bike", True, 0),
-    ("Sport Bike", "sport_bike", False, 2500),
-    ("Dirt Bike", "dirt_bike", False, 4000),
-    ("Chopper", "chopper", False, 6000),
-    ("Volt Bike", "volt_bike", False, 9000),
+    ("Sport Bike", "sport_bike", False, 2000),
+    ("Dirt Bike", "dirt_bike", False, 3500),
+    ("Chopper", "chopper", False, 5500),
+    ("Volt Bike", "volt_bike", False, 8000),
 ]
 BIKE_NODE = ["PoliceBike", "SportBike", "DirtBike", "Chopper", "VoltBike"]
 
@@ -292,7 +300,7 @@ def character_selection():
                             "PreviousMenu": {"template": "menus/OpenMainMenu"},
                             "CharacterArray": characters,
                             "currentGamePackageName": "",
-                            "iconAdsButton": {"ref": "UI/iconAdsButton"}}],
+                            "iconAdsButton": {"ref": "UI/iconAdsButton"}}, back_key()],
             "children": [sun(), stand, town(9), ui]}
 
 
@@ -337,7 +345,7 @@ def level_selection():
                              {"type": "LevelListEntries", "screen": {"ref": ""},
                               "prototype": {"ref": "Scroll/Viewport/Content/LevelEntry"},
                               "content": {"ref": "Scroll/Viewport/Content"},
-                              "firstX": 70, "spacing": 350}],
+                              "firstX": 40, "spacing": 325}],
                  [level_entry(), highlighter]),
         ]),
     ])
@@ -356,7 +364,7 @@ def level_selection():
                             "scroll": {"ref": "Scroll"},
                             "iconAdsButton1": {"ref": "iconAdsButton1"},
                             "iconAdsButton2": {"ref": "iconAdsButton2"},
-                            "iconAdsButton3": {"ref": "iconAdsButton3"}}],
+                            "iconAdsButton3": {"ref": "iconAdsButton3"}}, back_key()],
             "children": [
                 node("Backdrop", [fill()], [sky()]),
                 back_button(),
@@ -371,18 +379,42 @@ def level_selection():
 
 # --- 3D level picker ---------------------------------------------------------------------------
 
-def star3d(name, x, y):
-    """A gold five-pointed star from five spokes, facing the camera (-z)."""
-    spokes = [mesh("Spoke%d" % k, "box", [0, 0, 0], [1, 0.8, 0.15, 1], rotation=[0, 0, k * 72],
-                   size=[0.09, 0.34, 0.07], bevel=0.02, smooth=0.6, emission=([1, 0.75, 0.1, 1], 0.35),
-                   shadows=False)
-              for k in range(5)]
-    # Spokes meet at the centre and point out: each is shifted along its own length.
-    for k, s in enumerate(spokes):
-        import math
+STAR_ROW_Y = 0.76  # on the tile's face, between the number and the white band
+STAR_ROW_X = [-0.34, 0, 0.34]
+STAR_FACE_Z = -0.15  # just proud of the card's front (the card faces -z, the camera)
+
+
+def star_shape(color, emission, z, scale=1.0):
+    """A five-pointed star facing -z: a pentagon with a point on each side (cones, centred on
+    their objects, base inwards)."""
+    import math
+    tip, inner = 0.15 * scale, 0.065 * scale
+    length = tip - inner * 0.8
+    parts = [mesh("Core", "cylinder", [0, 0, z], color, rotation=[90, 0, 0], radius=inner,
+                  height=0.04, segments=5, smooth=0.3, emission=emission, shadows=False)]
+    for k in range(5):
         a = math.radians(k * 72)
-        s["position"] = [round(-math.sin(a) * 0.14, 4), round(math.cos(a) * 0.14, 4), 0]
-    return group(name, [x, y, -0.2], spokes, active=False)
+        r = inner * 0.8 + length / 2
+        # The engine turns +y to (-sin a, cos a) for a roll of a degrees.
+        parts.append(mesh("Point%d" % k, "cone", [round(-math.sin(a) * r, 4), round(math.cos(a) * r, 4), z],
+                          color, rotation=[0, 0, k * 72], radius=0.05 * scale, height=round(length, 4),
+                          segments=4, smooth=0.3, emission=emission, shadows=False))
+    return parts
+
+
+def star3d(name, x):
+    """An earned star on the tile's face; hidden until the level has that many stars."""
+    return group(name, [x, STAR_ROW_Y, 0],
+                 star_shape([1, 0.8, 0.15, 1], ([1, 0.75, 0.1, 1], 0.35), STAR_FACE_Z - 0.01),
+                 active=False)
+
+
+def star_slots():
+    """The three places of the stars, dark on the tile, so one star reads as one of three."""
+    return group("StarSlots", [0, STAR_ROW_Y - 1.05, 0],
+                 [group("Slot%d" % (k + 1), [x, 0, 0], star_shape([0.12, 0.28, 0.62, 1], None,
+                                                                 STAR_FACE_Z + 0.02, 0.92))
+                  for k, x in enumerate(STAR_ROW_X)])
 
 
 def level_object():
@@ -410,7 +442,8 @@ def level_object():
             "components": [{"type": "BoxCollider", "size": [1.4, 2.4, 0.6], "center": [0, 1.15, 0]}],
             "children": [
                 badge,
-                star3d("Star1", -0.45, 2.15), star3d("Star2", 0, 2.3), star3d("Star3", 0.45, 2.15),
+                star3d("Star1", STAR_ROW_X[0]), star3d("Star2", STAR_ROW_X[1]),
+                star3d("Star3", STAR_ROW_X[2]),
                 mesh("Plinth", "cylinder", [0, 0.1, 0], [0.95, 0.95, 0.97, 1], radius=0.7,
                      height=0.2, smooth=0.4),
                 group("Tile", [0, 1.05, 0], [
@@ -419,6 +452,7 @@ def level_object():
                     mesh("Band", "box", [0, -0.52, -0.09], [1, 1, 1, 1], size=[1.1, 0.12, 0.08],
                          bevel=0.03, shadows=False),
                     group("Digits", [0, 0.2, -0.13], []),
+                    star_slots(),
                 ]),
             ]}
 
@@ -441,7 +475,9 @@ def level_picker():
                  {"type": "LevelWheelEntries", "picker": {"ref": "Wheel"},
                   "prototype": {"ref": "Wheel/LevelObject"}, "radius": 6.2, "lapRise": 2.6,
                   "caption": {"ref": "UI/Caption/Level"}, "title": {"ref": "UI/Caption/Title"},
-                  "status": {"ref": "UI/Caption/Status"}},
+                  "status": {"ref": "UI/Caption/Status"},
+                  # The front level's neighbours (1.6 either side) with their plinths, and room.
+                  "keepInView": 2.6},
                  {"type": "AudioSource", "clip": {"clip": "PlayButton"}, "volume": 0.8}],
              "children": [
                  level_object(),
@@ -484,7 +520,7 @@ def level_picker():
              [label("Text", "Drag to spin, tap a level to ride", 38, fit_min=24, outline=3)]),
         caption,
     ] + slots)
-    return {"name": "LevelSelectionListener", "tag": "LevelSelection",
+    return {"name": "LevelSelectionListener", "tag": "LevelSelection", "components": [back_key()],
             "children": [sun(), ground, town(22), wheel, ui]}
 
 
@@ -500,6 +536,7 @@ def launcher(name, screen):
 
 def write(name, doc):
     path = os.path.join(OUT, name + ".json")
+    doc = {"generatedBy": "tools/screens/progress_screens.py", **doc}
     with open(path, "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")

@@ -17,11 +17,7 @@ class AnimationSystem final : public EngineSystem {
  public:
   static AnimationSystem& Get() {
     // Never destroyed: animators may be torn down after static destructors at exit.
-    static AnimationSystem* system = [] {
-      auto* s = new AnimationSystem();
-      Engine::Get().AddSystem(s);
-      return s;
-    }();
+    static AnimationSystem* system = new AnimationSystem();
     return *system;
   }
   void Add(Animator* a) { animators_.push_back(a); }
@@ -311,9 +307,8 @@ void Animator::SolveIK() {
   }
 }
 
-void RegisterAnimTypes() {
-  (void)Animator::StaticType();
-  (void)AnimationSystem::Get();
-}
+void RegisterAnimTypes() { (void)Animator::StaticType(); }
+
+void InitAnimation() { Engine::Get().Install(SystemId::Animation, &AnimationSystem::Get()); }
 
 }  // namespace mb

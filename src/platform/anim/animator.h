@@ -96,7 +96,9 @@ class Animator : public Component {
   bool registered_ = false;
 };
 
-// Makes Animator known to scene files and installs the animation system in the tick.
+// Makes Animator known to scene files.
 void RegisterAnimTypes();
+// Installs the animation system in its row of the engine's system table (idempotent).
+void InitAnimation();
 
 }  // namespace mb

@@ -92,9 +92,17 @@ void Application::Quit() { S().quit = true; }
 bool Application::quitRequested() { return S().quit; }
 void Application::CancelQuit() { S().quit = false; }
 
-std::string Application::identifier() {
-  return Settings::Get("PackageName", "com.toycity.policebike");
+namespace {
+const SettingDecl kPackageName{"PackageName", SettingKind::Text, "com.toycity.policebike"};
+const SettingDecl kPlatform{"Platform", SettingKind::Choice, "desktop", 0, 0, "desktop, phone"};
+}  // namespace
+
+const std::vector<SettingDecl>& Application::Settings() {
+  static const std::vector<SettingDecl> settings = {kPackageName, kPlatform};
+  return settings;
 }
+
+std::string Application::identifier() { return mb::Settings::Text(kPackageName); }
 RuntimePlatform Application::platform() { return CurrentPlatform(); }
 bool Application::isMobilePlatform() { return platform() == RuntimePlatform::Phone; }
 

@@ -34,6 +34,9 @@ class Application {
   static RuntimePlatform platform();
   static bool isMobilePlatform();
 
+  // The application's settings: PackageName, Platform (desktop or phone, default desktop).
+  static const std::vector<SettingDecl>& Settings();
+
   // Adds the "opened_urls" field to the outcome line (idempotent; the program calls it at
   // start-up, OpenURL does too).
   static void RegisterOutcome();

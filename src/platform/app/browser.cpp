@@ -44,4 +44,20 @@ void ShowEnded(const std::string& message) {
       message.c_str());
 }
 
+void ShowStartFailed(int status) {
+  MAIN_THREAD_EM_ASM(
+      {
+        if (Module["onStartFailed"]) Module["onStartFailed"]($0);
+      },
+      status);
+}
+
+void SetRiding(bool riding) {
+  MAIN_THREAD_EM_ASM(
+      {
+        if (Module["onRiding"]) Module["onRiding"]($0 != 0);
+      },
+      riding ? 1 : 0);
+}
+
 }  // namespace mb::Browser

@@ -23,4 +23,12 @@ void FrameDrawn();
 // starts the game again by reloading the page. Progress is already kept by then.
 void ShowEnded(const std::string& message);
 
+// The program stopped before it could run (a bad query parameter, a file that does not load):
+// the page shows the lines the program wrote to its error output, with a way to start the game
+// without parameters, instead of a loading bar that never ends.
+void ShowStartFailed(int status);
+
+// A level is being ridden (or no longer): the page holds a screen wake lock meanwhile.
+void SetRiding(bool riding);
+
 }  // namespace mb::Browser

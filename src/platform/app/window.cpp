@@ -50,11 +50,17 @@ void RefreshSize() {
     s.drawH = s.pointH;
   }
   float dpi = 96;
+#ifdef __EMSCRIPTEN__
+  // A browser knows no physical size: a CSS pixel counts as 1/96 inch, and the drawable holds
+  // devicePixelRatio device pixels per CSS pixel (window points are CSS pixels).
+  if (s.pointW > 0) dpi = 96.0f * float(s.drawW) / float(s.pointW);
+#else
   int display = SDL_GetWindowDisplayIndex(s.window);
   float ddpi = 0;
   if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) {
     dpi = ddpi;
   }
+#endif
   Screen::Set(s.drawW, s.drawH, dpi);
 }
 

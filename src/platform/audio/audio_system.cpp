@@ -319,7 +319,8 @@ void AudioListener::OnDisable() { AudioSystem::Get().RemoveListener(this); }
 void RegisterAudioTypes() {
   AudioSource::StaticType();
   AudioListener::StaticType();
-  Engine::Get().AddSystem(&AudioSystem::Get(), 50);
 }
+
+void InitAudio() { Engine::Get().Install(SystemId::Audio, &AudioSystem::Get()); }
 
 }  // namespace mb

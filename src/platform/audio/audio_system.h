@@ -103,8 +103,9 @@ class AudioSystem final : public EngineSystem {
   double lastRender_ = -1;  // unscaled seconds of the last Render
 };
 
-// Registers the audio component types (scene files can name them) and the audio system's
-// engine hook.
+// Registers the audio component types (scene files can name them).
 void RegisterAudioTypes();
+// Installs the audio system in its row of the engine's system table (idempotent).
+void InitAudio();
 
 }  // namespace mb

@@ -1,18 +1,16 @@
 #include "platform/core/paths.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
-
-#if defined(__unix__) || defined(__APPLE__) || defined(__EMSCRIPTEN__)
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#define MB_HAVE_FSYNC 1
-#endif
+#include <vector>
 
 #include "platform/core/log.h"
 
@@ -22,15 +20,9 @@ namespace mb {
 
 namespace {
 
-#ifdef MB_DEFAULT_ASSET_DIR
-constexpr const char* kDefaultAssetDir = MB_DEFAULT_ASSET_DIR;
-#else
-constexpr const char* kDefaultAssetDir = "assets";
-#endif
-
 struct State {
   std::mutex mutex;
-  std::string assetDir = kDefaultAssetDir;
+  std::string assetDir;  // empty until set or located
   std::string dataDir;
   bool dataDirSet = false;    // dataDir chosen (by SetDataDir or the default)
   bool dataDirReady = false;  // creation attempted
@@ -57,11 +49,125 @@ std::string Join(const std::string& dir, const std::string& relative) {
   return dir + "/" + relative;
 }
 
+// A folder holds the game's assets when it has the files every run reads first.
+bool LooksLikeAssets(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_regular_file(dir / "settings.json", ec) &&
+         fs::is_regular_file(dir / "levels.json", ec) && fs::is_directory(dir / "scenes", ec);
+}
+
+// True when `path` is a regular file (links followed) or names nothing yet.
+bool RegularOrAbsent(const std::string& path) {
+  std::error_code ec;
+  fs::file_status st = fs::status(path, ec);
+  if (st.type() == fs::file_type::not_found) return true;
+  return !ec && fs::is_regular_file(st);
+}
+
+// `path` with links and "." / ".." resolved as far as it exists.
+fs::path Resolved(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  return ec ? fs::absolute(path, ec).lexically_normal() : p;
+}
+
+bool Inside(const fs::path& p, const fs::path& dir) {
+  auto d = dir.begin(), x = p.begin();
+  for (; d != dir.end(); ++d, ++x) {
+    if (d->empty()) continue;  // a trailing separator
+    if (x == p.end() || *x != *d) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string Paths::ExecutableDir() {
+#ifdef __EMSCRIPTEN__
+  return "/";
+#else
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return {};
+  return exe.parent_path().string();
+#endif
+}
+
+std::string Paths::LocateAssetDir(std::vector<std::string>* tried) {
+#ifdef __EMSCRIPTEN__
+  // The page packs the assets into its own file system at a fixed place.
+  if (tried) tried->push_back("/assets");
+  return "/assets";
+#else
+  std::vector<fs::path> candidates;
+  if (const char* env = std::getenv("MOTORBIKE_ASSET_DIR"); env && *env) {
+    // Chosen by the user: used or reported, never replaced by a guess.
+    if (tried) tried->push_back(env);
+    return LooksLikeAssets(env) ? fs::path(env).lexically_normal().string() : std::string();
+  }
+  const std::string exeDir = ExecutableDir();
+  if (!exeDir.empty()) {
+    const fs::path exe(exeDir);
+    // Installed: <prefix>/bin/motorbike beside <prefix>/share/motorbike/assets.
+    candidates.push_back(exe.parent_path() / "share" / "motorbike" / "assets");
+    // A build folder: it links the source tree's assets as <build>/assets; tools and benchmarks
+    // sit a folder or two deeper, and a build folder inside the source tree finds them above.
+    fs::path dir = exe;
+    for (int up = 0; up < 4 && !dir.empty(); ++up) {
+      candidates.push_back(dir / "assets");
+      if (dir == dir.parent_path()) break;
+      dir = dir.parent_path();
+    }
+  }
+  for (const fs::path& c : candidates) {
+    if (tried) tried->push_back(c.string());
+    if (LooksLikeAssets(c)) {
+      std::error_code ec;
+      fs::path canonical = fs::canonical(c, ec);
+      return ec ? c.lexically_normal().string() : canonical.string();
+    }
+  }
+  return {};
+#endif
+}
+
+std::string Paths::RefuseOutputFile(const std::string& path) {
+  if (path.empty()) return "no file name given";
+  const fs::path target = Resolved(path);
+  if (Inside(target, Resolved(DataDir()))) {
+    return "lies inside the data folder " + DataDir() + ", which holds the progress store";
+  }
+  std::error_code ec;
+  fs::file_status st = fs::status(path, ec);
+  if (st.type() != fs::file_type::not_found) {
+    if (ec || !fs::is_regular_file(st)) return "is not a regular file";
+    return {};
+  }
+  const fs::path parent = target.parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec)) return "is in no folder that exists";
+  return {};
+}
+
+std::string Paths::RefuseOutputFolder(const std::string& dir) {
+  if (dir.empty()) return "no folder given";
+  if (Inside(Resolved(dir), Resolved(DataDir()))) {
+    return "lies inside the data folder " + DataDir() + ", which holds the progress store";
+  }
+  std::error_code ec;
+  fs::file_status st = fs::status(dir, ec);
+  if (st.type() != fs::file_type::not_found && !fs::is_directory(st)) return "is not a folder";
+  return {};
+}
 
 const std::string& Paths::AssetDir() {
   State& s = GetState();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.assetDir.empty()) return s.assetDir;
+  }
+  std::string located = LocateAssetDir();
   std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.assetDir.empty()) s.assetDir = located.empty() ? std::string("assets") : located;
   return s.assetDir;
 }
 
@@ -135,20 +241,18 @@ std::optional<std::string> Paths::ReadText(const std::string& path, std::string*
 bool Paths::WriteText(const std::string& path, const std::string& text) {
   static std::atomic<unsigned> counter{0};
   std::string temp = path + ".tmp";
-#ifdef MB_HAVE_FSYNC
   temp += "." + std::to_string(static_cast<long>(::getpid()));
-#endif
   temp += "." + std::to_string(counter.fetch_add(1));
 
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   ok = std::fflush(f) == 0 && ok;
-#ifdef MB_HAVE_FSYNC
   ok = ::fsync(::fileno(f)) == 0 && ok;
-#endif
   ok = std::fclose(f) == 0 && ok;
   std::error_code ec;
+  // Checked last, just before the rename, to keep the window for a swap small.
+  ok = ok && RegularOrAbsent(path);
   if (ok) {
     fs::rename(temp, path, ec);
     ok = !ec;
@@ -177,7 +281,6 @@ bool Paths::LockDataDir(std::string& error) {
     if (s.lockedDir == dir) return true;
   }
   const std::string file = Join(dir, "motorbike.lock");
-#ifdef MB_HAVE_FSYNC
   // flock, not fcntl locks: those would be dropped when any descriptor of the file closes.
   // The descriptor stays open (and locked) until the process ends; the kernel releases it
   // even after a crash, so a stale file never blocks a start.
@@ -191,7 +294,6 @@ bool Paths::LockDataDir(std::string& error) {
     error = "another copy of the game is already using the data folder " + dir;
     return false;
   }
-#endif
   std::lock_guard<std::mutex> lock(s.mutex);
   s.lockedDir = dir;
   return true;

@@ -29,60 +29,18 @@ std::set<std::string>& DeclaredNames() {
   return *names;
 }
 
-// The settings this program reads, with the values each accepts. A name missing here but
+// The settings the program's subsystems declared (Settings::Declare). A name missing here but
 // present in the shipped file is still known; it is taken as free text.
-enum class Kind { Text, Bool, Int, Float, Choice, Rate };
-struct SettingRule {
-  const char* name;
-  Kind kind;
-  double min = 0, max = 0;   // Int and Float, inclusive
-  const char* choices = "";  // Choice: the accepted words, separated by ", "
-};
-const std::vector<SettingRule>& Rules() {
-  constexpr double kMaxBytes = 16 << 20;  // a feed or icon reply, bytes
-  static const std::vector<SettingRule> rules = {
-      {"PackageName", Kind::Text},
-      {"Platform", Kind::Choice, 0, 0, "desktop, phone"},
-      {"PromotionFeedUrl", Kind::Text},
-      {"PromotionConnectTimeoutSeconds", Kind::Float, 0.1, 600},
-      {"PromotionTimeoutSeconds", Kind::Float, 0.1, 3600},
-      {"PromotionFeedMaxBytes", Kind::Int, 1, kMaxBytes},
-      {"PromotionIconMaxBytes", Kind::Int, 1, kMaxBytes},
-      {"StoreDetailsUrlPrefix", Kind::Text},
-      {"RateUsUrl", Kind::Text},
-      {"MoreGamesUrl", Kind::Text},
-      {"PrivacyPolicyUrl", Kind::Text},
-      {"AnalyticsKey", Kind::Text},
-      {"VideoAdsGameId", Kind::Text},
-      {"DisplayInterstitialId", Kind::Text},
-      {"DisplayBannerId", Kind::Text},
-      {"DisplayRewardedId", Kind::Text},
-      {"DisplayAdsFill", Kind::Rate},
-      {"VideoAdsFill", Kind::Rate},
-      {"DisplayAdsLatencySeconds", Kind::Float, 0, 60},
-      {"VideoAdsLatencySeconds", Kind::Float, 0, 60},
-      {"VideoAdsShowFails", Kind::Bool},
-      {"AdsRewardedVideoSeconds", Kind::Float, 0, 600},
-      {"AdsInterstitialCloseDelaySeconds", Kind::Float, 0, 600},
-      {"AdsViewer", Kind::Choice, 0, 0, "player, watch, skip"},
-      {"PermissionsDenied", Kind::Bool},
-      {"PermissionGrantOnRequest", Kind::Int, 0, 1000},
-      {"MouseAsTouch", Kind::Bool},
-      {"FontDir", Kind::Text},
-      {"MSAA", Kind::Int, 0, 16},
-      {"ShadowMapSize", Kind::Int, 256, 8192},
-      {"MeshLod", Kind::Bool},
-      {"AntiAliasing", Kind::Choice, 0, 0, "auto, msaa, fxaa, off"},
-      {"RenderProfile", Kind::Bool},
-  };
-  return rules;
+using Kind = SettingKind;
+using SettingRule = SettingDecl;
+std::map<std::string, SettingDecl>& Declarations() {
+  static auto* declared = new std::map<std::string, SettingDecl>();
+  return *declared;
 }
 
 const SettingRule* FindRule(const std::string& name) {
-  for (const SettingRule& s : Rules()) {
-    if (name == s.name) return &s;
-  }
-  return nullptr;
+  auto it = Declarations().find(name);
+  return it == Declarations().end() ? nullptr : &it->second;
 }
 
 // Numbers as a reader writes them: 16777216, 0.1, 3600 (never a 309-digit limit).
@@ -268,7 +226,7 @@ std::string Settings::Check(const std::string& name, const std::string& value) {
       closest = candidate;
     }
   };
-  for (const SettingRule& s : Rules()) consider(s.name);
+  for (const auto& [declared, rule] : Declarations()) consider(declared);
   for (const std::string& n : DeclaredNames()) consider(n);
   std::string error = "'" + OneLine(name) + "' is not a setting of this game";
   if (!closest.empty()) error += "; did you mean '" + closest + "'?";
@@ -286,6 +244,34 @@ void Settings::Set(const std::string& name, const std::string& value) { Values()
 void Settings::Clear() {
   Values().clear();
   DeclaredNames().clear();
+}
+
+void Settings::Declare(const std::vector<SettingDecl>& declarations) {
+  for (const SettingDecl& d : declarations) Declarations()[d.name] = d;
+}
+
+const SettingDecl* Settings::Declaration(const std::string& name) { return FindRule(name); }
+
+bool Settings::Bool(const SettingDecl& setting) {
+  bool fallback = false;
+  ParseBool(setting.defaultValue, fallback);
+  return GetBool(setting.name, fallback);
+}
+
+int Settings::Int(const SettingDecl& setting) {
+  int fallback = 0;
+  ParseInt(setting.defaultValue, fallback);
+  return GetInt(setting.name, fallback);
+}
+
+float Settings::Float(const SettingDecl& setting) {
+  float fallback = 0;
+  ParseFloat(setting.defaultValue, fallback);
+  return GetFloat(setting.name, fallback);
+}
+
+std::string Settings::Text(const SettingDecl& setting) {
+  return Get(setting.name, setting.defaultValue);
 }
 
 bool Settings::Has(const std::string& name) { return Values().count(name) != 0; }

@@ -205,7 +205,7 @@ Edge ButtonEdge(std::string_view name) {
 // ---------------------------------------------------------------------------------------------
 // Applying queued events
 
-bool MouseAsTouch() { return Settings::GetBool("MouseAsTouch", true); }
+const SettingDecl kMouseAsTouch{"MouseAsTouch", SettingKind::Bool, "true"};
 
 int LowestFreeFinger() {
   int id = 0;
@@ -513,7 +513,7 @@ void Input::InjectMouseMove(const Vector2& p) {
   e.pos = p;
   Queue(e);
   // Dragging with the left button moves the mouse's touch (dropped when the button is up).
-  if (MouseAsTouch()) {
+  if (Input::MouseAsTouch()) {
     Event t{Event::Kind::Touch};
     t.code = kMouseFinger;
     t.phase = TouchPhase::Moved;
@@ -539,7 +539,7 @@ void Input::InjectMouseButton(int button, bool down, const Vector2& p) {
   e.code = button;
   e.down = down;
   Queue(e);
-  if (button == 0 && MouseAsTouch()) {
+  if (button == 0 && Input::MouseAsTouch()) {
     Event t{Event::Kind::Touch};
     t.code = kMouseFinger;
     t.phase = down ? TouchPhase::Began : TouchPhase::Ended;
@@ -588,12 +588,18 @@ void Input::InjectGamepadAxis(GamepadAxis a, float value) {
 
 void Input::ReleaseAll() { Queue(Event{Event::Kind::ReleaseAll}); }
 
+bool Input::MouseAsTouch() { return Settings::Bool(kMouseAsTouch); }
+
+const std::vector<SettingDecl>& InputSettings() {
+  static const std::vector<SettingDecl> settings = {kMouseAsTouch};
+  return settings;
+}
+
 void InitInput() {
   static InputSystem system;
   if (S().registered) return;
   S().registered = true;
-  // Lowest order: every other system's PollInput (ride player, UI) sees this frame's state.
-  Engine::Get().AddSystem(&system, -1000);
+  Engine::Get().Install(SystemId::Input, &system);
 }
 
 }  // namespace mb

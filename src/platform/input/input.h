@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/settings.h"
 #include "platform/input/key_code.h"
 
 namespace mb {
@@ -124,10 +125,16 @@ class Input {
   // Applies the queued events and advances the axes by `unscaledDeltaSeconds`. The input
   // system calls this in PollInput; exposed for tools that run without the engine tick.
   static void Poll(float unscaledDeltaSeconds);
+  // The setting "MouseAsTouch": the left mouse button acts as a touch.
+  static bool MouseAsTouch();
 };
 
-// Registers the input system with the engine (idempotent). Call once at start-up, outside a
-// tick: the window does it on Open, headless programs and tests call it themselves.
+// The input's settings: MouseAsTouch (bool, default true).
+const std::vector<SettingDecl>& InputSettings();
+
+// Installs the input system in its row of the engine's system table (idempotent). Call once at
+// start-up, outside a tick: the window does it on Open, headless programs and tests call it
+// themselves.
 void InitInput();
 
 }  // namespace mb

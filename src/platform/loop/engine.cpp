@@ -1,6 +1,7 @@
 #include "platform/loop/engine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "platform/core/debug_draw.h"
@@ -25,25 +26,23 @@ Engine& Engine::Get() {
   return engine;
 }
 
-void Engine::AddSystem(EngineSystem* system, int order) {
-  RemoveSystem(system);
-  systems_.emplace_back(order, system);
-  std::stable_sort(systems_.begin(), systems_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+void Engine::Install(SystemId id, EngineSystem* system) {
+  EngineSystem*& slot = systems_[size_t(id)];
+  assert((slot == nullptr || slot == system) &&
+         "a row of kSystemTable holds one system: Uninstall the old one first");
+  slot = system;
 }
 
-void Engine::RemoveSystem(EngineSystem* system) {
-  systems_.erase(std::remove_if(systems_.begin(), systems_.end(),
-                                [&](const auto& p) { return p.second == system; }),
-                 systems_.end());
-}
+void Engine::Uninstall(SystemId id) { systems_[size_t(id)] = nullptr; }
 
-// Systems may join or leave from inside a phase (a client that starts on first use): each phase
-// walks the list as it was when the phase began.
+// A system may leave from inside a phase (the ride player when its ride ends): each phase walks
+// the rows as they were when the phase began.
 template <class F>
 void Engine::EachSystem(F&& call) {
-  std::vector<std::pair<int, EngineSystem*>> snapshot = systems_;
-  for (auto& entry : snapshot) call(entry.second);
+  EngineSystem* snapshot[kSystemCount];
+  std::copy(std::begin(systems_), std::end(systems_), snapshot);
+  for (EngineSystem* s : snapshot)
+    if (s) call(s);
 }
 
 void Engine::NotifySceneUnloaded() {
@@ -112,7 +111,7 @@ void Engine::Tick(float frameSeconds) {
   auto& t = detail::TimeNow();
   World& w = World::Get();
 
-  // Clock: the scale set during the last tick takes effect now; a paused app runs its frames
+  // 0. Clock: the scale set during the last tick takes effect now; a paused app runs its frames
   // with no game time, and the requested scale waits for the resume untouched.
   t.scale = t.appPaused ? 0 : t.requestedScale;
   float frame = std::clamp(frameSeconds, 0.0f, kMaxFrameSeconds);
@@ -126,18 +125,19 @@ void Engine::Tick(float frameSeconds) {
     t.levelJustLoaded = false;
   }
 
-  // 1. Input, UI events, work handed over by other threads.
+  // 1. Poll input.
   EachSystem([&](EngineSystem* s) { s->PollInput(); });
+  // 2. UI events, work handed over by other threads.
   EachSystem([&](EngineSystem* s) { s->ProcessUIEvents(); });
   DrainMainThreadQueue();
 
-  // 2. Start, physics steps, Start for components made during the steps.
+  // 3. Start; 4. physics steps; 5. interpolated poses; 6. Start for components made in the steps.
   w.RunStarts();
   RunPhysicsSteps(t.delta);
   EachSystem([&](EngineSystem* s) { s->AfterPhysicsSteps(); });
   w.RunStarts();
 
-  // 3. Frame updates.
+  // 7. Update; 8. delayed calls and routines; 9. tweens; 10. animation and IK; 11. LateUpdate.
   RunPhase(w.update, [](Component* c) { c->Update(); });
   detail::Scheduler::Get().RunDue();
   EachSystem([&](EngineSystem* s) { s->UpdateTweens(t.delta); });
@@ -146,11 +146,11 @@ void Engine::Tick(float frameSeconds) {
   EachSystem([&](EngineSystem* s) { s->ApplyIK(); });
   RunPhase(w.lateUpdate, [](Component* c) { c->LateUpdate(); });
 
-  // 4. End of frame: destroys, then a finished scene load replaces the scene.
+  // 12. Pending destroys; 13. a finished scene load replaces the scene.
   w.ProcessPendingDestroys();
   if (SceneManager::detail_ProcessPendingLoad()) t.levelJustLoaded = true;
 
-  // 5. Output.
+  // 14. Render, the GUI pass, end of frame.
   EachSystem([&](EngineSystem* s) { s->Render(); });
   EachSystem([&](EngineSystem* s) { s->BeginGUI(); });
   RunPhase(w.gui, [](Component* c) { c->OnGUI(); });

@@ -1,9 +1,11 @@
-// The engine tick. One call of Tick() is one frame, in this order (docs/frame-order.md):
-//   poll input -> UI events and the main-thread queue -> Start -> physics steps (0...n: each
-//   FixedUpdate, then the physics system's step: sync moved colliders, simulate, contacts) ->
-//   Start (components made during the steps) -> Update -> delayed calls and routines -> tweens
-//   -> animation and IK pass -> LateUpdate -> pending destroys -> scene switch if a load
-//   finished -> render -> GUI pass.
+// The engine tick. One call of Tick() is one frame, in the phases of docs/frame-order.md (numbered
+// 0 to 14 there and in engine.cpp): 0 clock -> 1 poll input -> 2 UI events and the main-thread
+// queue -> 3 Start -> 4 physics steps (0...n: each FixedUpdate, then the physics system's step:
+// sync moved colliders, simulate, contacts) -> 5 interpolated poses -> 6 Start (components made
+// during the steps) -> 7 Update -> 8 delayed calls and routines -> 9 tweens -> 10 animation and
+// IK pass -> 11 LateUpdate -> 12 pending destroys -> 13 scene switch if a load finished -> 14
+// render, GUI pass, end of frame. Within a phase the systems run in the order of kSystemTable
+// (systems.h).
 // Physics steps are 0.02 s of game time accumulated from the scaled frame time; the frame time
 // is clamped to at most 1/3 s first. The steps are counted exactly: over any run, the steps taken
 // are the whole steps in the game time that passed.
@@ -13,9 +15,12 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/loop/systems.h"
+
 namespace mb {
 
-// Subsystems (physics, renderer, UI, audio, tweens, animation) hook into the tick here.
+// Subsystems (physics, renderer, UI, audio, tweens, animation) hook into the tick here, each in
+// its row of kSystemTable.
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
@@ -42,9 +47,11 @@ class Engine {
  public:
   static Engine& Get();
 
-  // Lower order runs first within each phase.
-  void AddSystem(EngineSystem* system, int order = 0);
-  void RemoveSystem(EngineSystem* system);
+  // Puts `system` in its row of kSystemTable (installing the same system again is a no-op);
+  // Uninstall empties the row.
+  void Install(SystemId id, EngineSystem* system);
+  void Uninstall(SystemId id);
+  EngineSystem* installed(SystemId id) const { return systems_[size_t(id)]; }
 
   // One frame of `frameSeconds` of real time.
   void Tick(float frameSeconds);
@@ -72,7 +79,7 @@ class Engine {
   void DrainMainThreadQueue();
   void RunPhysicsSteps(float scaledSeconds);
 
-  std::vector<std::pair<int, EngineSystem*>> systems_;
+  EngineSystem* systems_[kSystemCount] = {};  // by SystemId: the table's order
   std::mutex queueMutex_;
   std::vector<std::function<void()>> queue_;
   double accumulator_ = 0;  // seconds of game time not yet stepped

@@ -1,12 +1,14 @@
+// The one front of HTTP for both builds: address rules, allowed file reads, the refusal log and
+// the engine hook. What differs between the desktop and the browser is the backend behind it
+// (http_backend.h): libcurl on the desktop, the page's fetch in the browser.
 #include "platform/net/http.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/core/log.h"
 #include "platform/loop/engine.h"
+#include "platform/net/http_backend.h"
 #include "platform/net/http_detail.h"
 #include "platform/net/url.h"
 
@@ -14,170 +16,65 @@ namespace mb {
 
 namespace {
 
-constexpr long kMaxRedirects = 5;
+using http_detail::HttpBackend;
 
-// The transfers of the process. Owned by the engine's tick as a system; never destroyed (the
-// engine outlives nothing we could hand it back to at exit).
-class HttpClient final : public EngineSystem {
+// The requests of the process. Never destroyed: the engine keeps a pointer to it for the life of
+// the process.
+class HttpFront final : public EngineSystem {
  public:
-  static HttpClient& Get() {
-    static HttpClient* client = new HttpClient();
-    return *client;
+  static HttpFront& Get() {
+    static HttpFront* front = new HttpFront();
+    return *front;
   }
 
   void Start(const std::shared_ptr<HttpRequest>& req, const HttpOptions& options) {
     const std::string& address = req->url();
+    const int maxSide = std::min(options.maxImageSidePixels, kMaxImageSidePixels);
     if (url::IsFile(address)) {
       if (!options.allowLocalFiles) {
         return Fail(req, "file addresses are not allowed here: " + address);
       }
-      files_.push_back(
-          {req, options.maxBytes, std::min(options.maxImageSidePixels, kMaxImageSidePixels)});
+      files_.push_back({req, options.maxBytes, maxSide});
       return;
     }
     if (!url::IsHttp(address)) return Fail(req, "not an http or https address: " + address);
-
-    auto t = std::make_unique<Transfer>();
-    t->req = req;
-    t->limit = options.maxBytes;
-    t->maxSidePixels = std::min(options.maxImageSidePixels, kMaxImageSidePixels);
-    t->easy = curl_easy_init();
-    if (!t->easy) return Fail(req, "cannot start a transfer for " + address);
-    CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeoutSeconds * 1000));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(options.totalTimeoutSeconds * 1000));
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "motorbike/1.0");
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-    if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
-      curl_easy_cleanup(e);
-      return Fail(req, "cannot start a transfer for " + address);
+    if (!backend_->Start({req, options, maxSide})) {
+      Fail(req, "cannot start a transfer for " + address);
     }
-    transfers_.push_back(std::move(t));
   }
 
+  // The transfers' callbacks see this frame's input (the system's row follows the input's).
   void PollInput() override { Pump(); }
 
   void Pump() {
     ReadFiles();
-    if (transfers_.empty()) return;
-    for (auto& t : transfers_) {
-      if (t->req->abortRequested()) {
-        t->aborted = true;
-      }
-    }
-    RemoveAborted();
-    int running = 0;
-    curl_multi_perform(multi_, &running);
-    int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
-      if (msg->msg != CURLMSG_DONE) continue;
-      Transfer* t = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
-      if (t) Complete(*t, msg->data.result);
-    }
-    transfers_.erase(
-        std::remove_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->done; }),
-        transfers_.end());
+    backend_->Pump();
   }
 
-  int ActiveCount() const { return int(transfers_.size() + files_.size()); }
+  int ActiveCount() const { return backend_->ActiveCount() + int(files_.size()); }
 
   void AbortAll() {
-    for (auto& t : transfers_) t->aborted = true;
-    RemoveAborted();
+    backend_->AbortAll();
     for (auto& f : files_)
       f.req->Finish(HttpResult::ConnectionError, 0, "aborted: " + f.req->url());
     files_.clear();
   }
 
  private:
-  struct Transfer {
-    CURL* easy = nullptr;
-    std::shared_ptr<HttpRequest> req;
-    size_t limit = 0;
-    int maxSidePixels = kMaxImageSidePixels;
-    bool tooLarge = false;
-    bool aborted = false;
-    bool done = false;
-    char errorText[CURL_ERROR_SIZE] = {};
-  };
   struct FileRead {
     std::shared_ptr<HttpRequest> req;
     size_t limit;
     int maxSidePixels;
   };
 
-  HttpClient() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi_ = curl_multi_init();
-    Engine::Get().AddSystem(this, -900);
-  }
-
-  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    size_t n = size * count;
-    std::string& body = t->req->mutableBody();
-    if (body.size() + n > t->limit) {
-      t->tooLarge = true;
-      return 0;  // makes curl stop with a write error
-    }
-    body.append(data, n);
-    return n;
-  }
+#ifdef __EMSCRIPTEN__
+  HttpFront() : backend_(http_detail::MakeFetchBackend(http_detail::BrowserPage())) {}
+#else
+  HttpFront() : backend_(http_detail::MakeCurlBackend()) {}
+#endif
 
   static void Fail(const std::shared_ptr<HttpRequest>& req, std::string why) {
     req->Finish(HttpResult::ConnectionError, 0, std::move(why));
-  }
-
-  void Complete(Transfer& t, CURLcode code) {
-    long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-    HttpRequest& req = *t.req;
-    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-      req.mutableBody().clear();
-      req.Finish(HttpResult::DataProcessingError, status,
-                 "reply larger than " + std::to_string(t.limit) + " bytes: " + req.url());
-    } else if (code != CURLE_OK) {
-      std::string why = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
-      req.mutableBody().clear();
-      req.Finish(HttpResult::ConnectionError, 0, why + ": " + req.url());
-    } else if (status >= 400) {
-      req.Finish(HttpResult::ProtocolError, status,
-                 "HTTP " + std::to_string(status) + ": " + req.url());
-    } else {
-      req.Finish(HttpResult::Success, status, "");
-      if (req.kind() == HttpRequest::Kind::Image) http_detail::DecodeImage(req, t.maxSidePixels);
-    }
-    curl_multi_remove_handle(multi_, t.easy);
-    curl_easy_cleanup(t.easy);
-    t.easy = nullptr;
-    t.done = true;
-  }
-
-  void RemoveAborted() {
-    for (auto& t : transfers_) {
-      if (!t->aborted || t->done) continue;
-      curl_multi_remove_handle(multi_, t->easy);
-      curl_easy_cleanup(t->easy);
-      t->easy = nullptr;
-      t->done = true;
-      t->req->mutableBody().clear();
-      t->req->Finish(HttpResult::ConnectionError, 0, "aborted: " + t->req->url());
-    }
-    transfers_.erase(
-        std::remove_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->done; }),
-        transfers_.end());
   }
 
   // File addresses finish one frame after they were asked for, like a fast network reply.
@@ -188,20 +85,21 @@ class HttpClient final : public EngineSystem {
     for (FileRead& f : due) http_detail::ReadLocalFile(*f.req, f.limit, f.maxSidePixels);
   }
 
-  CURLM* multi_ = nullptr;
-  std::vector<std::unique_ptr<Transfer>> transfers_;
+  std::unique_ptr<HttpBackend> backend_;
   std::vector<FileRead> files_;
 };
 
 std::shared_ptr<HttpRequest> StartRequest(const std::string& address, HttpRequest::Kind kind,
                                           const HttpOptions& options) {
   auto req = std::make_shared<HttpRequest>(address, kind);
-  HttpClient::Get().Start(req, options);
+  HttpFront::Get().Start(req, options);
   if (req->isDone()) Log::Warn("HTTP: " + req->error());
   return req;
 }
 
 }  // namespace
+
+void Http::Init() { Engine::Get().Install(SystemId::Http, &HttpFront::Get()); }
 
 std::shared_ptr<HttpRequest> Http::Get(const std::string& address, const HttpOptions& options) {
   return StartRequest(address, HttpRequest::Kind::Text, options);
@@ -212,8 +110,8 @@ std::shared_ptr<HttpRequest> Http::GetTexture(const std::string& address,
   return StartRequest(address, HttpRequest::Kind::Image, options);
 }
 
-int Http::ActiveCount() { return HttpClient::Get().ActiveCount(); }
-void Http::AbortAll() { HttpClient::Get().AbortAll(); }
-void Http::Pump() { HttpClient::Get().Pump(); }
+int Http::ActiveCount() { return HttpFront::Get().ActiveCount(); }
+void Http::AbortAll() { HttpFront::Get().AbortAll(); }
+void Http::Pump() { HttpFront::Get().Pump(); }
 
 }  // namespace mb

@@ -11,8 +11,8 @@
 // Only http and https leave the game; redirects may only lead to http or https. `file:`
 // addresses are read from disk only when the caller allows them (the shipped default feed):
 // "file:///absolute/path" or "file:relative/path" (relative to the asset folder).
-// The first request joins the client to the engine's tick: make it from game code (a component
-// or a routine), not from inside an EngineSystem callback.
+// The program installs the client in the engine's tick at start-up (Http::Init); without it
+// requests advance only when Http::Pump is called.
 #pragma once
 
 #include <cstddef>
@@ -89,6 +89,8 @@ class HttpRequest final : public AsyncOperation {
 
 class Http {
  public:
+  // Installs the client in its row of the engine's system table (idempotent).
+  static void Init();
   // Starts a GET whose body is kept as text.
   static std::shared_ptr<HttpRequest> Get(const std::string& url, const HttpOptions& options = {});
   // Starts a GET whose body is decoded as an image (PNG or JPEG) into a texture.

@@ -64,6 +64,8 @@ int Physics::substeps() { return PhysicsWorld::Get().substeps(); }
 void Physics::setSubsteps(int count) { PhysicsWorld::Get().SetSubsteps(count); }
 void Physics::ResetSettings() { PhysicsWorld::Get().ResetSettings(); }
 
+void InitPhysics() { Engine::Get().Install(SystemId::Physics, &detail::PhysicsWorld::Get()); }
+
 void RegisterPhysicsTypes() {
   (void)RigidBody::StaticType();
   (void)BoxCollider::StaticType();

@@ -82,5 +82,8 @@ class Physics {
 // Makes the physics component types known to scene files: RigidBody, BoxCollider,
 // SphereCollider, CapsuleCollider, MeshCollider, WheelCollider, CharacterJoint, HingeJoint.
 void RegisterPhysicsTypes();
+// Installs the physics world in its row of the engine's system table (idempotent): bodies step
+// only once it is.
+void InitPhysics();
 
 }  // namespace mb

@@ -15,8 +15,6 @@ namespace {
 // Bodies sleep after 2 s below these (about Unity's 0.005 mass-normalised energy).
 constexpr btScalar kSleepLinear = 0.1f;   // world units per second
 constexpr btScalar kSleepAngular = 0.1f;  // radians per second
-// Physics runs early in each phase so that renderers see this frame's poses.
-constexpr int kSystemOrder = -100;
 
 bool ChildShapesCollide(const btCollisionShape* a, const btCollisionShape* b) {
   auto* ta = static_cast<const ShapeTag*>(a->getUserPointer());
@@ -32,11 +30,7 @@ bool ChildShapesCollide(const btCollisionShape* a, const btCollisionShape* b) {
 
 PhysicsWorld& PhysicsWorld::Get() {
   // Never destroyed: components may be torn down after static destructors at exit.
-  static PhysicsWorld* world = [] {
-    auto* w = new PhysicsWorld();
-    Engine::Get().AddSystem(w, kSystemOrder);
-    return w;
-  }();
+  static PhysicsWorld* world = new PhysicsWorld();
   return *world;
 }
 
@@ -54,21 +48,36 @@ void PhysicsWorld::EnsureWorld() {
 }
 
 void PhysicsWorld::MaybeDestroyWorld() {
-  if (bt_ && actors_.empty() && proxies_.empty() && wheels_.empty()) DestroyWorld();
+  if (bt_ && liveActors_ == 0 && liveProxies_ == 0 && wheels_.empty()) DestroyWorld();
 }
 
 // An empty scene gets a fresh Bullet world next time: the broadphase, solver and pair caches
 // start from scratch, so a run repeated in the same process gives bit-identical results.
 void PhysicsWorld::DestroyWorld() {
+  // Everything leaves at once: the pairs' algorithms are freed, and the proxies go with the
+  // broadphase instead of one by one (see SettleRemovals).
+  btOverlappingPairCache* cache = bt_->broadphase.getOverlappingPairCache();
+  btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) cache->cleanOverlappingPair(pairs[i], &bt_->dispatcher);
+  btCollisionObjectArray& objects = bt_->world.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) objects[i]->setBroadphaseHandle(nullptr);
   touching_.clear();
   touchedLastStep_.clear();
   bt_.reset();
+  leavingBodies_.clear();
+  retiredActors_.clear();
+  retiredProxies_.clear();
+  retiredShapes_.clear();
+  retiredMeshes_.clear();
+  proxies_.clear();
+  actors_.clear();
   nextOrder_ = 0;
   nextActorId_ = 0;
 }
 
 btDiscreteDynamicsWorld* PhysicsWorld::btWorld() {
   EnsureWorld();
+  SettleRemovals();
   return &bt_->world;
 }
 
@@ -131,6 +140,7 @@ void PhysicsWorld::SetBodiesIgnored(const RigidBody& a, const RigidBody& b, bool
   const auto key = BodyPair(a, b);
   if (ignore ? !ignoredBodies_.insert(key).second : ignoredBodies_.erase(key) == 0) return;
   if (!bt_ || !a.actor_ || !b.actor_) return;  // a body added later is filtered from the start
+  SettleRemovals();
   // The broadphase keeps the pairs it found: an ignored pair leaves now (the filter keeps it
   // out), an allowed one joins now if the two already overlap (the sweep only adds a pair
   // when its boxes begin to overlap). Only these two bodies and their triggers are touched, so
@@ -192,8 +202,10 @@ void PhysicsWorld::AddCollider(Collider& c) {
   auto p = std::make_unique<ColliderProxy>();
   p->collider = &c;
   p->order = ++nextOrder_;
+  p->slot = proxies_.size();
   c.proxy_ = p.get();
   proxies_.push_back(std::move(p));
+  ++liveProxies_;
   flushNeeded_ = true;
 }
 
@@ -214,10 +226,8 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   if (!p) return;
   Detach(*p);
   c.proxy_ = nullptr;
-  proxies_.erase(
-      std::remove_if(proxies_.begin(), proxies_.end(),
-                     [p](const std::unique_ptr<ColliderProxy>& q) { return q.get() == p; }),
-      proxies_.end());
+  retiredProxies_.push_back(std::move(proxies_[p->slot]));  // its slot stays null till settled
+  --liveProxies_;
   MaybeDestroyWorld();
 }
 
@@ -251,7 +261,7 @@ void PhysicsWorld::RemoveBody(RigidBody& rb) {
   Actor* a = rb.actor_;
   if (!a) return;
   DropJoints(*a);
-  if (a->body->getBroadphaseHandle()) bt_->world.removeRigidBody(a->body.get());
+  if (a->body->getBroadphaseHandle()) Leave(*a);
   for (ColliderProxy* c : a->children) {
     c->actor = nullptr;
     c->owner = nullptr;
@@ -280,20 +290,56 @@ Actor* PhysicsWorld::NewActor(Actor::Kind kind) {
   auto a = std::make_unique<Actor>();
   a->kind = kind;
   a->id = ++nextActorId_;
+  a->slot = actors_.size();
   actors_.push_back(std::move(a));
+  ++liveActors_;
   return actors_.back().get();
 }
 
 void PhysicsWorld::RemoveActor(Actor* a) {
   PurgePairs(a->id);
-  if (a->body && a->body->getBroadphaseHandle()) bt_->world.removeRigidBody(a->body.get());
+  if (a->body && a->body->getBroadphaseHandle()) Leave(*a);
   if (a->follow) {
     auto& f = a->follow->followers;
     f.erase(std::remove(f.begin(), f.end(), a), f.end());
   }
-  actors_.erase(std::remove_if(actors_.begin(), actors_.end(),
-                               [a](const std::unique_ptr<Actor>& b) { return b.get() == a; }),
-                actors_.end());
+  retiredActors_.push_back(std::move(actors_[a->slot]));  // its slot stays null till settled
+  --liveActors_;
+}
+
+void PhysicsWorld::Leave(Actor& a) {
+  if (a.leaving) return;
+  a.leaving = true;
+  leavingBodies_.push_back(a.body.get());
+}
+
+void PhysicsWorld::SettleRemovals() {
+  if (!leavingBodies_.empty()) {
+    for (btRigidBody* body : leavingBodies_) {
+      if (body->getBroadphaseHandle()) bt_->world.removeRigidBody(body);
+    }
+    leavingBodies_.clear();
+  }
+  retiredActors_.clear();
+  retiredProxies_.clear();
+  retiredShapes_.clear();
+  retiredMeshes_.clear();
+}
+
+void PhysicsWorld::CompactLists() {
+  // Close the gaps, keeping the order.
+  auto compact = [](auto& list, size_t live) {
+    if (list.size() == live) return;
+    size_t n = 0;
+    for (auto& e : list) {
+      if (!e) continue;
+      e->slot = n;
+      list[n++] = std::move(e);
+    }
+    list.resize(n);
+  };
+  compact(proxies_, liveProxies_);
+  compact(actors_, liveActors_);
 }
 
 void PhysicsWorld::PurgePairs(uint64_t id) {
@@ -305,6 +351,7 @@ void PhysicsWorld::PurgePairs(uint64_t id) {
 }
 
 void PhysicsWorld::AddToWorld(Actor& a) {
+  SettleRemovals();
   if (bt_->world.getNumCollisionObjects() >= int(kMaxProxies) - 1) {
     Log::Error("physics: more than " + std::to_string(kMaxProxies - 1) +
                " colliders and bodies; the rest are left out");

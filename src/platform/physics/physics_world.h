@@ -79,6 +79,7 @@ struct Actor;
 struct ColliderProxy {
   Collider* collider = nullptr;
   uint64_t order = 0;          // registration order
+  size_t slot = 0;             // index in the world's list of proxies
   Actor* actor = nullptr;      // where it lives; null while waiting to be attached
   RigidBody* owner = nullptr;  // the body it moves with, or null (static)
   bool broken = false;         // the shape could not be built (logged); retried on change
@@ -112,6 +113,8 @@ struct Actor {
   enum class Kind { Body, Static, Trigger };
   Kind kind = Kind::Static;
   uint64_t id = 0;                            // creation order in this world
+  size_t slot = 0;                            // index in the world's list of actors
+  bool leaving = false;                       // removed; its body waits to leave Bullet's world
   RigidBody* rb = nullptr;                    // Body
   ColliderProxy* solo = nullptr;              // Static, Trigger
   Actor* follow = nullptr;                    // Trigger on a body: moves with that body's actor
@@ -237,6 +240,14 @@ class PhysicsWorld final : public EngineSystem {
   void SetKinematicFlags(Actor& a, bool kinematic);
   void AttachWheels();
   void PurgePairs(uint64_t actorId);
+  // Removed parts leave Bullet's world at its next use, in the order they were removed (so
+  // every run gives Bullet the same calls), or all at once with the world when nothing is left:
+  // Bullet's sweep-and-prune pays a pass over every other object for each single removal, which
+  // made tearing down a scene of N colliders cost N^2.
+  void Leave(Actor& a);
+  void SettleRemovals();
+  // Closes the gaps removals left in proxies_ and actors_; only where no loop runs over them.
+  void CompactLists();
 
   // Step phases.
   void ScanChanges();
@@ -277,10 +288,18 @@ class PhysicsWorld final : public EngineSystem {
   bool stepping_ = false;
   int substepIndex_ = 0;
 
+  // Registration and creation order; a removed entry is null until SettleRemovals compacts.
   std::vector<std::unique_ptr<ColliderProxy>> proxies_;  // registration order
   std::vector<std::unique_ptr<Actor>> actors_;           // creation order
-  std::vector<WheelState*> wheels_;                      // registration order
-  std::vector<std::unique_ptr<JointState>> joints_;      // registration order
+  size_t liveProxies_ = 0, liveActors_ = 0;
+  std::vector<btRigidBody*> leavingBodies_;  // still in Bullet's world, in removal order
+  // What the leaving bodies still point at (their actors, the shapes of their colliders).
+  std::vector<std::unique_ptr<Actor>> retiredActors_;
+  std::vector<std::unique_ptr<ColliderProxy>> retiredProxies_;
+  std::vector<std::unique_ptr<btCollisionShape>> retiredShapes_;
+  std::vector<std::unique_ptr<btTriangleIndexVertexArray>> retiredMeshes_;
+  std::vector<WheelState*> wheels_;                  // registration order
+  std::vector<std::unique_ptr<JointState>> joints_;  // registration order
 
   // Contact pairs: bodies (or a body and a static collider) touching, and triggers overlapped,
   // keyed by actor ids so that every run delivers them in the same order.

@@ -40,6 +40,7 @@ Collider* PhysicsWorld::ColliderOf(const Actor& a, int index) const {
 void PhysicsWorld::OnPreSolve() {
   // Bullet integrates gravity and forces in the solver: velocities here are the substep's start.
   for (auto& a : actors_) {
+    if (!a) continue;  // removed, not settled yet
     if (a->wheels.empty()) continue;
     a->startLinear = a->body->getLinearVelocity();
     a->startAngular = a->body->getAngularVelocity();

@@ -44,6 +44,7 @@ void PhysicsWorld::DrawDebug() const {
     }
   };
   for (const auto& ap : actors_) {
+    if (!ap) continue;  // removed, not settled yet
     const Actor& a = *ap;
     const btTransform& t = a.body->getWorldTransform();
     if (a.kind != Actor::Kind::Body) {

@@ -265,11 +265,17 @@ void PhysicsWorld::Detach(ColliderProxy& p) {
   } else {
     RemoveActor(a);
   }
+  if (!leavingBodies_.empty()) {
+    // A body still in Bullet's world may point at this shape until it leaves.
+    retiredShapes_.push_back(std::move(p.shape));
+    retiredMeshes_.push_back(std::move(p.meshArray));
+  }
   p.shape.reset();
   p.meshArray.reset();
 }
 
 void PhysicsWorld::RebuildCompound(Actor& a) {
+  SettleRemovals();  // Bullet sees the removals before this body changes
   btCompoundShape& cs = *a.compound;
   for (int i = cs.getNumChildShapes() - 1; i >= 0; --i) cs.removeChildShapeByIndex(i);
   uint32_t bits = 0, mask = 0;
@@ -307,6 +313,7 @@ void PhysicsWorld::RebuildCompound(Actor& a) {
 // volume-weighted centre (parallel axes) and kept diagonal in the object's frame; it is not
 // moved when the centre of mass is set, so that setting it stays cheap.
 void PhysicsWorld::UpdateMassProps(Actor& a) {
+  SettleRemovals();  // Bullet sees the removals before this body changes
   RigidBody& rb = *a.rb;
   float mass = std::max(1e-6f, rb.mass_);
   float totalVolume = 0;
@@ -356,6 +363,7 @@ void PhysicsWorld::UpdateMassProps(Actor& a) {
 // Moves the centre of mass without moving the object: the COM frame shifts and the compound's
 // children shift the other way.
 void PhysicsWorld::ApplyCenterOfMass(Actor& a, const Vector3& com) {
+  SettleRemovals();  // Bullet sees the removals before this body changes
   if (com == a.com) return;
   btTransform t = a.body->getCenterOfMassTransform();
   const btMatrix3x3& basis = t.getBasis();
@@ -379,6 +387,7 @@ void PhysicsWorld::ApplyCenterOfMass(Actor& a, const Vector3& com) {
 }
 
 void PhysicsWorld::SetKinematicFlags(Actor& a, bool kinematic) {
+  SettleRemovals();  // Bullet sees the removals before this body changes
   bool inWorld = a.body->getBroadphaseHandle() != nullptr;
   if (inWorld) bt_->world.removeRigidBody(a.body.get());
   a.kinematic = kinematic;
@@ -449,10 +458,13 @@ void PhysicsWorld::Refresh(Actor& a) {
 
 void PhysicsWorld::Flush() {
   if (!bt_) return;
+  SettleRemovals();
+  CompactLists();
   flushNeeded_ = false;
   if (refilter_) {
     refilter_ = false;
     for (auto& a : actors_) {
+      if (!a) continue;  // removed, not settled yet
       if (a->kind == Actor::Kind::Body) {
         uint32_t mask = 0;
         for (ColliderProxy* c : a->children) mask |= collideRows_[c->layer];
@@ -469,6 +481,7 @@ void PhysicsWorld::Flush() {
   if (ownersDirty_) {
     ownersDirty_ = false;
     for (auto& p : proxies_) {
+      if (!p) continue;  // removed, not settled yet
       if (p->actor && FindOwner(*p->collider) != p->owner) Detach(*p);
     }
     for (WheelState* w : wheels_) {
@@ -481,11 +494,13 @@ void PhysicsWorld::Flush() {
     }
   }
   for (size_t i = 0; i < proxies_.size(); ++i) {
+    if (!proxies_[i]) continue;  // removed, not settled yet
     ColliderProxy& p = *proxies_[i];
     if (!p.actor && !p.broken) Attach(p);
   }
   AttachWheels();
   for (auto& a : actors_) {
+    if (!a) continue;  // removed, not settled yet
     if (a->kind == Actor::Kind::Body && a->massDirty) UpdateMassProps(*a);
   }
 }

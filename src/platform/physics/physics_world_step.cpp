@@ -68,6 +68,7 @@ btTransform PhysicsWorld::FollowTransform(const Actor& trigger) const {
 }
 
 void PhysicsWorld::PlaceBody(Actor& a, const Pose& pose) {
+  SettleRemovals();  // Bullet sees the removals before this body moves
   a.body->setCenterOfMassTransform(BodyTransform(a, pose));
   if (a.body->getBroadphaseHandle()) bt_->world.updateSingleAabb(a.body.get());
 }
@@ -112,6 +113,7 @@ bool PhysicsWorld::UpdateRelPoses(Actor& a) {
 
 void PhysicsWorld::ScanChanges() {
   for (size_t i = 0; i < proxies_.size(); ++i) {
+    if (!proxies_[i]) continue;  // removed, not settled yet
     ColliderProxy& p = *proxies_[i];
     Collider& c = *p.collider;
     ShapeDesc d;
@@ -160,6 +162,7 @@ bool PhysicsWorld::StartSweep(Actor& a, const Pose& from, const Pose& to) {
 void PhysicsWorld::SyncStatics() {
   std::vector<ColliderProxy*> rebuild;
   for (auto& ap : actors_) {
+    if (!ap) continue;  // removed, not settled yet
     Actor& a = *ap;
     if (a.kind == Actor::Kind::Body || a.follow) continue;
     ColliderProxy& p = *a.solo;
@@ -197,6 +200,7 @@ void PhysicsWorld::SyncStatics() {
 
 void PhysicsWorld::SyncBodies() {
   for (size_t i = 0; i < actors_.size(); ++i) {
+    if (!actors_[i]) continue;  // removed, not settled yet
     Actor& a = *actors_[i];
     if (a.kind != Actor::Kind::Body) continue;
     RigidBody& rb = *a.rb;
@@ -276,6 +280,7 @@ void PhysicsWorld::PrepareSubstep(int index, int count, btScalar h) {
   (void)h;
   float f = float(index) / float(count);
   for (auto& ap : actors_) {
+    if (!ap) continue;  // removed, not settled yet
     Actor& a = *ap;
     if (a.sweeping) {
       Pose p{glm::mix(a.sweepFrom.position, a.sweepTo.position, f),
@@ -359,6 +364,7 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
 
 void PhysicsWorld::FinishStep() {
   for (auto& ap : actors_) {
+    if (!ap) continue;  // removed, not settled yet
     Actor& a = *ap;
     const bool inWorld = a.body->getBroadphaseHandle() != nullptr;
     if (a.sweeping) {
@@ -381,6 +387,7 @@ void PhysicsWorld::FinishStep() {
 
 void PhysicsWorld::OnPostSolve(btScalar h) {
   for (size_t i = 0; i < actors_.size(); ++i) {
+    if (!actors_[i]) continue;  // removed, not settled yet
     Actor& a = *actors_[i];
     if (a.kind == Actor::Kind::Body && !a.wheels.empty()) StepWheels(*this, bt_->world, a, h);
   }
@@ -396,6 +403,7 @@ void PhysicsWorld::AfterPhysicsSteps() {
   // bodies nested below it (a rag doll's bones), and that must not read as a placement.
   std::vector<Actor*> owned;
   for (auto& ap : actors_) {
+    if (!ap) continue;  // removed, not settled yet
     Actor& a = *ap;
     if (a.kind != Actor::Kind::Body || !a.writeBack) continue;
     Transform& t = a.rb->transform();

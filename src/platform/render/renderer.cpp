@@ -29,7 +29,7 @@ namespace detail {
 void GlRenderer::Frame() {
   if (!ready) return;
   stats = {};
-  profile = Settings::GetBool("RenderProfile", false);
+  profile = Settings::Bool(kRenderProfileSetting);
   FlushReleases();
   const int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
   EnsureTargets(w, h);
@@ -141,8 +141,14 @@ bool& Registered() {
 
 using detail::R;
 
+const std::vector<SettingDecl>& RendererSettings() {
+  static const std::vector<SettingDecl> settings = {
+      detail::kMsaaSetting, detail::kShadowMapSizeSetting, detail::kMeshLodSetting,
+      detail::kAntiAliasingSetting, detail::kRenderProfileSetting};
+  return settings;
+}
+
 bool InitRenderer() {
-  RegisterRenderTypes();
   if (Registered()) return true;
   if (!SDL_GL_GetCurrentContext()) {
     Log::Info("renderer: no GL context, drawing nothing");
@@ -150,14 +156,13 @@ bool InitRenderer() {
   }
   if (!R().Init()) return false;
   Registered() = true;
-  // Late in the Render phase's order: the UI registers after (higher) to draw on top.
-  Engine::Get().AddSystem(&R(), 100);
+  Engine::Get().Install(SystemId::Renderer, &R());
   return true;
 }
 
 void ShutdownRenderer() {
   if (!Registered()) return;
-  Engine::Get().RemoveSystem(&R());
+  Engine::Get().Uninstall(SystemId::Renderer);
   R().Shutdown();
   Registered() = false;
 }

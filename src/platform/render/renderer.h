@@ -20,6 +20,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/core/settings.h"
 
 namespace mb {
 
@@ -47,6 +50,10 @@ bool IsSoftwareRenderer(const std::string& glRenderer);
 
 // Registers the renderer with the engine (idempotent). False without a current GL context.
 bool InitRenderer();
+// The renderer's settings: MSAA (0 ... 16 samples, default 4), ShadowMapSize (256 ... 8192
+// texels, default 1024), MeshLod (default true), AntiAliasing (auto, msaa, fxaa, off; default
+// auto), RenderProfile (default false).
+const std::vector<SettingDecl>& RendererSettings();
 // Frees GL objects and unregisters (before the window closes).
 void ShutdownRenderer();
 // Makes the render component types known to scene files: MeshFilter, MeshRenderer, Camera,

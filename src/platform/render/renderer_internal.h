@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/settings.h"
 #include "platform/loop/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -30,6 +31,15 @@ class Texture;
 }
 
 namespace mb::detail {
+
+// The renderer's settings (RendererSettings lists them for the program's start-up).
+inline const SettingDecl kMsaaSetting{"MSAA", SettingKind::Int, "4", 0, 16};
+inline const SettingDecl kShadowMapSizeSetting{"ShadowMapSize", SettingKind::Int, "1024", 256,
+                                               8192};  // texels a side
+inline const SettingDecl kMeshLodSetting{"MeshLod", SettingKind::Bool, "true"};
+inline const SettingDecl kAntiAliasingSetting{
+    "AntiAliasing", SettingKind::Choice, "auto", 0, 0, "auto, msaa, fxaa, off"};
+inline const SettingDecl kRenderProfileSetting{"RenderProfile", SettingKind::Bool, "false"};
 
 struct Program {
   GLuint id = 0;

@@ -44,13 +44,13 @@ void GlRenderer::ReadSettings() {
   contextId_ = ++contexts;
   const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   software_ = IsSoftwareRenderer(rendererName ? rendererName : "");
-  samples_ = std::clamp(Settings::GetInt("MSAA", 4), 0, 16);
-  shadowSize_ = std::clamp(Settings::GetInt("ShadowMapSize", 1024), 256, 8192);
+  samples_ = std::clamp(Settings::Int(kMsaaSetting), 0, 16);
+  shadowSize_ = std::clamp(Settings::Int(kShadowMapSizeSetting), 256, 8192);
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples_ = std::min(samples_, int(maxSamples));
-  lod_ = Settings::GetBool("MeshLod", true);
-  aa_ = ChooseAntiAliasing(Settings::Get("AntiAliasing", "auto"), software_, samples_);
+  lod_ = Settings::Bool(kMeshLodSetting);
+  aa_ = ChooseAntiAliasing(Settings::Text(kAntiAliasingSetting), software_, samples_);
   Log::Info(std::string("renderer: ") + (rendererName ? rendererName : "unknown GL") + ", " +
             AntiAliasingName(aa_) +
             (aa_ == AntiAliasing::Msaa ? " x" + std::to_string(samples_) : std::string()));

@@ -91,6 +91,14 @@ const char* KindName(MethodArg::Kind k) {
 }
 }  // namespace
 
+bool ArgFits(const MethodArg& arg, MethodArg::Kind want) {
+  using K = MethodArg::Kind;
+  if (arg.kind == want) return true;
+  if (want == K::Float && arg.kind == K::Int) return true;
+  if (want == K::Int && arg.kind == K::Float && float(int(arg.f)) == arg.f) return true;
+  return want == K::Bool && arg.kind == K::Int;
+}
+
 bool ConvertArg(const MethodArg& arg, MethodArg::Kind want, MethodArg& out,
                 std::string_view method) {
   using K = MethodArg::Kind;
@@ -251,6 +259,35 @@ TypeRegistry& TypeRegistry::Get() {
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
   auto it = types_.find(std::string(name));
   return it == types_.end() ? nullptr : it->second.get();
+}
+
+std::string TypeRegistry::CheckCall(std::string_view component, std::string_view method,
+                                    const MethodArg& arg) const {
+  const std::string name(method);
+  std::string takes;  // what the methods of that name take, when none fits the argument
+  auto consider = [&](const TypeInfo& type) {
+    const MethodInfo* m = type.FindMethod(method);
+    if (!m) return false;
+    if (detail::ArgFits(arg, m->parameter)) return true;
+    takes += std::string(takes.empty() ? "" : ", ") + type.name + "." + name + " takes " +
+             detail::KindName(m->parameter) + " argument";
+    return false;
+  };
+  if (!component.empty()) {
+    const TypeInfo* type = Find(component);
+    if (!type) return "a registered component type, not '" + std::string(component) + "'";
+    if (consider(*type)) return {};
+    if (takes.empty()) return "a method of " + type->name + "; it has no '" + name + "'";
+  } else {
+    std::vector<const TypeInfo*> types = All();  // by name: the same message every run
+    std::sort(types.begin(), types.end(),
+              [](const TypeInfo* a, const TypeInfo* b) { return a->name < b->name; });
+    for (const TypeInfo* type : types) {
+      if (consider(*type)) return {};
+    }
+    if (takes.empty()) return "a method some registered component has; none has '" + name + "'";
+  }
+  return "an argument that fits: " + takes + ", got " + detail::KindName(arg.kind);
 }
 
 std::vector<const TypeInfo*> TypeRegistry::All() const {

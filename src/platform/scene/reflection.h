@@ -155,6 +155,8 @@ Object* ResolveRefJson(const Json& j, ReadContext& ctx, int targetKind,
 Json WriteRefJson(const Object* o);
 bool ConvertArg(const MethodArg& arg, MethodArg::Kind want, MethodArg& out,
                 std::string_view method);
+// Whether ConvertArg would accept `arg` for a parameter of kind `want` (no log).
+bool ArgFits(const MethodArg& arg, MethodArg::Kind want);
 void StartRoutineFromMethod(Component* owner, Routine&& routine);
 inline void* FieldOwner(void* o) { return o; }
 }  // namespace detail
@@ -213,6 +215,12 @@ class TypeRegistry {
   const TypeInfo& Register(std::string_view name);
   const TypeInfo* Find(std::string_view name) const;
   std::vector<const TypeInfo*> All() const;
+  // Checks a call by name that data asks for (a button binding): `method` on the type
+  // `component` (or, when empty, on any registered type) taking `arg`. Returns what was
+  // expected instead ("a method some registered component has; none has 'PlayButon'"), or
+  // empty when some registered type answers.
+  std::string CheckCall(std::string_view component, std::string_view method,
+                        const MethodArg& arg) const;
 
  private:
   TypeInfo& Add(std::unique_ptr<TypeInfo> info);

@@ -1,5 +1,8 @@
 #include "platform/scene/scene_file.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "platform/core/log.h"
@@ -10,6 +13,10 @@
 
 namespace mb {
 namespace {
+
+// The top-level member of a generated scene or template that names the script that wrote it
+// (tools/..., rebuilt by scripts/regen); the loader only checks it is text.
+constexpr const char* kGeneratedBy = "generatedBy";
 
 const std::set<std::string>& ObjectKeys() {
   static const std::set<std::string> keys{"name",     "tag",      "layer", "active",
@@ -24,9 +31,67 @@ std::string KeyList(const std::set<std::string>& keys) {
   return out;
 }
 
+// One scene load's expansion: the file and every template it pulls in, however deep, share one
+// nesting depth and one object budget. A chain of thousands of one-line templates would
+// otherwise overflow the stack (the limit was per file), and a few files that each include the
+// next ten times would make millions of objects.
+struct Expansion {
+  int depth = 0;         // levels of Build on the stack, over every file of the load
+  size_t objects = 0;    // objects made so far
+  std::string exceeded;  // the error of the file that went past a limit, passed up unchanged
+};
+
+// Far more than any game scene needs, far less than the stack allows.
+constexpr int kMaxDepth = 256;
+// The shipped levels make a few thousand objects per load; a scene of 30,000 coins still loads.
+constexpr size_t kMaxObjects = 100000;
+
+// The expansion in progress (main thread only: scene files are built there), or null between
+// loads. Installed by the outermost builder.
+Expansion*& CurrentExpansion() {
+  static Expansion* current = nullptr;
+  return current;
+}
+
+// Objects in a tree and its height (1 for a lone object). Trees walked here were built within
+// the depth limit, so the recursion is bounded.
+size_t TreeSize(const GameObject& o, int& height) {
+  size_t n = 1;
+  int below = 0;
+  for (const Transform* t : o.transform().children()) {
+    int h = 0;
+    n += TreeSize(t->gameObject(), h);
+    below = std::max(below, h);
+  }
+  height = below + 1;
+  return n;
+}
+
+std::string Number(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", double(v));
+  return buf;
+}
+
+// Transform values that load, per axis: finite, and within bounds no course comes near (a
+// rotation of 1e30 degrees is noise, a scale of 0 collapses an object and its colliders).
+constexpr float kMaxPosition = 100000.0f;  // units
+constexpr float kMaxScale = 1000.0f;
+constexpr float kMaxRotation = 36000.0f;  // degrees, a hundred turns
+
 class Builder final : public ReadContext {
  public:
-  Builder(std::string label, bool isTemplate) : label_(std::move(label)), template_(isTemplate) {}
+  Builder(std::string label, bool isTemplate) : label_(std::move(label)), template_(isTemplate) {
+    if (!CurrentExpansion()) {
+      CurrentExpansion() = &own_;
+      owner_ = true;
+    }
+  }
+  ~Builder() override {
+    if (owner_) CurrentExpansion() = nullptr;
+  }
+  Builder(const Builder&) = delete;
+  Builder& operator=(const Builder&) = delete;
 
   GameObject* ResolvePath(const std::string& path) override {
     if (template_) {
@@ -48,7 +113,12 @@ class Builder final : public ReadContext {
   GameObject* ResolveTemplate(const std::string& path) override {
     std::string error;
     GameObject* t = detail::InstalledTemplateResolver().LoadTemplate(path, error);
-    if (!t) Fail("a loadable template '" + path + "' (" + error + ")");
+    if (!t) {
+      // A limit passed deep down is reported as the file that passed it said it, not wrapped
+      // once per level of the chain.
+      if (!Expanding().exceeded.empty()) passedUp_ = Expanding().exceeded;
+      Fail("a loadable template '" + path + "' (" + error + ")");
+    }
     return t;
   }
 
@@ -56,15 +126,17 @@ class Builder final : public ReadContext {
   GameObject* Build(const Json& j, GameObject* parent, GameObject* existing) {
     // Building recurses once per level of "children": a hostile file must not reach the end
     // of the stack.
-    if (depth_ >= kMaxDepth) {
-      Fail("at most " + std::to_string(kMaxDepth) + " levels of nested children");
+    Expansion& x = Expanding();
+    if (x.depth >= kMaxDepth) {
+      Exceeded("at most " + std::to_string(kMaxDepth) +
+               " levels of nested children and templates in one scene load");
       return nullptr;
     }
     struct Deeper {
       int& depth;
       explicit Deeper(int& d) : depth(++d) {}
       ~Deeper() { --depth; }
-    } deeper(depth_);
+    } deeper(x.depth);
     if (!j.is_object()) {
       Fail("an object");
       return nullptr;
@@ -89,9 +161,21 @@ class Builder final : public ReadContext {
         Fail("no template on an object that overrides a template's part");
         return nullptr;
       }
+      // A cached template is copied, not built again: its objects and its height count here.
+      int height = 0;
+      const size_t size = TreeSize(*base, height);
+      if (x.depth + height - 1 > kMaxDepth) {
+        Exceeded("at most " + std::to_string(kMaxDepth) +
+                 " levels of nested children and templates in one scene load");
+        return nullptr;
+      }
+      if (!Spend(size)) return nullptr;
       o = detail::CloneAsAsset(*base);
     }
-    if (!o) o = GameObject::Internal::New("GameObject", /*asset=*/true);
+    if (!o) {
+      if (!Spend(1)) return nullptr;
+      o = GameObject::Internal::New("GameObject", /*asset=*/true);
+    }
     if (parent && o->transform().parent() != &parent->transform()) {
       o->transform().SetParent(&parent->transform(), false);
     }
@@ -116,24 +200,14 @@ class Builder final : public ReadContext {
       FieldCodec<bool>::Read(j["active"], active, *this);
       o->SetActive(active);
     }
-    if (j.contains("position")) {
-      ReadContext::Scope s(*this, "position");
-      Vector3 p = o->transform().localPosition();
-      FieldCodec<Vector3>::Read(j["position"], p, *this);
-      o->transform().setLocalPosition(p);
+    Vector3 v;
+    if (ReadAxes(j, "position", v, kMaxPosition, false, "units")) {
+      o->transform().setLocalPosition(v);
     }
-    if (j.contains("rotation")) {
-      ReadContext::Scope s(*this, "rotation");
-      Quaternion q = o->transform().localRotation();
-      FieldCodec<Quaternion>::Read(j["rotation"], q, *this);
-      o->transform().setLocalRotation(q);
+    if (ReadAxes(j, "rotation", v, kMaxRotation, false, "degrees")) {
+      o->transform().setLocalRotation(math::Euler(v.x, v.y, v.z));
     }
-    if (j.contains("scale")) {
-      ReadContext::Scope s(*this, "scale");
-      Vector3 sc = o->transform().localScale();
-      FieldCodec<Vector3>::Read(j["scale"], sc, *this);
-      o->transform().setLocalScale(sc);
-    }
+    if (ReadAxes(j, "scale", v, kMaxScale, true, "")) o->transform().setLocalScale(v);
     if (failed()) return nullptr;
 
     if (j.contains("components")) {
@@ -202,7 +276,7 @@ class Builder final : public ReadContext {
     return true;
   }
 
-  std::string Error() const { return label_ + ": " + error(); }
+  std::string Error() const { return passedUp_.empty() ? label_ + ": " + error() : passedUp_; }
   std::vector<GameObject*>& roots() { return roots_; }
 
  private:
@@ -211,6 +285,49 @@ class Builder final : public ReadContext {
     const Json* json;
     std::string pointer;
   };
+
+  Expansion& Expanding() { return *CurrentExpansion(); }
+
+  // A limit of the whole load passed in this file: the error names this file.
+  void Exceeded(const std::string& expected) {
+    Fail(expected);
+    Expansion& x = Expanding();
+    if (x.exceeded.empty()) x.exceeded = label_ + ": " + error();
+  }
+
+  // Counts `n` more objects against the load's budget.
+  bool Spend(size_t n) {
+    Expansion& x = Expanding();
+    if (x.objects + n > kMaxObjects) {
+      Exceeded("at most " + std::to_string(kMaxObjects) +
+               " objects made by one scene load (with its templates)");
+      return false;
+    }
+    x.objects += n;
+    return true;
+  }
+
+  // Reads "position", "rotation" or "scale" (an array of three numbers) when present: each
+  // axis finite and within ±`bound` (and not 0 for a scale). False when absent or refused.
+  bool ReadAxes(const Json& j, const char* key, Vector3& out, float bound, bool nonZero,
+                const char* unit) {
+    if (!j.contains(key)) return false;
+    ReadContext::Scope s(*this, key);
+    float v[3];
+    if (!detail::ReadFloats<3>(j[key], v, *this, "an array of 3 numbers")) return false;
+    for (int i = 0; i < 3; ++i) {
+      if (std::fabs(v[i]) > bound || (nonZero && v[i] == 0.0f)) {
+        ReadContext::Scope si(*this, size_t(i));
+        std::string range = "within -" + Number(bound) + " ... " + Number(bound);
+        if (*unit) range += std::string(" ") + unit;
+        Fail(std::string(nonZero ? "a scale other than 0 " : "a value ") + range + ", got " +
+             Number(v[i]));
+        return false;
+      }
+    }
+    out = Vector3(v[0], v[1], v[2]);
+    return true;
+  }
 
   // Pending reads happen after pass 1 unwound its scopes: go back to the component's pointer.
   void RestorePointer(const std::string& pointer) { SetPointer(pointer); }
@@ -260,12 +377,11 @@ class Builder final : public ReadContext {
     return true;
   }
 
-  // Far more than any game scene needs, far less than the stack allows.
-  static constexpr int kMaxDepth = 256;
-
   std::string label_;
   bool template_;
-  int depth_ = 0;  // levels of Build on the stack
+  Expansion own_;         // used when this builder starts the load
+  bool owner_ = false;    // this builder installed own_
+  std::string passedUp_;  // a nested file's limit error, reported as it stands
   std::vector<GameObject*> roots_;
   std::vector<Pending> pending_;
 };
@@ -298,9 +414,12 @@ bool SceneFile::BuildScene(const Json& doc, const std::string& label,
   }
   if (ok) {
     for (auto it = doc.begin(); it != doc.end(); ++it) {
+      if (it.key() == kGeneratedBy && it.value().is_string()) continue;
       if (it.key() != "objects" && it.key() != "name") {
         ReadContext::Scope s(b, it.key());
-        b.Fail("only \"name\" and \"objects\" at the top of a scene");
+        b.Fail(it.key() == kGeneratedBy
+                   ? "the generating script's path as a string"
+                   : "only \"name\", \"objects\" and \"generatedBy\" at the top of a scene");
         ok = false;
         break;
       }
@@ -327,6 +446,18 @@ bool SceneFile::BuildScene(const Json& doc, const std::string& label,
 GameObject* SceneFile::BuildTemplate(const Json& doc, const std::string& label,
                                      std::string& error) {
   Builder b(label, /*isTemplate=*/true);
+  // A generated template names its script at its root; the object itself is the rest.
+  if (doc.is_object() && doc.contains(kGeneratedBy)) {
+    if (!doc[kGeneratedBy].is_string()) {
+      ReadContext::Scope s(b, kGeneratedBy);
+      b.Fail("the generating script's path as a string");
+      error = b.Error();
+      return nullptr;
+    }
+    Json object = doc;
+    object.erase(kGeneratedBy);
+    return BuildTemplate(object, label, error);
+  }
   GameObject* root = b.Build(doc, nullptr, nullptr);
   bool ok = root && b.ReadFields() && !b.failed();
   if (!ok) {

@@ -16,6 +16,9 @@
 //
 // A file that fails to parse, names an unknown type or field, or a reference that does not
 // resolve, is rejected whole with its path, the JSON pointer of the fault and what was expected.
+// So is a transform past its bounds (position ±100,000 units, scale ±1,000 and not 0, rotation
+// ±36,000 degrees), and a load whose template expansion nests deeper than 256 levels or makes
+// more than 100,000 objects (the error names the file that went past).
 #pragma once
 
 #include <string>

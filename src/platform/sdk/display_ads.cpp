@@ -33,8 +33,6 @@ constexpr const char* kNoFill = "No fill";
 }  // namespace
 
 void DisplayAds::Initialize(std::function<void(const InitializationStatus&)> onComplete) {
-  // The clock joins the engine's tick here, outside any system phase of the tick.
-  (void)SdkClock::Get();
   State().initialized = true;
   if (onComplete) {
     CallbackThread::Get().Run([onComplete = std::move(onComplete)] { onComplete({}); });

@@ -13,8 +13,6 @@ SdkClock& SdkClock::Get() {
   return *clock;
 }
 
-SdkClock::SdkClock() { Engine::Get().AddSystem(this, 900); }
-
 void SdkClock::After(float seconds, std::function<void()> work) {
   timers_.push_back({now_ + double(seconds), std::move(work)});
 }

@@ -22,7 +22,7 @@ class SdkClock final : public EngineSystem {
   void Reset();
 
  private:
-  SdkClock();
+  SdkClock() = default;
   struct Timer {
     double due;  // seconds of unscaled time
     std::function<void()> work;

@@ -106,7 +106,6 @@ void ShowAdPlacementContent::Show(std::function<void(ShowResult)> onFinish) {
 }
 
 void VideoAds::Initialize(const std::string& gameId, bool testMode) {
-  (void)SdkClock::Get();  // joins the engine's tick here, outside any system phase
   VideoState& s = State();
   s.initialized = true;
   s.gameId = gameId;

@@ -1,15 +1,23 @@
-// Integer preference store on SQLite. Every write is committed before it returns, so a
-// process killed at any moment keeps every write that had returned; the one exception is a
-// store another program holds locked: a write waits a few milliseconds at most, is kept (and
-// read back), and is saved by RetryPending on a later frame or when the store closes.
+// Integer preference store: one front over a small backend per platform (SQLite on the desktop,
+// the page's local storage in the browser; pref_backend.h). Every write is committed before it
+// returns, so a process killed at any moment keeps every write that had returned; values that
+// belong together (SetInts) are stored all or none. The one exception is a store held up for a
+// moment (another program's lock on the file, a browser refusing): a write is kept (and read
+// back), and is saved by RetryPending on a later frame or when the store closes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mb {
+
+namespace detail {
+class PrefBackend;
+}
 
 class PrefStore {
  public:
@@ -29,6 +37,10 @@ class PrefStore {
   // Committed to disk before it returns, or kept while the store is locked (see above). A
   // write that fails otherwise is logged and changes nothing.
   void SetInt(const std::string& key, int32_t value);
+  // Several values in one transaction: after a kill at any moment, either all of them are
+  // stored or none (a purchase never takes the coins without the unlock). A key given twice
+  // keeps its last value.
+  void SetInts(const std::vector<std::pair<std::string, int32_t>>& values);
   // Saves the writes kept while the store was locked, if it is free now (never waits more than
   // a few milliseconds). The program calls it once per frame.
   void RetryPending();
@@ -45,6 +57,9 @@ class PrefStore {
   static void SetMain(std::unique_ptr<PrefStore> store);
   // Opens the main store at Paths::Data("prefs.sqlite").
   static bool OpenMainInDataDir();
+  // A store over the given backend (the platform's Open uses it; tests give it a fake one).
+  static std::unique_ptr<PrefStore> OverBackend(std::unique_ptr<detail::PrefBackend> backend,
+                                                std::string path);
 
  private:
   struct Impl;

@@ -14,11 +14,14 @@ TweenEngine& TweenEngine::Get() {
   return engine;
 }
 
-TweenEngine::TweenEngine() { Engine::Get().AddSystem(this); }
+// Made after the engine, so destroyed before it at exit: the destructor may still reach it.
+TweenEngine::TweenEngine() { (void)Engine::Get(); }
 
-TweenEngine::~TweenEngine() { Engine::Get().RemoveSystem(this); }
+TweenEngine::~TweenEngine() {
+  if (Engine::Get().installed(SystemId::Tweens) == this) Engine::Get().Uninstall(SystemId::Tweens);
+}
 
-void Init() { TweenEngine::Get(); }
+void Init() { Engine::Get().Install(SystemId::Tweens, &TweenEngine::Get()); }
 
 TweenId TweenEngine::Add(Timeline timeline) {
   auto t = std::make_unique<Timeline>(std::move(timeline));

@@ -75,7 +75,7 @@ struct Timeline {
 
 class TweenEngine final : public EngineSystem {
  public:
-  // The engine registers itself with the tick on first use.
+  // The one tween engine; tween::Init() installs it in its row of the system table.
   static TweenEngine& Get();
   ~TweenEngine() override;
 
@@ -110,7 +110,8 @@ class TweenEngine final : public EngineSystem {
   bool updating_ = false;
 };
 
-// Makes sure the tween engine is hooked into the tick (any tween creation also does this).
+// Installs the tween engine in its row of the engine's system table (idempotent). Tweens made
+// before it is installed wait: nothing advances them.
 void Init();
 
 }  // namespace mb::tween

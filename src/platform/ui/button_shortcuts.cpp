@@ -27,6 +27,7 @@ void ButtonShortcut::Reflect(Reflector& r) {
   r.Field("keys", &ButtonShortcut::keys);
   r.Field("padButtons", &ButtonShortcut::padButtons);
   r.Field("padAxes", &ButtonShortcut::padAxes);
+  r.Field("pressOnKeyDown", &ButtonShortcut::pressOnKeyDown);
 }
 
 void ButtonShortcuts::Reflect(Reflector& r) {
@@ -38,7 +39,7 @@ bool ButtonShortcuts::IsHeld(size_t index) const {
   if (index >= shortcuts.size()) return false;
   const ButtonShortcut& s = shortcuts[index];
   for (KeyCode k : s.keys) {
-    if (Input::GetKey(k)) return true;
+    if (Input::GetKey(k) || Input::GetKeyDown(k)) return true;
   }
   for (GamepadButton b : s.padButtons) {
     if (Input::GetGamepadButton(b)) return true;

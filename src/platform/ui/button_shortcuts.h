@@ -13,7 +13,12 @@
 // releases it, and clicks it if it is still the object under that point. So a held key shows
 // the button pressed, calls onPointerDown once, onPointerUp and onClick once at the end.
 // A button that is hidden while held drops the press (as it does for a finger); if the input is
-// still held when the button is back, it is pressed again.
+// still held when the button is back, it is pressed again. A shortcut with pressOnKeyDown (for
+// buttons that open or close a screen: pause, resume, back) presses only when its input goes
+// down, never for an input still held from before, so the key that closed a menu does not
+// press the button that opens it again once that button shows.
+// A key that goes down and up between two polls (a quick tap, a ride's "key") holds its button
+// for that one frame: pressed, then released and clicked in the next.
 //
 // Runs in the UI-events phase right after the fingers, so a key acts in the same frame a touch
 // would. Keys are named as SDL names them; an unknown key, pad button or axis name rejects the
@@ -67,6 +72,7 @@ struct ButtonShortcut {
   std::vector<KeyCode> keys;
   std::vector<GamepadButton> padButtons;
   std::vector<PadAxisDirection> padAxes;
+  bool pressOnKeyDown = false;  // only a fresh press of the input presses the button
   static void Reflect(Reflector& r);
 };
 

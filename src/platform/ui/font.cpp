@@ -9,6 +9,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/settings.h"
 #include "platform/ui/ui_atlas.h"
+#include "platform/ui/ui_system.h"
 
 namespace mb {
 namespace detail {
@@ -56,7 +57,7 @@ FontFace* FontFace::Get(FontStyle style) {
   if (i >= f.faces.size()) i = 0;
   if (!f.tried[i]) {
     f.tried[i] = true;
-    std::string dir = Settings::Get("FontDir", "/usr/share/fonts/truetype/dejavu");
+    std::string dir = Settings::Text(kFontDirSetting);
     std::string path = dir + "/" + FileOf(FontStyle(i));
     auto face = std::unique_ptr<FontFace>(new FontFace());
     if (face->Load(path)) f.faces[i] = std::move(face);

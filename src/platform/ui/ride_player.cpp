@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -30,7 +31,6 @@ constexpr int kFirstRideFinger = 100;
 // Far past any screen, pixels; keeps a tap finite in float.
 constexpr float kMaxTapPixels = 1e6f;
 // Before any input poll of the tick (Input polls at -1000).
-constexpr int kRideOrder = -2000;
 
 enum class Kind { Press, Release, Click, Key, Tap, KeyDown, KeyUp };
 
@@ -59,7 +59,8 @@ struct Ride {
   size_t next = 0;
   int nextFinger = kFirstRideFinger;
   std::map<std::string, std::pair<int, Vector2>> held;  // UI name -> finger, where it pressed
-  std::vector<std::string> errors;
+  std::vector<std::string> errors;                      // the first kListedErrors, in play order
+  int64_t errorsNotListed = 0;                          // counted past the list
   int played = 0;
   bool loaded = false;
 };
@@ -78,10 +79,22 @@ RideSystem& System() {
   return s;
 }
 
+// A ride of a million missed events must not grow the outcome line and the memory with it: the
+// first errors say what went wrong, the rest are only counted.
+constexpr size_t kListedErrors = 100;
+
 void Fail(const Event& e, const std::string& why) {
+  Ride& r = R();
+  if (r.errors.size() >= kListedErrors) {
+    if (r.errorsNotListed++ == 0) {
+      Log::Error("ride " + r.label + ": more than " + std::to_string(kListedErrors) +
+                 " ride errors; the rest are counted in the outcome's ride_errors_not_listed");
+    }
+    return;
+  }
   std::string line = e.Describe() + ": " + why;
   Log::Error(line);
-  R().errors.push_back(line);
+  r.errors.push_back(line);
 }
 
 // Where the main camera shows the centre of what `object` draws (its meshes and its children's),
@@ -306,9 +319,9 @@ bool RidePlayer::LoadFromText(const std::string& text, const std::string& label,
   r.label = label;
   r.events = std::move(events);
   r.loaded = true;
-  Engine::Get().AddSystem(&System(), kRideOrder);
   Outcome::AddProvider("ride_errors", [](nlohmann::json& out) {
     out["ride_errors"] = R().errors;
+    if (R().errorsNotListed > 0) out["ride_errors_not_listed"] = R().errorsNotListed;
     out["ride_events_played"] = R().played;
   });
   return true;
@@ -389,9 +402,10 @@ void RidePlayer::Update(double unscaledSeconds) {
   }
 }
 
+void RidePlayer::Init() { Engine::Get().Install(SystemId::RidePlayer, &System()); }
+
 void RidePlayer::Stop() {
   Ride& r = R();
-  Engine::Get().RemoveSystem(&System());
   if (r.loaded) Outcome::RemoveProvider("ride_errors");
   r = Ride();
 }

@@ -23,7 +23,8 @@
 // A file that does not parse or has a malformed event is rejected by Load with one line naming
 // the file, the event's JSON pointer and what was expected (the program exits with status 2). A
 // NAME that names no active UI object when its time comes is logged as an error naming the
-// event, and listed in the run's outcome line under "ride_errors".
+// event, and listed in the run's outcome line under "ride_errors" (the first 100; any more are
+// only counted, under "ride_errors_not_listed").
 #pragma once
 
 #include <string>
@@ -43,6 +44,9 @@ class RidePlayer {
   static void Update(double unscaledSeconds);
   // Stops and forgets the ride.
   static void Stop();
+  // Installs the ride player in its row of the engine's system table (idempotent); it does
+  // nothing while no ride is loaded.
+  static void Init();
 
   // Adds a press or release of the UI object `name` at `seconds` to the ride being played, after
   // every event due by then (a closed-loop driver decides its input as the run goes, and the

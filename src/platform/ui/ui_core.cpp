@@ -140,9 +140,17 @@ void UICore::AddShortcuts(ButtonShortcuts* s) {
   if (std::find(shortcuts_.begin(), shortcuts_.end(), s) == shortcuts_.end()) {
     shortcuts_.push_back(s);
   }
+  // An input already down when the shortcuts appear (the back key that opened this dialog) is
+  // not a fresh press for them.
+  for (size_t i = 0; i < s->shortcuts.size(); ++i) {
+    if (s->IsHeld(i)) shortcutsHeldBefore_.insert({s, i});
+  }
 }
 void UICore::RemoveShortcuts(ButtonShortcuts* s, bool release) {
   shortcuts_.erase(std::remove(shortcuts_.begin(), shortcuts_.end(), s), shortcuts_.end());
+  for (auto it = shortcutsHeldBefore_.begin(); it != shortcutsHeldBefore_.end();) {
+    it = it->first == s ? shortcutsHeldBefore_.erase(it) : std::next(it);
+  }
   for (auto it = shortcutPointers_.begin(); it != shortcutPointers_.end();) {
     if (it->first.first == s) {
       if (release) Release(it->second, true);
@@ -195,6 +203,7 @@ GameObject* UICore::HitTop(const Vector2& screenPoint) {
 void UICore::ForgetPointers() {
   pointers_.clear();
   shortcutPointers_.clear();
+  shortcutsHeldBefore_.clear();
 }
 
 void UICore::Press(Pointer& p) {
@@ -322,7 +331,7 @@ void UICore::ProcessPointers() {
   }
 
   // The mouse, when it is not already driving a touch.
-  const bool mouseIsTouch = Settings::GetBool("MouseAsTouch", true);
+  const bool mouseIsTouch = Input::MouseAsTouch();
   if (!mouseIsTouch && Input::mousePresent()) {
     if (Input::GetMouseButton(0) || Input::GetMouseButtonUp(0)) seen.insert(kMousePointer);
     Vector2 pos(Input::mousePosition());
@@ -379,6 +388,12 @@ void UICore::ProcessShortcuts() {
     for (size_t i = 0; i < s->shortcuts.size(); ++i) {
       const bool held = s->IsHeld(i);
       const auto key = std::make_pair(static_cast<const ButtonShortcuts*>(s), i);
+      const bool heldBefore = shortcutsHeldBefore_.count(key) > 0;
+      if (held) {
+        shortcutsHeldBefore_.insert(key);
+      } else {
+        shortcutsHeldBefore_.erase(key);
+      }
       if (auto it = shortcutPointers_.find(key); it != shortcutPointers_.end()) {
         GameObject* pressed = it->second.data.pointerPress.get();
         if (!pressed || !pressed->activeInHierarchy()) {
@@ -394,7 +409,7 @@ void UICore::ProcessShortcuts() {
           continue;
         }
       }
-      if (!held) continue;
+      if (!held || (heldBefore && s->shortcuts[i].pressOnKeyDown)) continue;
       GameObject* target = GameObject::Find(s->shortcuts[i].button);
       GameObject* want = target ? PressTargetFrom(target) : nullptr;
       if (!want) continue;

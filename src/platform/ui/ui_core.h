@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -83,6 +84,8 @@ class UICore {
   std::vector<ButtonShortcuts*> shortcuts_;
   // The press each held shortcut keeps, by component and shortcut index.
   std::map<std::pair<const ButtonShortcuts*, size_t>, Pointer> shortcutPointers_;
+  // Shortcuts whose input was held at the last pass (pressOnKeyDown waits for a fresh press).
+  std::set<std::pair<const ButtonShortcuts*, size_t>> shortcutsHeldBefore_;
   int nextShortcutPointerId_ = -2;  // -1 is the mouse; fingers count up from 0
   std::vector<DrawItem> hitItems_;
   bool hitItemsValid_ = false;

@@ -63,6 +63,14 @@ void ReadBinding(const Json& j, UIEventBinding& b, ReadContext& ctx) {
   if (b.method.empty()) ctx.Fail("a \"method\"");
 }
 
+// A binding's names are data: checked against the registered types when the file loads, so a
+// misspelt method or component is a load error naming the file and field, not a silent click.
+void CheckBinding(const UIEventBinding& b, ReadContext& ctx) {
+  if (b.method.empty() || ctx.failed()) return;
+  std::string expected = TypeRegistry::Get().CheckCall(b.component, b.method, b.arg);
+  if (!expected.empty()) ctx.Fail(expected);
+}
+
 Json WriteArg(const MethodArg& a) {
   switch (a.kind) {
     case MethodArg::Kind::Int:
@@ -89,10 +97,12 @@ void FieldCodec<UIEvent>::Read(const Json& j, UIEvent& out, ReadContext& ctx) {
     for (size_t i = 0; i < j.size(); ++i) {
       ReadContext::Scope s(ctx, i);
       ReadBinding(j[i], bindings[i], ctx);
+      CheckBinding(bindings[i], ctx);
     }
   } else {
     bindings.resize(1);
     ReadBinding(j, bindings[0], ctx);
+    CheckBinding(bindings[0], ctx);
   }
   out.bindings = std::move(bindings);
 }

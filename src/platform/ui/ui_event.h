@@ -5,6 +5,9 @@
 //   "onClick": {"target": {"ref": "AdsDemo"}, "method": "OnIconClick", "arg": 2}
 //   "onClick": [ {...}, {...} ]                           several, called in order
 // "component": "TypeName" picks the component when several on the target have the method.
+// When the file loads, the method (and the component type, when given) must be one a registered
+// type has, taking the argument given; otherwise the file is rejected naming the field. Whether
+// the target object has such a component is known only when the binding runs (logged then).
 // Code adds listeners with AddListener; those are not copied with the object.
 #pragma once
 

@@ -62,9 +62,16 @@ void RegisterUITypes() {
   ButtonShortcuts::StaticType();
 }
 
+const SettingDecl kFontDirSetting{"FontDir", SettingKind::Text, "/usr/share/fonts/truetype/dejavu"};
+
+const std::vector<SettingDecl>& UISettings() {
+  static const std::vector<SettingDecl> settings = {kFontDirSetting};
+  return settings;
+}
+
 void InitUI() {
   static UISystem system;
-  Engine::Get().AddSystem(&system, ui::kRenderOrder);
+  Engine::Get().Install(SystemId::UI, &system);
   detail::InitGUI();
 }
 

@@ -54,6 +54,7 @@ class AnimatorTest : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     RegisterAnimTypes();
+    InitAnimation();
     root = GameObject::Create("Rider");
     root->transform().setPosition({0, 1.5f, 0});
     shoulder = GameObject::Create("Shoulder");

@@ -134,6 +134,7 @@ class SilentAudioTest : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     RegisterAudioTypes();
+    InitAudio();
   }
   void TearDown() override {
     EngineTest::TearDown();

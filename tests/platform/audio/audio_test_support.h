@@ -42,6 +42,7 @@ class AudioTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     RegisterAudioTypes();
+    InitAudio();
     ASSERT_TRUE(AudioSystem::Get().OpenLoopback(44100));
     tone = ToneClip("TestTone441", 441.0f, 1.0f);
     AudioClip::Register(tone);

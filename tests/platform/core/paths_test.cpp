@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -43,6 +44,32 @@ TEST_F(PathsTest, AssetPaths) {
   EXPECT_EQ(Paths::Asset("scenes/a.json"), "/game/assets/scenes/a.json");
   Paths::SetAssetDir("/game/assets/");
   EXPECT_EQ(Paths::Asset("settings.json"), "/game/assets/settings.json");
+}
+
+// The program finds its assets wherever it was started from: the folder the user names (and
+// only that one), else a folder beside or above the executable that holds the game's files.
+TEST_F(PathsTest, LocatesTheAssets) {
+  const char* saved = std::getenv("MOTORBIKE_ASSET_DIR");
+  const std::string savedEnv = saved ? saved : "";
+  const std::string good = dir_ + "/good", bare = dir_ + "/bare";
+  ASSERT_TRUE(Paths::MakeDirs(good + "/scenes") && Paths::MakeDirs(bare));
+  ASSERT_TRUE(Paths::WriteText(good + "/settings.json", "{}") &&
+              Paths::WriteText(good + "/levels.json", "{}"));
+
+  setenv("MOTORBIKE_ASSET_DIR", good.c_str(), 1);
+  EXPECT_EQ(Paths::LocateAssetDir(), fs::path(good).lexically_normal().string());
+  std::vector<std::string> tried;
+  setenv("MOTORBIKE_ASSET_DIR", bare.c_str(), 1);
+  EXPECT_EQ(Paths::LocateAssetDir(&tried), "") << "a named folder without assets is no guess";
+  EXPECT_EQ(tried, std::vector<std::string>{bare});
+
+  unsetenv("MOTORBIKE_ASSET_DIR");
+  // This test program sits inside a build folder, which links the source tree's assets.
+  const std::string found = Paths::LocateAssetDir();
+  ASSERT_FALSE(found.empty());
+  EXPECT_TRUE(fs::is_regular_file(fs::path(found) / "levels.json"));
+  EXPECT_FALSE(Paths::ExecutableDir().empty());
+  if (saved) setenv("MOTORBIKE_ASSET_DIR", savedEnv.c_str(), 1);
 }
 
 TEST_F(PathsTest, DataDirCreatedOnFirstUse) {
@@ -136,6 +163,60 @@ TEST_F(PathsTest, ReadsOnlyRegularFilesUpToTheCap) {
   }
   ASSERT_TRUE(Paths::WriteText(dir_ + "/fits", std::string(1000, 'x')));
   EXPECT_EQ(Paths::ReadText(dir_ + "/fits")->size(), 1000u);
+}
+
+// The atomic writer's rename would put a regular file in place of whatever the name held: it
+// writes only over a regular file or a new name, and output flags keep off the data folder.
+TEST_F(PathsTest, OutputsNeverReplaceAnythingButARegularFile) {
+  Paths::SetDataDir(dir_ + "/data");
+  ASSERT_TRUE(Paths::MakeDirs(Paths::DataDir()));
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(Paths::MakeDirs(dir_ + "/folder"));
+  ASSERT_TRUE(Paths::WriteText(Paths::Data("prefs.sqlite"), "store"));
+  ASSERT_TRUE(Paths::WriteText(dir_ + "/old.png", "old"));
+  fs::create_symlink(fifo, dir_ + "/link-to-fifo");
+  fs::create_symlink(Paths::Data("prefs.sqlite"), dir_ + "/link-to-store");
+
+  EXPECT_FALSE(Paths::WriteText(fifo, "x"));
+  EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO is still there";
+  EXPECT_FALSE(Paths::WriteText(dir_ + "/folder", "x"));
+  EXPECT_TRUE(fs::is_directory(dir_ + "/folder"));
+  EXPECT_FALSE(Paths::WriteText(dir_ + "/link-to-fifo", "x"));
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+
+  struct Case {
+    std::string path;
+    std::string why;  // empty: may be written
+  };
+  const std::string inData =
+      "lies inside the data folder " + dir_ + "/data, which holds the progress store";
+  const std::vector<Case> cases = {
+      {Paths::Data("prefs.sqlite"), inData},
+      {Paths::Data("motorbike.lock"), inData},
+      {Paths::Data("new.png"), inData},
+      {Paths::DataDir(), inData},
+      {dir_ + "/folder/../data/./prefs.sqlite", inData},
+      {dir_ + "/link-to-store", inData},
+      {fifo, "is not a regular file"},
+      {dir_ + "/link-to-fifo", "is not a regular file"},
+      {dir_ + "/folder", "is not a regular file"},
+      {"/dev/null", "is not a regular file"},
+      {dir_ + "/no/such/shot.png", "is in no folder that exists"},
+      {dir_ + "/data-not-the-data-folder.png", ""},
+      {dir_ + "/old.png", ""},
+      {dir_ + "/folder/new.png", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Paths::RefuseOutputFile(c.path), c.why);
+  }
+  EXPECT_EQ(Paths::RefuseOutputFolder(Paths::Data("sounds")), inData);
+  EXPECT_EQ(Paths::RefuseOutputFolder(fifo), "is not a folder");
+  EXPECT_EQ(Paths::RefuseOutputFolder(dir_ + "/sounds"), "");
+  EXPECT_EQ(Paths::ReadText(Paths::Data("prefs.sqlite")), std::optional<std::string>("store"));
 }
 
 // One copy of the game per data folder: the lock file is held while another process (here:

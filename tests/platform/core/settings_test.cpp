@@ -12,9 +12,27 @@
 namespace mb {
 namespace {
 
+// The core knows no setting by name: the tests declare some of each kind, as subsystems do.
+const SettingDecl kTestMsaa{"MSAA", SettingKind::Int, "4", 0, 16};
+const SettingDecl kTestMeshLod{"MeshLod", SettingKind::Bool, "true"};
+const SettingDecl kTestLatency{"VideoAdsLatencySeconds", SettingKind::Float, "1.5", 0, 60};
+const SettingDecl kTestAntiAliasing{"AntiAliasing",         SettingKind::Choice, "auto", 0, 0,
+                                    "auto, msaa, fxaa, off"};
+const std::vector<SettingDecl> kTestDeclarations = {
+    kTestMsaa,
+    kTestMeshLod,
+    kTestLatency,
+    kTestAntiAliasing,
+    {"PackageName", SettingKind::Text},
+    {"Platform", SettingKind::Choice, "desktop", 0, 0, "desktop, phone"},
+    {"PromotionFeedMaxBytes", SettingKind::Int, "262144", 1, 16 << 20},
+    {"VideoAdsFill", SettingKind::Rate, "always"},
+};
+
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Settings::Declare(kTestDeclarations);
     Settings::Clear();
     dir_ = ::testing::TempDir() + "mb_settings_test_" + std::to_string(::getpid());
     ASSERT_TRUE(Paths::MakeDirs(dir_));
@@ -173,6 +191,31 @@ TEST_F(SettingsTest, UnknownNamesAndBadValuesAreErrorsNamingTheValidRange) {
   EXPECT_NE(Settings::MergeFile(path, false).find("must be a number 0 ... 60"), std::string::npos);
   const std::string past = Write("past.json", R"({"VideoAdsLatencySeconds": 1e400})");
   EXPECT_EQ(Settings::MergeFile(past, false).rfind("settings: " + past + ": ", 0), 0u);
+}
+
+// A declared setting reads its value, or the declaration's default when it is unset or
+// malformed: the default is written once, where the subsystem declares it.
+TEST_F(SettingsTest, DeclaredSettingsReadTheirDefaultWhenUnsetOrMalformed) {
+  EXPECT_EQ(Settings::Int(kTestMsaa), 4);
+  EXPECT_TRUE(Settings::Bool(kTestMeshLod));
+  EXPECT_FLOAT_EQ(Settings::Float(kTestLatency), 1.5f);
+  EXPECT_EQ(Settings::Text(kTestAntiAliasing), "auto");
+  Settings::Set("MSAA", "8");
+  Settings::Set("MeshLod", "no");
+  Settings::Set("VideoAdsLatencySeconds", "0.25");
+  Settings::Set("AntiAliasing", "fxaa");
+  EXPECT_EQ(Settings::Int(kTestMsaa), 8);
+  EXPECT_FALSE(Settings::Bool(kTestMeshLod));
+  EXPECT_FLOAT_EQ(Settings::Float(kTestLatency), 0.25f);
+  EXPECT_EQ(Settings::Text(kTestAntiAliasing), "fxaa");
+  Settings::Set("MSAA", "many");
+  Settings::Set("MeshLod", "perhaps");
+  EXPECT_EQ(Settings::Int(kTestMsaa), 4);
+  EXPECT_TRUE(Settings::Bool(kTestMeshLod));
+  // Clear drops values, not what the program declared.
+  Settings::Clear();
+  ASSERT_NE(Settings::Declaration("MSAA"), nullptr);
+  EXPECT_EQ(Settings::Check("MSAA", "17"), "MSAA must be an integer 0 ... 16 (got '17')");
 }
 
 TEST_F(SettingsTest, GetBoolTable) {

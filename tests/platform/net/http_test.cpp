@@ -31,6 +31,10 @@ bool Await(const std::shared_ptr<HttpRequest>& req, double seconds = 5) {
 
 class HttpTest : public test::EngineTest {
  protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Http::Init();
+  }
   void TearDown() override {
     Http::AbortAll();
     EngineTest::TearDown();

@@ -17,6 +17,7 @@ class PhysicsTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     RegisterPhysicsTypes();
+    InitPhysics();
     Physics::ResetSettings();
   }
   void TearDown() override {

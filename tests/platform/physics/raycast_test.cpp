@@ -250,3 +250,39 @@ TEST_F(RaycastTest, ChildCollidersOfABodyAndMovedBodies) {
 
 }  // namespace
 }  // namespace mb
+
+namespace mb {
+namespace {
+
+class RemovalTest : public test::PhysicsTest {};
+
+// Removed colliders leave Bullet's world at its next use, in removal order (cheap for a whole
+// scene at once): a ray right after a removal, a removal of every other one of many, and a
+// world emptied and filled again all see exactly the colliders that are live.
+TEST_F(RemovalTest, RaysSeeOnlyLiveCollidersAfterBatchesOfRemovals) {
+  std::vector<GameObject*> row;
+  for (int i = 0; i < 400; ++i) row.push_back(StaticBox({float(i) * 3, 0, 10}, {1, 1, 1}));
+  auto hits = [&] {
+    int n = 0;
+    for (int i = 0; i < 400; ++i) n += Physics::Raycast({float(i) * 3, 0, 0}, {0, 0, 1}, 20);
+    return n;
+  };
+  EXPECT_EQ(hits(), 400);
+  for (int i = 0; i < 400; i += 2) row[size_t(i)]->SetActive(false);
+  EXPECT_EQ(hits(), 200) << "a ray right after the removals";
+  for (int i = 1; i < 400; i += 2) {
+    EXPECT_TRUE(Physics::Raycast({float(i) * 3, 0, 0}, {0, 0, 1}, 20)) << i;
+  }
+  for (int i = 1; i < 400; i += 2) row[size_t(i)]->SetActive(false);
+  EXPECT_EQ(hits(), 0) << "the world emptied at once";
+  row[7]->SetActive(true);  // back in a fresh world
+  EXPECT_TRUE(Physics::Raycast({21, 0, 0}, {0, 0, 1}, 20));
+  row[7]->SetActive(false);
+  GameObject* again = StaticBox({0, 0, 10}, {1, 1, 1});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), again->name());
+}
+
+}  // namespace
+}  // namespace mb

@@ -3,8 +3,13 @@
 #include "platform/scene/scene_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "engine_fixture.h"
+#include "platform/core/paths.h"
 #include "platform/loop/resources.h"
 #include "platform/scene/world.h"
 #include "test_components.h"
@@ -126,6 +131,19 @@ TEST_F(SceneFileTest, FaultsRejectTheWholeFileNamingPointerAndExpectation) {
       {R"({"objects": [{"components": [{"type": "Holder", "count": 9223372036854775808}]}]})",
        "/count: expected an integer in range -2147483648 ... 2147483647"},
       {nested(40000), deepPointer},
+      // Transforms: finite is not enough; a rotation of 1e30 degrees turned a won ride into a
+      // loss, and a scale of 0 collapses an object with its colliders.
+      {R"({"objects": [{"rotation": [0, 1e30, 0]}]})",
+       "/objects/0/rotation/1: expected a value within -36000 ... 36000 degrees, got 1e+30"},
+      {R"({"objects": [{"position": [1e30, 0, 0]}]})",
+       "/objects/0/position/0: expected a value within -100000 ... 100000 units, got 1e+30"},
+      {R"({"objects": [{"position": [0, 0, -100001]}]})", "/objects/0/position/2: expected"},
+      {R"({"objects": [{"scale": [1, 0, 1]}]})",
+       "/objects/0/scale/1: expected a scale other than 0 within -1000 ... 1000, got 0"},
+      {R"({"objects": [{"scale": [-0.0, 1, 1]}]})", "/objects/0/scale/0: expected a scale"},
+      {R"({"objects": [{"scale": [1, 1, 1e30]}]})", "/objects/0/scale/2: expected a scale"},
+      {R"({"objects": [{"children": [{"name": "C", "scale": [1, 1, -2000]}]}]})",
+       "/objects/0/children/0/scale/2: expected a scale"},
   };
   for (const Case& c : cases) {
     size_t before = SceneSize();
@@ -136,6 +154,15 @@ TEST_F(SceneFileTest, FaultsRejectTheWholeFileNamingPointerAndExpectation) {
     EXPECT_NE(err.find(c.where), std::string::npos) << "error: " << err.substr(0, 400);
     EXPECT_EQ(SceneSize(), before) << "half-loaded";
   }
+}
+
+TEST_F(SceneFileTest, TransformsAtTheirBoundsStillLoad) {
+  LoadScene(R"({"objects": [{"name": "Edge", "position": [100000, -100000, 0.5],
+    "rotation": [36000, -36000, 337.5], "scale": [-1, 1000, 0.001]}]})");
+  GameObject* edge = GameObject::Find("Edge");
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(edge->transform().localPosition(), Vector3(100000, -100000, 0.5f));
+  EXPECT_EQ(edge->transform().localScale(), Vector3(-1, 1000, 0.001f));
 }
 
 TEST_F(SceneFileTest, TemplateBaseWithOverridesAndInnerReferences) {
@@ -157,6 +184,156 @@ TEST_F(SceneFileTest, TemplateBaseWithOverridesAndInnerReferences) {
   EXPECT_EQ(bike->transform().Find("Body")->localPosition(), Vector3(0, 1, 0));
   EXPECT_NE(bike->transform().Find("Lamp"), nullptr);
   EXPECT_EQ(bike->transform().childCount(), 2);
+}
+
+// A generated scene or template names its script at the top; only text is taken there, and
+// nowhere else in the file.
+TEST_F(SceneFileTest, GeneratedFilesNameTheirScript) {
+  struct Case {
+    bool isTemplate;
+    const char* text;
+    const char* error;  // empty: loads
+  } cases[] = {
+      {false, R"({"generatedBy": "tools/x.py", "name": "S", "objects": [{"name": "A"}]})", ""},
+      {false, R"({"generatedBy": 3, "objects": []})", "/generatedBy: expected the generating"},
+      {true, R"({"generatedBy": "tools/x.py", "name": "T", "children": [{"name": "C"}]})", ""},
+      {true, R"({"generatedBy": ["x"], "name": "T"})", "/generatedBy: expected the generating"},
+      {true, R"({"name": "T", "children": [{"name": "C", "generatedBy": "x"}]})",
+       "/children/0/generatedBy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Json doc;
+    std::string error;
+    ASSERT_TRUE(SceneFile::Parse(c.text, "gen", doc, error)) << error;
+    bool ok = false;
+    if (c.isTemplate) {
+      GameObject* root = SceneFile::BuildTemplate(doc, "gen", error);
+      ok = root != nullptr;
+      if (root) SceneFile::Discard({root});
+    } else {
+      std::vector<GameObject*> roots;
+      ok = SceneFile::BuildScene(doc, "gen", roots, error);
+      SceneFile::Discard(roots);
+    }
+    EXPECT_EQ(ok, *c.error == '\0') << error;
+    if (*c.error) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mb
+
+namespace mb {
+namespace {
+
+// Template files on disk, as a hostile or careless asset folder gives them: chains and fans of
+// templates that each pull in the next are bounded by one depth and one object budget for the
+// whole scene load, and fail with one error naming the file that went past.
+class TemplateExpansionTest : public SceneFileTest {
+ protected:
+  void SetUp() override {
+    SceneFileTest::SetUp();
+    savedAssets_ = Paths::AssetDir();
+    dir_ = ::testing::TempDir() + "mb_expansion_" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ + "/templates");
+    Paths::SetAssetDir(dir_);
+  }
+  void TearDown() override {
+    Resources::Clear();
+    Paths::SetAssetDir(savedAssets_);
+    std::filesystem::remove_all(dir_);
+    SceneFileTest::TearDown();
+  }
+  void Write(const std::string& name, const std::string& json) {
+    const std::string file = dir_ + "/templates/" + name + ".json";
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    ASSERT_TRUE(Paths::WriteText(file, json));
+  }
+  // Loads a scene of one object based on `templ`; the error, or empty when it loaded.
+  static std::string LoadOne(const std::string& templ) {
+    std::string err;
+    const size_t before = SceneSize();
+    const bool ok = SceneFile::LoadIntoSceneFromText(
+        R"({"objects": [{"template": ")" + templ + R"("}]})", "scene.json", err);
+    if (!ok) {
+      EXPECT_EQ(SceneSize(), before) << "half-loaded";
+    }
+    return ok ? "" : err;
+  }
+  static std::string Nested(int levels, const std::string& inner) {
+    std::string j;
+    for (int i = 0; i < levels; ++i) j += R"({"children": [)";
+    j += inner;
+    for (int i = 0; i < levels; ++i) j += "]}";
+    return j;
+  }
+  std::string savedAssets_, dir_;
+};
+
+TEST_F(TemplateExpansionTest, ChainsFansAndDeepFilesEndWithAnErrorNamingTheFile) {
+  // 3,000 one-line templates each including the next (8,000 once overflowed the stack).
+  for (int i = 0; i < 3000; ++i) {
+    Write("chain/t" + std::to_string(i),
+          i + 1 < 3000 ? R"({"template": "chain/t)" + std::to_string(i + 1) + R"("})" : "{}");
+  }
+  // Files each nested 200 deep, the innermost object including the next file: each file is
+  // within the limit, the expansion is not.
+  for (int i = 0; i < 5; ++i) {
+    Write("deep/d" + std::to_string(i),
+          Nested(200,
+                 i + 1 < 5 ? R"({"template": "deep/d)" + std::to_string(i + 1) + R"("})" : "{}"));
+  }
+  // Seven files that each include the next ten times: a million objects.
+  for (int i = 0; i < 7; ++i) {
+    std::string children;
+    for (int k = 0; k < 10; ++k) {
+      children +=
+          std::string(k ? ", " : "") + R"({"template": "fan/f)" + std::to_string(i + 1) + R"("})";
+    }
+    Write("fan/f" + std::to_string(i), i + 1 < 7 ? R"({"children": [)" + children + "]}" : "{}");
+  }
+  struct Case {
+    const char* templ;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"chain/t0", "levels of nested children and templates in one scene load"},
+      {"deep/d0", "levels of nested children and templates in one scene load"},
+      {"fan/f0", "expected at most 100000 objects made by one scene load"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templ);
+    const std::string err = LoadOne(c.templ);
+    EXPECT_NE(err.find(c.says), std::string::npos) << err.substr(0, 400);
+    EXPECT_NE(err.find(dir_ + "/templates/"), std::string::npos) << "names the file";
+    // The pointer may be long (one step per level); the files above are not repeated.
+    EXPECT_LT(err.size(), 4000u) << "one error, not one per level: " << err.substr(0, 400);
+    EXPECT_EQ(err.find(".json", err.find(".json") + 1), std::string::npos) << err.substr(0, 400);
+  }
+}
+
+TEST_F(TemplateExpansionTest, ACachedDeepTemplateStillCountsItsDepth) {
+  Write("deep/base", Nested(200, "{}"));
+  EXPECT_EQ(LoadOne("deep/base"), "");  // within the limit alone, and now cached
+  Write("deep/holder", Nested(100, R"({"template": "deep/base"})"));
+  const std::string err = LoadOne("deep/holder");
+  EXPECT_NE(err.find("levels of nested children and templates"), std::string::npos) << err;
+  EXPECT_NE(err.find("deep/holder.json"), std::string::npos) << err;
+}
+
+TEST_F(TemplateExpansionTest, OrdinaryTemplatesWithinTheBudgetLoad) {
+  std::string coins;
+  for (int i = 0; i < 2000; ++i) coins += std::string(i ? ", " : "") + R"({"name": "Coin"})";
+  Write("row", R"({"name": "Row", "children": [)" + coins + "]}");
+  std::string rows;
+  for (int i = 0; i < 20; ++i) rows += std::string(i ? ", " : "") + R"({"template": "row"})";
+  Write("course", R"({"name": "Course", "children": [)" + rows + "]}");
+  EXPECT_EQ(LoadOne("course"), "");
+  EXPECT_EQ(LoadOne("course"), "") << "a second load has its own budget";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ class SdkTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     Settings::Clear();
+    Sdk::Init();
     Sdk::ResetForTests();
   }
   void TearDown() override {

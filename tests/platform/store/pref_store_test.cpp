@@ -223,6 +223,28 @@ const CorruptCase kCorruptCases[] = {
      [](const std::string& path, const std::string&) {
        RawSql(path, "CREATE TABLE prefs(key INTEGER PRIMARY KEY, value INTEGER);");
      }},
+    // Anything beside our table could change what a save does: a trigger wiping rows on the
+    // next update, another table, an index, a view over ours.
+    {"delete_trigger",
+     [](const std::string& path, const std::string&) {
+       { PrefStore::Open(path)->SetInt("AvailableCredit", 5000); }
+       RawSql(path, "CREATE TRIGGER wipe AFTER UPDATE ON prefs BEGIN DELETE FROM prefs; END;");
+     }},
+    {"extra_table",
+     [](const std::string& path, const std::string&) {
+       { PrefStore::Open(path)->SetInt("AvailableCredit", 5000); }
+       RawSql(path, "CREATE TABLE notes(text TEXT);");
+     }},
+    {"extra_index",
+     [](const std::string& path, const std::string&) {
+       { PrefStore::Open(path)->SetInt("AvailableCredit", 5000); }
+       RawSql(path, "CREATE INDEX by_value ON prefs(value);");
+     }},
+    {"view_beside_ours",
+     [](const std::string& path, const std::string&) {
+       { PrefStore::Open(path)->SetInt("AvailableCredit", 5000); }
+       RawSql(path, "CREATE VIEW rich AS SELECT * FROM prefs WHERE value > 1000;");
+     }},
     {"prefs_is_a_view",
      [](const std::string& path, const std::string&) {
        RawSql(path,

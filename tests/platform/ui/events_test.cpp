@@ -172,17 +172,19 @@ TEST_F(EventsTest, HeldButtonDrawsDarkerAndSmallerWithoutMovingItsHitArea) {
   EXPECT_FLOAT_EQ(a->CurrentScale(), 1.0f);
 }
 
+// The names are checked at load against the registered types; what only the click can tell (the
+// target object has no component with the method, or is gone) is logged then.
 TEST_F(EventsTest, BindingFaultsAreLoggedAndTheRestStillRuns) {
   LoadScene(R"({"objects": [
     {"name": "Handlers", "components": [{"type": "Recorder"}]},
     {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "Play", "components": [{"type": "RectTransform", "sizeDelta": [300, 200]}, {"type": "Image"},
-        {"type": "Button", "onClick": [{"target": {"ref": "Handlers"}, "method": "NoSuchMethod"},
+        {"type": "Button", "onClick": [{"target": {"ref": "Canvas"}, "method": "Pressed"},
                                        {"target": {"ref": "Handlers"}, "method": "Clicked", "arg": 1}]}]}]}]})");
   LogCapture log;
   Tap({960, 540});
   EXPECT_TRUE(log.Contains(LogLevel::Error, "onClick of 'Play'"));
-  EXPECT_TRUE(log.Contains("NoSuchMethod"));
+  EXPECT_TRUE(log.Contains("no component on 'Canvas' has a method 'Pressed'"));
   EXPECT_EQ(Journal(), (Lines{"Handlers:Clicked 1"}));
   // The target destroyed: logged, no crash.
   Destroy(Obj("Handlers"));
@@ -192,15 +194,28 @@ TEST_F(EventsTest, BindingFaultsAreLoggedAndTheRestStillRuns) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "is gone"));
 }
 
+// Malformed bindings, and names no registered type answers, reject the file with its path, the
+// field and what was expected.
 TEST_F(EventsTest, ScenesWithMalformedBindingsAreRejected) {
   struct Case {
     const char* binding;
     const char* pointer;
+    const char* expected = "";
   } cases[] = {
       {R"({"method": "Clicked", "args": 2})", "/onClick/args"},
       {R"({"target": {"ref": "Nowhere"}, "method": "Clicked"})", "/onClick/target/ref"},
       {R"({"target": {"ref": "Handlers"}})", "/onClick"},
       {R"([{"method": "Clicked", "arg": [1]}])", "/onClick/0/arg"},
+      {R"("Clickd")", "/onClick",
+       "expected a method some registered component has; none has 'Clickd'"},
+      {R"([{"method": "Pressed"}, {"method": "NoSuchMethod"}])", "/onClick/1", "'NoSuchMethod'"},
+      {R"({"component": "Recordr", "method": "Clicked"})", "/onClick",
+       "a registered component type, not 'Recordr'"},
+      {R"({"component": "Canvas", "method": "Clicked"})", "/onClick",
+       "a method of Canvas; it has no 'Clicked'"},
+      {R"({"method": "Clicked", "arg": "two"})", "/onClick",
+       "Recorder.Clicked takes an int argument, got a string"},
+      {R"({"method": "Brake", "arg": 2.5})", "/onClick", "Recorder.Brake takes a bool argument"},
   };
   for (const Case& c : cases) {
     std::string scene =
@@ -210,7 +225,9 @@ TEST_F(EventsTest, ScenesWithMalformedBindingsAreRejected) {
         c.binding + "}]}]}]}";
     std::string error;
     EXPECT_FALSE(SceneFile::LoadIntoSceneFromText(scene, "bad-binding", error)) << c.binding;
+    EXPECT_NE(error.find(std::string("bad-binding")), std::string::npos) << error;
     EXPECT_NE(error.find(c.pointer), std::string::npos) << error;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
 }
 

@@ -133,6 +133,22 @@ TEST_F(RideTest, MissingObjectsAreLoggedAndListedInTheOutcome) {
   EXPECT_EQ(out["ride_events_played"], 1);
 }
 
+// Thousands of missed events keep the outcome line small: the first 100 listed, the rest counted.
+TEST_F(RideTest, RideErrorsPastAHundredAreCountedNotListed) {
+  LoadScene(kControls);
+  std::string events;
+  for (int i = 0; i < 5000; ++i) {
+    events += std::string(i ? ", " : "") + "{\"t\": 0.1, \"click\": \"Nope\"}";
+  }
+  Play("{\"events\": [" + events + "]}");
+  Run(0.3f);
+  auto out = Outcome::Collect();
+  ASSERT_TRUE(out.contains("ride_errors"));
+  EXPECT_EQ(out["ride_errors"].size(), 100u);
+  EXPECT_EQ(out.value("ride_errors_not_listed", 0), 4900);
+  EXPECT_LT(out.dump().size(), 20000u);
+}
+
 TEST_F(RideTest, HeldKeysDriveTheNamedAxesAndKeysTapOnce) {
   LoadScene(kControls);
   Play(

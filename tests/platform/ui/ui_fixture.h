@@ -22,6 +22,7 @@ class UITest : public EngineTest {
     RegisterUITypes();
     InitInput();
     InitUI();
+    RidePlayer::Init();
     Input::Reset();
     detail::UICore::Get().ForgetPointers();
     Screen::Set(1920, 1080);

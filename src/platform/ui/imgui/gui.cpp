@@ -95,7 +95,7 @@ void EnsureContext() {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of the GUI is stored between runs
   io.LogFilename = nullptr;
-  std::string dir = Settings::Get("FontDir", "/usr/share/fonts/truetype/dejavu");
+  std::string dir = Settings::Text(kFontDirSetting);
   auto data = Paths::ReadText(dir + "/DejaVuSans-Bold.ttf");
   if (data) {
     g.fontData[0] = std::move(*data);
@@ -161,7 +161,7 @@ void FeedPointer() {
   if (Input::mousePresent()) {
     Vector3 m = Input::mousePosition();
     io.MousePos = ImVec2(m.x, h - m.y);
-    io.MouseDown[0] = !Settings::GetBool("MouseAsTouch", true) && Input::GetMouseButton(0);
+    io.MouseDown[0] = !Input::MouseAsTouch() && Input::GetMouseButton(0);
   } else {
     io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     io.MouseDown[0] = false;
@@ -340,7 +340,7 @@ void ShutdownGUIBackends() {
 
 void InitGUI() {
   static GuiSystem system;
-  Engine::Get().AddSystem(&system, ui::kRenderOrder + 1);
+  Engine::Get().Install(SystemId::DebugGui, &system);
 }
 
 }  // namespace detail
