@@ -49,12 +49,14 @@ std::string Join(const std::string& dir, const std::string& relative) {
   return dir + "/" + relative;
 }
 
+#ifndef __EMSCRIPTEN__
 // A folder holds the game's assets when it has the files every run reads first.
 bool LooksLikeAssets(const fs::path& dir) {
   std::error_code ec;
   return fs::is_regular_file(dir / "settings.json", ec) &&
          fs::is_regular_file(dir / "levels.json", ec) && fs::is_directory(dir / "scenes", ec);
 }
+#endif
 
 // True when `path` is a regular file (links followed) or names nothing yet.
 bool RegularOrAbsent(const std::string& path) {
