@@ -267,6 +267,12 @@ int RunWithWindow(const RunOptions& opt) {
       }
     }
     Window::Swap();
+    // bench/start_bench times the launch up to this line: the menu is drawn and its buttons
+    // answer from the next tick on.
+    if (frames == 1 && std::getenv("MOTORBIKE_FIRST_FRAME_MARK")) {
+      std::fprintf(stderr, "first frame\n");
+      std::fflush(stderr);
+    }
     if (limit > 0 && Time::unscaledTime() + 1e-4f >= limit) break;
   }
   if (!shotTaken) {

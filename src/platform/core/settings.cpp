@@ -74,6 +74,7 @@ const std::vector<SettingRule>& Rules() {
       {"MeshLod", Kind::Bool},
       {"AntiAliasing", Kind::Choice, 0, 0, "auto, msaa, fxaa, off"},
       {"RenderProfile", Kind::Bool},
+      {"RenderScale", Kind::Text},  // "auto" or 0.25 ... 1, checked by the renderer
   };
   return rules;
 }

@@ -198,7 +198,6 @@ void GlRenderer::DrawBatchList(const std::vector<MeshDrawItem>& items, bool tran
   GLuint boundName = 0;
   int lastMode = -1, lastVc = -1, lastDouble = -1;
   uint32_t lastLights = ~0u;
-  Vector2 lastTiling(-1);
   for (size_t bi = 0; bi < batches.size(); ++bi) {
     const Batch& batch = batches[bi];
     const BatchKey& k = items[batch.begin].key;
@@ -211,18 +210,15 @@ void GlRenderer::DrawBatchList(const std::vector<MeshDrawItem>& items, bool tran
     Program& want = meshVariants_[std::clamp(k.shading, 0, 2)][boundName ? 1 : 0]
                                  [LightVariant(lights)][k.receive ? 1 : 0];
     if (&want != prog) {
+      if (!Use(want)) continue;
       prog = &want;
-      glUseProgram(prog->id);
       glUniformMatrix4fv((*prog)["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
       SetCommonUniforms(*prog, camPos);
       lastVc = lastDouble = -1;
       lastLights = ~0u;
-      lastTiling = Vector2(-1);
     }
     Program& p = *prog;
     if (int(k.vertexColors) != lastVc) glUniform1i(p["u_vertexColors"], lastVc = k.vertexColors);
-    if (k.tiling != lastTiling) glUniform2f(p["u_tiling"], k.tiling.x, k.tiling.y);
-    lastTiling = k.tiling;
     if (int(k.doubleSided) != lastDouble) {
       lastDouble = k.doubleSided;
       glUniform1i(p["u_doubleSided"], lastDouble);
@@ -281,7 +277,7 @@ void GlRenderer::CollectItems(const Camera& cam, const Matrix4& viewProj, const 
              // Shadows fade out by the shadow distance: nothing beyond it looks them up.
              r->receiveShadows && mat.shading != Shading::Unlit && shadowsOn_ &&
                  NearestDistance(b, camPos) < env.shadowDistance,
-             mat.vertexColors, mat.doubleSided, mat.tiling,
+             mat.vertexColors, mat.doubleSided,
              mat.shading == Shading::Lit ? LightsReaching(b.min(), b.max()) : 0u};
     std::memcpy(d.inst.model, glm::value_ptr(model), 64);
     Vector3 c = Linear(mat.color);
@@ -290,6 +286,8 @@ void GlRenderer::CollectItems(const Camera& cam, const Matrix4& viewProj, const 
     Vector3 e = Linear(mat.emission) * mat.emissionIntensity;
     d.inst.emission[0] = e.x, d.inst.emission[1] = e.y, d.inst.emission[2] = e.z;
     d.inst.emission[3] = math::Clamp01(mat.smoothness);
+    d.inst.tiling[0] = mat.tiling.x, d.inst.tiling[1] = mat.tiling.y;
+    d.inst.tiling[2] = d.inst.tiling[3] = 0;
     d.bounds = b;
     d.depth = depth;
     (mat.renderMode == RenderMode::Opaque ? opaque_ : transparent_).push_back(d);

@@ -23,6 +23,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh.h"
+#include "platform/render/render_scale.h"
 #include "platform/render/renderer.h"
 
 namespace mb {
@@ -31,8 +32,15 @@ class Texture;
 
 namespace mb::detail {
 
+// A GL program linked the first time a frame needs it (GlRenderer::Use): a level uses a dozen
+// of the mesh shader's variants, and each linked one holds megabytes in a software driver.
 struct Program {
   GLuint id = 0;
+  const char* vertex = nullptr;  // sources without the header (shaders.h)
+  const char* fragment = nullptr;
+  const char* label = "";
+  std::string defines;
+  bool failed = false;  // did not link: logged once, never tried again
   std::unordered_map<std::string, GLint> locations;
   GLint operator[](const char* name) {
     auto it = locations.find(name);
@@ -84,13 +92,18 @@ struct Frustum {
   }
 };
 
-// Per-instance data of the mesh pass: model matrix, colour, emission + smoothness.
+// Per-instance data of the mesh pass: model matrix, colour, emission + smoothness, texture
+// tiling (two spare). Tiling travels per instance so that road slabs, floors and kerbs of one
+// texture cut to different lengths still share a draw.
 struct Instance {
   float model[16];
   float color[4];
   float emission[4];
+  float tiling[4];
 };
-static_assert(sizeof(Instance) == 96);
+static_assert(sizeof(Instance) == 112);
+// Vertex attributes 4 ... 4 + kInstanceAttributes - 1 hold an Instance.
+inline constexpr int kInstanceAttributes = 7;
 
 struct ParticleInstance {
   float posSize[4];
@@ -124,12 +137,11 @@ struct BatchKey {
   Texture* texture;
   int shading, mode;
   bool receive, vertexColors, doubleSided;
-  Vector2 tiling;
   uint32_t lights;  // point lights reaching the object, a bit mask over the frame's lights
   bool operator==(const BatchKey& o) const {
     return mesh == o.mesh && texture == o.texture && shading == o.shading && mode == o.mode &&
            receive == o.receive && vertexColors == o.vertexColors && doubleSided == o.doubleSided &&
-           tiling == o.tiling && lights == o.lights;
+           lights == o.lights;
   }
   bool operator<(const BatchKey& o) const {
     if (shading != o.shading) return shading < o.shading;
@@ -138,9 +150,7 @@ struct BatchKey {
     if (lights != o.lights) return lights < o.lights;
     if (receive != o.receive) return receive < o.receive;
     if (vertexColors != o.vertexColors) return vertexColors < o.vertexColors;
-    if (doubleSided != o.doubleSided) return doubleSided < o.doubleSided;
-    if (tiling.x != o.tiling.x) return tiling.x < o.tiling.x;
-    return tiling.y < o.tiling.y;
+    return doubleSided < o.doubleSided;
   }
 };
 
@@ -195,11 +205,16 @@ class GlRenderer final : public EngineSystem {
  private:
   // Start-up steps.
   void ReadSettings();
-  bool LinkPrograms();
+  void DescribePrograms();
+  // Links `p` if it is not yet and makes it current; false (nothing to draw with) if it does
+  // not link.
+  bool Use(Program& p);
   void CreateVertexArrays();
   bool CreateShadowMap();
   void CreateWhiteTexture();
-  void EnsureTargets(int w, int h);
+  void EnsureTargets(int w, int h, AntiAliasing mode);
+  // The fraction of the screen the 3D frame is drawn at this frame (the "RenderScale" setting).
+  float NextScale();
   void UploadMesh(Mesh& m);
   void FlushReleases();
   std::vector<Camera*> ActiveCameras() const;
@@ -242,6 +257,13 @@ class GlRenderer final : public EngineSystem {
   GLuint whiteTex_ = 0;
   int targetW_ = 0, targetH_ = 0, samples_ = 4, shadowSize_ = 1024;
   AntiAliasing aa_ = AntiAliasing::Msaa;
+  // This frame's resolve: a scaled-down frame is never multisampled (FXAA scales it up).
+  AntiAliasing frameAa_ = AntiAliasing::Msaa, targetAa_ = AntiAliasing::Msaa;
+  RenderScaleChoice scaleChoice_;
+  RenderScaleController scaler_;
+  float scale_ = 1;
+  bool hadFrame_ = false;
+  std::chrono::steady_clock::time_point lastFrame_;
   // A software rasteriser (Mesa llvmpipe) draws on the CPU: it gets FXAA instead of MSAA by
   // default and is handed work in pieces (see kFlushEvery).
   bool software_ = false;

@@ -109,7 +109,10 @@ void GlRenderer::DrawCasters(const Matrix4& lightViewProj) {
   glCullFace(GL_BACK);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
-  glUseProgram(shadow_.id);
+  if (!Use(shadow_)) {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return;
+  }
   glUniformMatrix4fv(shadow_["u_lightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(upload_.size() * sizeof(Instance)), upload_.data(),
