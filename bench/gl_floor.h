@@ -19,8 +19,8 @@
 namespace mb::bench {
 
 struct FloorFigures {
-  double onePassMs = 0;     // median of the frames
-  double threePassMs = 0;   // median of the frames
+  double onePassMs = 0;    // median of the frames
+  double threePassMs = 0;  // median of the frames
 };
 
 inline FloorFigures MeasureGlFloor(int width, int height, int frames = 60) {

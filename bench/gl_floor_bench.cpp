@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   mb::Window::Swap();
   std::fprintf(stderr, "first frame\n");
   std::fflush(stderr);
-  const mb::bench::FloorFigures f = mb::bench::MeasureGlFloor(mb::Window::width(), mb::Window::height());
+  const mb::bench::FloorFigures f =
+      mb::bench::MeasureGlFloor(mb::Window::width(), mb::Window::height());
   mb::Window::Close();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -14,10 +14,10 @@
 // shaders they need). Each ride stops at the bay (the run is won) or at the level's time limit.
 // Options: --set NAME=VALUE overrides a setting (after the settings file is read);
 // --only N rides level N (from 1) alone; --width W --height H (default 1280x720);
-// --no-headless skips the headless rides; --stress adds a generated level (never shipped):
-// level 12 with every piece but the start, the checkpoints and the bay copied three more times
-// beside the course (four times its objects), ridden by level 12's ride, for
-// "stress_vs_level12_frame" and "stress_vs_level12_load".
+// --seconds T rides at most T seconds of each; --no-headless skips the headless rides; --stress
+// adds a generated level (never shipped): level 12 with every piece but the start, the checkpoints
+// and the bay copied three more times beside the course (four times its objects), ridden by level
+// 12's ride, for "stress_vs_level12_frame" and "stress_vs_level12_load".
 //
 // Not a Google Benchmark fixture: one ride is a fixed, long piece of work whose figures are
 // the ones wanted, so it is timed directly (the other benchmarks' JSON-line convention holds).
@@ -60,6 +60,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
+// With RenderProfile on: the renderer's phase times summed over the frames, and the frames.
+float g_profile[7] = {};
 constexpr int kLevelScene = 1;
 
 struct LevelFigures {
@@ -125,6 +127,15 @@ int Ride(float limitSeconds, std::vector<double>* frameMs, std::vector<double>* 
       glFinish();
       frameMs->push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       if (drawCalls) drawCalls->push_back(mb::Renderer::stats().drawCalls);
+      if (mb::Settings::GetBool("RenderProfile", false)) {
+        const mb::RenderStats& s = mb::Renderer::stats();
+        float* sums[] = {&g_profile[0], &g_profile[1], &g_profile[2],
+                         &g_profile[3], &g_profile[4], &g_profile[5]};
+        const float v[] = {s.shadowMs,      s.opaqueMs,   s.skyMs,
+                           s.transparentMs, s.particleMs, s.resolveMs};
+        for (int i = 0; i < 6; ++i) *sums[i] += v[i];
+        g_profile[6] += 1;
+      }
       mb::Window::Swap();
     }
     ++done;
@@ -188,6 +199,7 @@ std::string MakeStressAssets() {
 
 int main(int argc, char** argv) {
   int only = 0, width = 0, height = 0;
+  float seconds = 0;  // a shorter ride than the level's limit (quick comparisons)
   bool headless = true, stress = false;
   std::vector<std::pair<std::string, std::string>> overrides;
   for (int i = 1; i < argc; ++i) {
@@ -201,6 +213,8 @@ int main(int argc, char** argv) {
       width = std::atoi(v.c_str()), ++i;
     } else if (a == "--height") {
       height = std::atoi(v.c_str()), ++i;
+    } else if (a == "--seconds") {
+      seconds = float(std::atof(v.c_str())), ++i;
     } else if (a == "--no-headless") {
       headless = false;
     } else if (a == "--stress") {
@@ -255,6 +269,10 @@ int main(int argc, char** argv) {
     // level 12's load, later, is the smaller figure the ratio divides by.
     figures.insert(figures.begin(), f);
   }
+  auto limitOf = [&](int level) {
+    const float limit = float(list.levels[size_t(level)].timeLimit);
+    return seconds > 0 ? std::min(seconds, limit) : limit;
+  };
   auto useAssets = [&](const LevelFigures& f) {
     mb::Paths::SetAssetDir(f.stress ? stressDir : std::string(MB_ASSET_DIR));
   };
@@ -266,7 +284,7 @@ int main(int argc, char** argv) {
     useAssets(f);
     if (!StartLevel(level, RidePath(f.number))) return 1;
     const auto t0 = Clock::now();
-    const int frames = Ride(float(list.levels[size_t(level)].timeLimit), nullptr, nullptr);
+    const int frames = Ride(limitOf(level), nullptr, nullptr);
     f.headlessWall = std::chrono::duration<double>(Clock::now() - t0).count();
     f.simSeconds = frames * double(kFrameSeconds);
     f.won = Constants::isParkingComplete;
@@ -299,7 +317,7 @@ int main(int argc, char** argv) {
     Ride(kFrameSeconds, &frameMs, nullptr);
     f.loadMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     frameMs.clear();
-    Ride(float(list.levels[size_t(level)].timeLimit), &frameMs, &drawCalls);
+    Ride(limitOf(level), &frameMs, &drawCalls);
     f.frameMsMedian = Median(frameMs);
     const size_t warm = std::min(frameMs.size(), size_t(1.0f / kFrameSeconds));
     if (frameMs.size() > warm) {
@@ -308,6 +326,15 @@ int main(int argc, char** argv) {
       f.worstAtSeconds = double(worst - frameMs.begin() + 1) * kFrameSeconds;
     }
     f.drawCalls = int(Median(drawCalls));
+    if (g_profile[6] > 0) {
+      const float n = g_profile[6];
+      std::fprintf(stderr,
+                   "level %d%s phases (ms a frame): shadow %.2f, opaque %.2f, sky %.2f, "
+                   "transparent %.2f, particles %.2f, resolve %.2f\n",
+                   f.number, f.stress ? " (stress)" : "", g_profile[0] / n, g_profile[1] / n,
+                   g_profile[2] / n, g_profile[3] / n, g_profile[4] / n, g_profile[5] / n);
+      for (float& p : g_profile) p = 0;
+    }
     if (!headless) {
       f.won = Constants::isParkingComplete;
       f.stars = f.won && Constants::starsPerLevel ? (*Constants::starsPerLevel)[size_t(level)] : 0;

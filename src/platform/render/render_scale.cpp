@@ -45,9 +45,7 @@ float RenderScaleController::Update(float intervalMs) {
   if (count_ < kWindow) return scale_;
   const float ms = MedianInterval();
   // Steps of 1/32 keep the frame's target from being made anew for tiny changes.
-  auto quantise = [](float s) {
-    return std::clamp(std::round(s * 32) / 32, kMinScale, 1.0f);
-  };
+  auto quantise = [](float s) { return std::clamp(std::round(s * 32) / 32, kMinScale, 1.0f); };
   float next = scale_;
   if (ms > kTargetMs * 1.08f) {
     // The pixels go with the square of the scale; aim a little under the target.

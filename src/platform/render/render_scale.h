@@ -35,9 +35,9 @@ class RenderScaleController {
 
  private:
   float MedianInterval() const;
-  static constexpr int kWindow = 15;  // frames the median is taken over: one hitch is ignored
-  static constexpr int kSettleFrames = 30;         // after a change, before judging again
-  static constexpr int kFirstProbeFrames = 120;    // kept up this long: try a step up
+  static constexpr int kWindow = 15;        // frames the median is taken over: one hitch is ignored
+  static constexpr int kSettleFrames = 30;  // after a change, before judging again
+  static constexpr int kFirstProbeFrames = 120;  // kept up this long: try a step up
   static constexpr int kLongestProbeFrames = 1800;
   std::array<float, kWindow> intervals_{};
   int count_ = 0, next_ = 0;

@@ -1,5 +1,6 @@
 // Batches: the lights of a frame, and the opaque and transparent mesh passes as instanced draws.
 #include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/loop/time.h"
@@ -36,6 +37,16 @@ void GlRenderer::ChooseLights(const Vector3& camPos) {
     points_.resize(Light::kMaxPointLights);
   }
   stats.pointLights = int(points_.size());
+}
+
+void GlRenderer::UnitShape(Mesh*& m, Matrix4& model) {
+  const MeshSpec* spec = m->primitive.get();
+  if (!spec || spec->kind != MeshSpec::Kind::Box || spec->bevel > 0 || spec->size == Vector3(1)) {
+    return;
+  }
+  if (!unitBox_) unitBox_ = Primitives::Get(MeshSpec{});
+  model = model * glm::scale(Matrix4(1), spec->size);
+  m = unitBox_.get();
 }
 
 Mesh* GlRenderer::CameraLevel(Mesh* m, const Matrix4& model, float depth) const {
@@ -269,9 +280,10 @@ void GlRenderer::CollectItems(const Camera& cam, const Matrix4& viewProj, const 
       continue;
     }
     const Material& mat = r->material;
-    const Matrix4 model = r->transform().localToWorldMatrix();
+    Matrix4 model = r->transform().localToWorldMatrix();
     const float depth = glm::dot(b.center - camPos, camFwd) - glm::length(b.extents);
     m = CameraLevel(m, model, depth);
+    UnitShape(m, model);
     MeshDrawItem d;
     d.key = {m, mat.texture.get(), int(mat.shading), int(mat.renderMode),
              // Shadows fade out by the shadow distance: nothing beyond it looks them up.

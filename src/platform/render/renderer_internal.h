@@ -14,6 +14,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -241,6 +242,10 @@ class GlRenderer final : public EngineSystem {
   // The level of `m` to draw with `model` when its nearest point is `depth` world units in front
   // of the camera (levels of detail off, or no depth yet: `m`).
   Mesh* CameraLevel(Mesh* m, const Matrix4& model, float depth) const;
+  // A plain box of any size is the unit box stretched by its model matrix (its UVs span each
+  // face whatever the size): every road slab, kerb and block then shares one mesh, and a draw.
+  void UnitShape(Mesh*& m, Matrix4& model);
+  std::shared_ptr<Mesh> unitBox_;
   // Point lights whose range reaches the box lo...hi, as a bit mask over points_.
   uint32_t LightsReaching(const Vector3& lo, const Vector3& hi) const;
   void SetBatchLights(Program& p, uint32_t mask, uint32_t& lastMask);

@@ -78,9 +78,10 @@ void GlRenderer::CollectCasters(const Matrix4& lightViewProj) {
     if (m->primitive && m->primitive->kind == MeshSpec::Kind::Plane) continue;
     if (!box.Visible(r->worldBounds())) continue;
     const bool cull = m->primitive && !r->material.doubleSided;
-    const Matrix4 model = r->transform().localToWorldMatrix();
+    Matrix4 model = r->transform().localToWorldMatrix();
     // The soft filter blurs over about two texels: facets smaller than that never show.
     if (lod_ && m->primitive) m = detail::LodMesh(*m, MaxScale(model) / (2 * texel));
+    UnitShape(m, model);
     casters.push_back({m, cull, model});
   }
   std::sort(casters.begin(), casters.end(), [](const ShadowCaster& a, const ShadowCaster& b) {

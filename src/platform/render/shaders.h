@@ -375,6 +375,9 @@ void main() {
   float lW = Luma(texelFetch(u_scene, ivec2(lo.x, p.y), 0).rgb);
   float lMin = min(lM, min(min(lN, lS), min(lE, lW)));
   float lMax = max(lM, max(max(lN, lS), max(lE, lW)));
+  // Flat areas keep the pixel the resolve blit already wrote. A software rasteriser stops
+  // shading a block of pixels that all leave here: most of the frame pays only these reads.
+  if ((lMax - lMin) < max(1.0 / 32.0, lMax * 0.125)) discard;
   vec2 dir = vec2(lN - lS, lW - lE);
   float reduce = max((lN + lS + lE + lW) * 0.03125, 1.0 / 128.0);
   float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
@@ -382,8 +385,7 @@ void main() {
   vec3 a = 0.5 * (At(v_uv - dir * (1.0 / 6.0)) + At(v_uv + dir * (1.0 / 6.0)));
   vec3 b = a * 0.5 + 0.25 * (At(v_uv - dir * 0.5) + At(v_uv + dir * 0.5));
   float lB = Luma(b);
-  vec3 c = (lB < lMin || lB > lMax) ? a : b;
-  o_color = vec4((lMax - lMin) < max(1.0 / 32.0, lMax * 0.125) ? centre : c, 1.0);
+  o_color = vec4((lB < lMin || lB > lMax) ? a : b, 1.0);
 }
 )";
 

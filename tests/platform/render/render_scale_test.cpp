@@ -14,10 +14,10 @@ TEST(RenderScaleSetting, ReadsAutoNumbersAndPlatformDefaults) {
     bool phone, ok, automatic;
     float scale;
   } cases[] = {
-      {"", false, true, false, 1},     {"", true, true, true, 1},
-      {"auto", false, true, true, 1},  {"0.5", true, true, false, 0.5f},
-      {"1", true, true, false, 1},     {"0.25", false, true, false, 0.25f},
-      {"0.2", false, false, false, 1}, {"1.5", false, false, false, 1},
+      {"", false, true, false, 1},      {"", true, true, true, 1},
+      {"auto", false, true, true, 1},   {"0.5", true, true, false, 0.5f},
+      {"1", true, true, false, 1},      {"0.25", false, true, false, 0.25f},
+      {"0.2", false, false, false, 1},  {"1.5", false, false, false, 1},
       {"half", false, false, false, 1}, {"0.5x", false, false, false, 1},
   };
   for (const Case& c : cases) {
