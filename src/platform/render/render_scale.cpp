@@ -6,11 +6,11 @@
 
 namespace mb {
 
-bool ParseRenderScale(const std::string& text, bool phone, RenderScaleChoice& out,
+bool ParseRenderScale(const std::string& text, bool adaptive, RenderScaleChoice& out,
                       std::string& error) {
   out = {};
   if (text.empty()) {
-    out.automatic = phone;
+    out.automatic = adaptive;
     return true;
   }
   if (text == "auto") {

@@ -1,6 +1,7 @@
 // How large the 3D frame is drawn: the "RenderScale" setting, a fraction of the screen's width
-// and height ("1", "0.75", ... down to 0.25) or "auto" (the default on phones; desktops default
-// to 1). The UI is always drawn at the screen's own size over the scaled-up 3D frame.
+// and height ("1", "0.75", ... down to 0.25) or "auto" (the default on phones and in the
+// browser; desktops default to 1). The UI is always drawn at the screen's own size over the
+// scaled-up 3D frame.
 //
 // "auto" holds 60 frames a second on weak devices: RenderScaleController watches the time
 // between frames, lowers the scale when frames come too slowly and raises it again when they
@@ -19,9 +20,9 @@ struct RenderScaleChoice {
   float scale = 1;  // the fixed scale, or where "auto" starts
 };
 
-// Reads the setting's text; empty means the platform's default. False with `error` set (one
-// line) for anything but "auto" or a number from 0.25 to 1.
-bool ParseRenderScale(const std::string& text, bool phone, RenderScaleChoice& out,
+// Reads the setting's text; empty means the platform's default (`adaptive`: "auto"). False with
+// `error` set (one line) for anything but "auto" or a number from 0.25 to 1.
+bool ParseRenderScale(const std::string& text, bool adaptive, RenderScaleChoice& out,
                       std::string& error);
 
 class RenderScaleController {

@@ -41,12 +41,38 @@ void GlRenderer::ChooseLights(const Vector3& camPos) {
 
 void GlRenderer::UnitShape(Mesh*& m, Matrix4& model) {
   const MeshSpec* spec = m->primitive.get();
-  if (!spec || spec->kind != MeshSpec::Kind::Box || spec->bevel > 0 || spec->size == Vector3(1)) {
-    return;
+  if (!spec) return;
+  MeshSpec unit;  // size 1, radius 0.5, height 1
+  unit.kind = spec->kind;
+  unit.segments = spec->segments;
+  unit.rings = spec->rings;
+  unit.subdivisions = spec->subdivisions;
+  Vector3 stretch(1);
+  switch (spec->kind) {
+    case MeshSpec::Kind::Box:
+      if (spec->bevel > 0) return;  // the chamfer keeps its width whatever the size
+      stretch = spec->size;
+      break;
+    case MeshSpec::Kind::Plane:
+      stretch = {spec->size.x, 1, spec->size.z};
+      break;
+    case MeshSpec::Kind::Sphere:
+      stretch = Vector3(spec->radius / unit.radius);
+      break;
+    case MeshSpec::Kind::Cylinder:
+    case MeshSpec::Kind::Cone:
+      stretch = {spec->radius / unit.radius, spec->height / unit.height,
+                 spec->radius / unit.radius};
+      break;
+    default:
+      return;  // capsules, ramps and tori change shape, not just size
   }
-  if (!unitBox_) unitBox_ = Primitives::Get(MeshSpec{});
-  model = model * glm::scale(Matrix4(1), spec->size);
-  m = unitBox_.get();
+  if (stretch == Vector3(1)) return;
+  std::shared_ptr<Mesh>& shared =
+      unitShapes_[{int(unit.kind), unit.segments, unit.rings, unit.subdivisions}];
+  if (!shared) shared = Primitives::Get(unit);
+  model = model * glm::scale(Matrix4(1), stretch);
+  m = shared.get();
 }
 
 Mesh* GlRenderer::CameraLevel(Mesh* m, const Matrix4& model, float depth) const {

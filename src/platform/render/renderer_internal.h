@@ -14,8 +14,10 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -242,10 +244,12 @@ class GlRenderer final : public EngineSystem {
   // The level of `m` to draw with `model` when its nearest point is `depth` world units in front
   // of the camera (levels of detail off, or no depth yet: `m`).
   Mesh* CameraLevel(Mesh* m, const Matrix4& model, float depth) const;
-  // A plain box of any size is the unit box stretched by its model matrix (its UVs span each
-  // face whatever the size): every road slab, kerb and block then shares one mesh, and a draw.
+  // A plain box, plane, sphere, cylinder or cone of any size is the unit one of its kind and
+  // segments stretched by the model matrix (the UVs span each face whatever the size, and the
+  // shader's normal transform is exact for a stretch): every road slab, kerb, block and post of
+  // a shape then shares one mesh, and a draw.
   void UnitShape(Mesh*& m, Matrix4& model);
-  std::shared_ptr<Mesh> unitBox_;
+  std::map<std::tuple<int, int, int, int>, std::shared_ptr<Mesh>> unitShapes_;
   // Point lights whose range reaches the box lo...hi, as a bit mask over points_.
   uint32_t LightsReaching(const Vector3& lo, const Vector3& hi) const;
   void SetBatchLights(Program& p, uint32_t mask, uint32_t& lastMask);

@@ -51,8 +51,13 @@ void GlRenderer::ReadSettings() {
   lod_ = Settings::GetBool("MeshLod", true);
   aa_ = ChooseAntiAliasing(Settings::Get("AntiAliasing", "auto"), software_, samples_);
   std::string scaleError;
-  if (!ParseRenderScale(Settings::Get("RenderScale", ""),
-                        CurrentPlatform() == RuntimePlatform::Phone, scaleChoice_, scaleError)) {
+#ifdef __EMSCRIPTEN__
+  // A page runs on whatever the visitor has, often a phone's browser or a software WebGL.
+  const bool adaptive = true;
+#else
+  const bool adaptive = CurrentPlatform() == RuntimePlatform::Phone;
+#endif
+  if (!ParseRenderScale(Settings::Get("RenderScale", ""), adaptive, scaleChoice_, scaleError)) {
     Log::Warn("renderer: " + scaleError + "; using 1");
     scaleChoice_ = {};
   }
@@ -62,9 +67,10 @@ void GlRenderer::ReadSettings() {
 #ifdef __GLIBC__
   // The GL driver allocates and frees large blocks every frame (a software rasteriser's vertex
   // buffers and bins); glibc otherwise hands them back to the kernel and pays page faults to
-  // get them again, a third of a software frame's submission time.
+  // get them again, a third of a software frame's submission time. A frame's worth of them
+  // (well under 32 MB) stays; what a level's loading freed above that goes back.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
 #endif
 }
 
