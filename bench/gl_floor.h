@@ -7,6 +7,7 @@
 #pragma once
 
 #include <epoxy/gl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +22,17 @@ namespace mb::bench {
 struct FloorFigures {
   double onePassMs = 0;    // median of the frames
   double threePassMs = 0;  // median of the frames
+  // The same in CPU time of the whole process (every rasteriser thread): on a machine shared
+  // with other work the wall time swells with the wait for a core, the CPU time much less.
+  double onePassCpuMs = 0, threePassCpuMs = 0;
 };
+
+// CPU time of the whole process so far, milliseconds (all threads).
+inline double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 inline FloorFigures MeasureGlFloor(int width, int height, int frames = 60) {
   const std::string head = gl::ShaderHeader();
@@ -59,15 +70,20 @@ void main() {
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
   for (int passes : {1, 3}) {
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     for (int i = 0; i < frames + 5; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = ProcessCpuMs();
       for (int p = 0; p < passes; ++p) glDrawArrays(GL_TRIANGLES, 0, 3);
       glFinish();
       const auto t1 = std::chrono::steady_clock::now();
-      if (i >= 5) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      if (i >= 5) {
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        cpu.push_back(ProcessCpuMs() - c0);
+      }
     }
     (passes == 1 ? f.onePassMs : f.threePassMs) = median(ms);
+    (passes == 1 ? f.onePassCpuMs : f.threePassCpuMs) = median(cpu);
   }
   glBindVertexArray(0);
   glUseProgram(0);

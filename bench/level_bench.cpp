@@ -71,6 +71,7 @@ struct LevelFigures {
   double headlessWall = 0;    // seconds
   double frameMsMedian = 0;   // offscreen
   double frameMsWorst = 0;    // offscreen, after the first second
+  double cpuMsMedian = 0;     // offscreen, CPU time of the whole process a frame
   double worstAtSeconds = 0;  // when it came
   int drawCalls = 0;          // median of the offscreen frames
   double loadMs = 0;          // the level scene loaded and its first frame ticked, offscreen
@@ -117,14 +118,17 @@ bool StartLevel(int level, const std::string& ride) {
 
 // Ticks until the bay is reached or `limitSeconds` of run time pass; `frameMs` gets each frame's
 // wall time when given (with glFinish: the GL work is inside it). Returns the frames ridden.
-int Ride(float limitSeconds, std::vector<double>* frameMs, std::vector<double>* drawCalls) {
+int Ride(float limitSeconds, std::vector<double>* frameMs, std::vector<double>* drawCalls,
+         std::vector<double>* cpuMs = nullptr) {
   const int frames = int(limitSeconds / kFrameSeconds + 0.5f);
   int done = 0;
   while (done < frames && !Constants::isParkingComplete && !Constants::isGameOver) {
     const auto t0 = Clock::now();
+    const double c0 = mb::bench::ProcessCpuMs();
     mb::Engine::Get().Tick(kFrameSeconds);
     if (frameMs) {
       glFinish();
+      if (cpuMs) cpuMs->push_back(mb::bench::ProcessCpuMs() - c0);
       frameMs->push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       if (drawCalls) drawCalls->push_back(mb::Renderer::stats().drawCalls);
       if (mb::Settings::GetBool("RenderProfile", false)) {
@@ -265,9 +269,7 @@ int main(int argc, char** argv) {
     LevelFigures f;
     f.number = kStressNumber;
     f.stress = true;
-    // First: its load pays what a first level pays (templates read, shaders linked), so
-    // level 12's load, later, is the smaller figure the ratio divides by.
-    figures.insert(figures.begin(), f);
+    figures.push_back(f);
   }
   auto limitOf = [&](int level) {
     const float limit = float(list.levels[size_t(level)].timeLimit);
@@ -307,17 +309,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "level_bench: no offscreen GL: %s\n", error.c_str());
     return 1;
   }
+  if (stress) {
+    // What only a first level pays (fonts, shaders linked, sounds built) is paid here, untimed,
+    // so that level 12's load and the stress level's compare like for like.
+    useAssets(figures.front());
+    if (!StartLevel(kStressNumber - 1, RidePath(kStressNumber))) return 1;
+    Ride(0.5f, nullptr, nullptr);
+  }
   for (LevelFigures& f : figures) {
     const int level = f.number - 1;
     useAssets(f);
     const auto t0 = Clock::now();
     if (!StartLevel(level, RidePath(f.number))) return 1;
-    std::vector<double> frameMs, drawCalls;
+    std::vector<double> frameMs, drawCalls, cpuMs;
     // The first frame is part of loading: it builds and uploads what the level shows.
     Ride(kFrameSeconds, &frameMs, nullptr);
     f.loadMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     frameMs.clear();
-    Ride(limitOf(level), &frameMs, &drawCalls);
+    Ride(limitOf(level), &frameMs, &drawCalls, &cpuMs);
+    f.cpuMsMedian = Median(cpuMs);
     f.frameMsMedian = Median(frameMs);
     const size_t warm = std::min(frameMs.size(), size_t(1.0f / kFrameSeconds));
     if (frameMs.size() > warm) {
@@ -358,12 +368,13 @@ int main(int argc, char** argv) {
   const LevelFigures* stressed = nullptr;
   for (const LevelFigures& f : figures) {
     const double factor = f.headlessWall > 0 ? f.simSeconds / f.headlessWall : 0;
-    std::fprintf(
-        stderr,
-        "level %2d%s: %5.1f s ridden, %s with %d stars, headless %.1fx realtime, "
-        "frame median %.2f ms, worst %.2f ms (at %.1f s), %d draw calls, loaded in %.0f ms\n",
-        f.number, f.stress ? " (stress)" : "", f.simSeconds, f.won ? "won" : "NOT won", f.stars,
-        factor, f.frameMsMedian, f.frameMsWorst, f.worstAtSeconds, f.drawCalls, f.loadMs);
+    std::fprintf(stderr,
+                 "level %2d%s: %5.1f s ridden, %s with %d stars, headless %.1fx realtime, "
+                 "frame median %.2f ms (CPU %.2f ms), worst %.2f ms (at %.1f s), %d draw calls, "
+                 "loaded in %.0f ms\n",
+                 f.number, f.stress ? " (stress)" : "", f.simSeconds, f.won ? "won" : "NOT won",
+                 f.stars, factor, f.frameMsMedian, f.cpuMsMedian, f.frameMsWorst, f.worstAtSeconds,
+                 f.drawCalls, f.loadMs);
     if (f.stress) {
       stressed = &f;
       continue;
@@ -387,16 +398,20 @@ int main(int argc, char** argv) {
   auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
   std::printf(
       "{\"levels\": %d, \"width\": %d, \"height\": %d, \"floor_1pass_ms\": %.3f, "
-      "\"floor_3pass_ms\": %.3f, \"realtime_factor_min\": %.1f, \"frame_ms_median_max\": %.3f, "
+      "\"floor_3pass_ms\": %.3f, \"floor_3pass_cpu_ms\": %.3f, \"realtime_factor_min\": %.1f, "
+      "\"frame_ms_median_max\": %.3f, "
       "\"frame_ms_median_all\": %.3f, \"all_vs_floor3\": %.2f, \"worst_over_median_max\": %.2f",
-      int(medians.size()), o.width, o.height, floor.onePassMs, floor.threePassMs, worstFactor,
-      worstFrame, allMedian, ratio(allMedian, floor.threePassMs), worstOverMedian);
+      int(medians.size()), o.width, o.height, floor.onePassMs, floor.threePassMs,
+      floor.threePassCpuMs, worstFactor, worstFrame, allMedian, ratio(allMedian, floor.threePassMs),
+      worstOverMedian);
   if (twelve) {
     std::printf(
         ", \"level12_frame_ms\": %.3f, \"level12_vs_floor3\": %.2f, "
+        "\"level12_cpu_ms\": %.3f, \"level12_cpu_vs_floor3_cpu\": %.2f, "
         "\"level12_worst_over_median\": %.2f, \"level12_draw_calls\": %d, "
         "\"level12_load_ms\": %.1f",
-        twelve->frameMsMedian, ratio(twelve->frameMsMedian, floor.threePassMs),
+        twelve->frameMsMedian, ratio(twelve->frameMsMedian, floor.threePassMs), twelve->cpuMsMedian,
+        ratio(twelve->cpuMsMedian, floor.threePassCpuMs),
         ratio(twelve->frameMsWorst, twelve->frameMsMedian), twelve->drawCalls, twelve->loadMs);
   }
   if (stressed && twelve) {

@@ -51,13 +51,6 @@ void GlRenderer::EnsureTargets(int w, int h, AntiAliasing mode) {
 // leaving GL at its defaults for the UI.
 void GlRenderer::Resolve(int w, int h) {
   Mark(nullptr);
-  // The frame goes up as it is (a multisampled target is always the screen's size; a smaller
-  // one is filtered up), then FXAA redraws only the pixels on edges.
-  const bool same = targetW_ == w && targetH_ == h;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, targetW_, targetH_, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                    same ? GL_NEAREST : GL_LINEAR);
   if (frameAa_ == AntiAliasing::Fxaa && Use(fxaa_)) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
@@ -71,6 +64,13 @@ void GlRenderer::Resolve(int w, int h) {
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     stats.drawCalls++;
+  } else {
+    // A multisampled target is always the screen's size; a smaller one is filtered up.
+    const bool same = targetW_ == w && targetH_ == h;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, targetW_, targetH_, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, w, h);

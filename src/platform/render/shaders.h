@@ -118,15 +118,14 @@ float Shadow(vec3 n, float dist) {
   if (u_shadowStrength <= 0.0) return 1.0;
   vec3 p = v_shadow;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  // Four bilinear comparisons on a rotated grid: a soft, cheap penumbra.
+  // Two bilinear comparisons a texel and a half apart on a diagonal: each already blends four
+  // texels, so the pair gives a soft penumbra at half the reads of a rotated grid of four.
   float slope = 1.0 - max(dot(n, u_sunDir), 0.0);
   float ref = p.z - (0.0006 + 0.0015 * slope);
   vec2 o = u_shadowTexel;
-  float lit = texture(u_shadowMap, vec3(p.xy + vec2(0.5 * o.x, 1.5 * o.y), ref));
-  lit += texture(u_shadowMap, vec3(p.xy + vec2(-1.5 * o.x, 0.5 * o.y), ref));
-  lit += texture(u_shadowMap, vec3(p.xy + vec2(1.5 * o.x, -0.5 * o.y), ref));
-  lit += texture(u_shadowMap, vec3(p.xy + vec2(-0.5 * o.x, -1.5 * o.y), ref));
-  lit *= 0.25;
+  float lit = texture(u_shadowMap, vec3(p.xy + vec2(-0.75 * o.x, 0.75 * o.y), ref));
+  lit += texture(u_shadowMap, vec3(p.xy + vec2(0.75 * o.x, -0.75 * o.y), ref));
+  lit *= 0.5;
   float fade = clamp((dist - u_shadowFade.x) / max(u_shadowFade.y - u_shadowFade.x, 0.001), 0.0, 1.0);
   return mix(1.0 - u_shadowStrength * (1.0 - lit), 1.0, fade);
 #else
@@ -375,9 +374,6 @@ void main() {
   float lW = Luma(texelFetch(u_scene, ivec2(lo.x, p.y), 0).rgb);
   float lMin = min(lM, min(min(lN, lS), min(lE, lW)));
   float lMax = max(lM, max(max(lN, lS), max(lE, lW)));
-  // Flat areas keep the pixel the resolve blit already wrote. A software rasteriser stops
-  // shading a block of pixels that all leave here: most of the frame pays only these reads.
-  if ((lMax - lMin) < max(1.0 / 32.0, lMax * 0.125)) discard;
   vec2 dir = vec2(lN - lS, lW - lE);
   float reduce = max((lN + lS + lE + lW) * 0.03125, 1.0 / 128.0);
   float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
@@ -385,7 +381,8 @@ void main() {
   vec3 a = 0.5 * (At(v_uv - dir * (1.0 / 6.0)) + At(v_uv + dir * (1.0 / 6.0)));
   vec3 b = a * 0.5 + 0.25 * (At(v_uv - dir * 0.5) + At(v_uv + dir * 0.5));
   float lB = Luma(b);
-  o_color = vec4((lB < lMin || lB > lMax) ? a : b, 1.0);
+  vec3 c = (lB < lMin || lB > lMax) ? a : b;
+  o_color = vec4((lMax - lMin) < max(1.0 / 32.0, lMax * 0.125) ? centre : c, 1.0);
 }
 )";
 
