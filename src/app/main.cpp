@@ -285,6 +285,12 @@ int RunWithWindow(const RunOptions& opt) {
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::steady_clock::now() - kProcessStart);
       Log::Info("first frame drawn " + std::to_string(ms.count()) + " ms after start");
+      // bench/start_bench times the launch up to this line: the menu is drawn and its buttons
+      // answer from the next tick on.
+      if (std::getenv("MOTORBIKE_FIRST_FRAME_MARK")) {
+        std::fprintf(stderr, "first frame\n");
+        std::fflush(stderr);
+      }
     }
     if (limit > 0 && Time::unscaledTime() + 1e-4f >= limit) break;
   }

@@ -32,10 +32,15 @@ void GlRenderer::Frame() {
   profile = Settings::Bool(kRenderProfileSetting);
   FlushReleases();
   const int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
-  EnsureTargets(w, h);
+  scale_ = NextScale();
+  stats.renderScale = scale_;
+  frameAa_ = aa_ == AntiAliasing::Msaa && scale_ < 1 ? AntiAliasing::Fxaa : aa_;
+  const int sw = std::max(1, int(std::lround(float(w) * scale_)));
+  const int sh = std::max(1, int(std::lround(float(h) * scale_)));
+  EnsureTargets(sw, sh, frameAa_);
   const std::vector<Camera*> cams = ActiveCameras();
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-  glViewport(0, 0, w, h);
+  glViewport(0, 0, sw, sh);
   if (cams.empty() || cams.front()->clearFlags == CameraClear::Depth ||
       cams.front()->clearFlags == CameraClear::Nothing) {
     glClearColor(0.08f, 0.1f, 0.14f, 1);
@@ -43,6 +48,18 @@ void GlRenderer::Frame() {
   }
   for (Camera* c : cams) DrawCamera(*c);
   Resolve(w, h);
+}
+
+float GlRenderer::NextScale() {
+  if (!scaleChoice_.automatic) return scaleChoice_.scale;
+  const auto now = std::chrono::steady_clock::now();
+  float scale = scaler_.scale();
+  if (hadFrame_) {
+    scale = scaler_.Update(std::chrono::duration<float, std::milli>(now - lastFrame_).count());
+  }
+  lastFrame_ = now;
+  hadFrame_ = true;
+  return scale;
 }
 
 // Enabled cameras, lowest depth first (drawn first).
@@ -64,7 +81,7 @@ void GlRenderer::DrawCamera(Camera& cam) {
   const Matrix4 viewProj = cam.projectionMatrix() * view;
   ChooseLights(camPos);
   const float tanHalfFov = std::tan(math::Clamp(cam.fieldOfView, 1, 179) * 0.5f * math::kDeg2Rad);
-  lodPixels_ = 0.5f * cam.pixelRect().w / tanHalfFov;
+  lodPixels_ = 0.5f * cam.pixelRect().w * scale_ / tanHalfFov;
   Mark(nullptr);
   ShadowPass(cam, view);
   // The shadow map is a piece of work of its own: a software rasteriser draws it while the
@@ -92,7 +109,8 @@ void GlRenderer::DrawCamera(Camera& cam) {
 void GlRenderer::ClearViewport(const Camera& cam) {
   // Into the scene target, inside the camera's viewport.
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-  Vector4 pr = cam.pixelRect();
+  // The camera's rect on the screen, in the scene target's (scaled) pixels.
+  const Vector4 pr = cam.pixelRect() * scale_;
   glViewport(GLint(pr.x), GLint(pr.y), GLsizei(pr.z), GLsizei(pr.w));
   glEnable(GL_SCISSOR_TEST);
   glScissor(GLint(pr.x), GLint(pr.y), GLsizei(pr.z), GLsizei(pr.w));
@@ -144,7 +162,7 @@ using detail::R;
 const std::vector<SettingDecl>& RendererSettings() {
   static const std::vector<SettingDecl> settings = {
       detail::kMsaaSetting, detail::kShadowMapSizeSetting, detail::kMeshLodSetting,
-      detail::kAntiAliasingSetting, detail::kRenderProfileSetting};
+      detail::kAntiAliasingSetting, detail::kRenderProfileSetting, detail::kRenderScaleSetting};
   return settings;
 }
 

@@ -15,7 +15,8 @@
 // a software rasteriser, where multisampling costs as much as the rest of the frame), "MSAA"
 // (samples, default 4), "ShadowMapSize" (texels, default 1024: with the soft filter it reads
 // well over the default 60 world units and keeps the shadow pass cheap), and "RenderProfile"
-// (times each phase; slows the frame). They are read when the renderer starts.
+// (times each phase; slows the frame), and "RenderScale" (render_scale.h: the 3D frame drawn
+// smaller and scaled up under the UI; "auto" on phones). They are read when the renderer starts.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,8 @@ struct RenderStats {
   int culled = 0;     // renderers skipped by frustum culling
   int triangles = 0;
   int particles = 0;
-  int pointLights = 0;  // point lights used this frame
+  int pointLights = 0;    // point lights used this frame
+  float renderScale = 1;  // of the screen's width and height the 3D frame was drawn at
   // With the setting "RenderProfile" on, each phase ends with glFinish and its wall time is
   // kept here (milliseconds); otherwise they stay 0.
   float shadowMs = 0, opaqueMs = 0, skyMs = 0, transparentMs = 0, particleMs = 0, resolveMs = 0;

@@ -1,5 +1,6 @@
 // Batches: the lights of a frame, and the opaque and transparent mesh passes as instanced draws.
 #include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/loop/time.h"
@@ -36,6 +37,42 @@ void GlRenderer::ChooseLights(const Vector3& camPos) {
     points_.resize(Light::kMaxPointLights);
   }
   stats.pointLights = int(points_.size());
+}
+
+void GlRenderer::UnitShape(Mesh*& m, Matrix4& model) {
+  const MeshSpec* spec = m->primitive.get();
+  if (!spec) return;
+  MeshSpec unit;  // size 1, radius 0.5, height 1
+  unit.kind = spec->kind;
+  unit.segments = spec->segments;
+  unit.rings = spec->rings;
+  unit.subdivisions = spec->subdivisions;
+  Vector3 stretch(1);
+  switch (spec->kind) {
+    case MeshSpec::Kind::Box:
+      if (spec->bevel > 0) return;  // the chamfer keeps its width whatever the size
+      stretch = spec->size;
+      break;
+    case MeshSpec::Kind::Plane:
+      stretch = {spec->size.x, 1, spec->size.z};
+      break;
+    case MeshSpec::Kind::Sphere:
+      stretch = Vector3(spec->radius / unit.radius);
+      break;
+    case MeshSpec::Kind::Cylinder:
+    case MeshSpec::Kind::Cone:
+      stretch = {spec->radius / unit.radius, spec->height / unit.height,
+                 spec->radius / unit.radius};
+      break;
+    default:
+      return;  // capsules, ramps and tori change shape, not just size
+  }
+  if (stretch == Vector3(1)) return;
+  std::shared_ptr<Mesh>& shared =
+      unitShapes_[{int(unit.kind), unit.segments, unit.rings, unit.subdivisions}];
+  if (!shared) shared = Primitives::Get(unit);
+  model = model * glm::scale(Matrix4(1), stretch);
+  m = shared.get();
 }
 
 Mesh* GlRenderer::CameraLevel(Mesh* m, const Matrix4& model, float depth) const {
@@ -198,7 +235,6 @@ void GlRenderer::DrawBatchList(const std::vector<MeshDrawItem>& items, bool tran
   GLuint boundName = 0;
   int lastMode = -1, lastVc = -1, lastDouble = -1;
   uint32_t lastLights = ~0u;
-  Vector2 lastTiling(-1);
   for (size_t bi = 0; bi < batches.size(); ++bi) {
     const Batch& batch = batches[bi];
     const BatchKey& k = items[batch.begin].key;
@@ -211,18 +247,15 @@ void GlRenderer::DrawBatchList(const std::vector<MeshDrawItem>& items, bool tran
     Program& want = meshVariants_[std::clamp(k.shading, 0, 2)][boundName ? 1 : 0]
                                  [LightVariant(lights)][k.receive ? 1 : 0];
     if (&want != prog) {
+      if (!Use(want)) continue;
       prog = &want;
-      glUseProgram(prog->id);
       glUniformMatrix4fv((*prog)["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
       SetCommonUniforms(*prog, camPos);
       lastVc = lastDouble = -1;
       lastLights = ~0u;
-      lastTiling = Vector2(-1);
     }
     Program& p = *prog;
     if (int(k.vertexColors) != lastVc) glUniform1i(p["u_vertexColors"], lastVc = k.vertexColors);
-    if (k.tiling != lastTiling) glUniform2f(p["u_tiling"], k.tiling.x, k.tiling.y);
-    lastTiling = k.tiling;
     if (int(k.doubleSided) != lastDouble) {
       lastDouble = k.doubleSided;
       glUniform1i(p["u_doubleSided"], lastDouble);
@@ -273,15 +306,16 @@ void GlRenderer::CollectItems(const Camera& cam, const Matrix4& viewProj, const 
       continue;
     }
     const Material& mat = r->material;
-    const Matrix4 model = r->transform().localToWorldMatrix();
+    Matrix4 model = r->transform().localToWorldMatrix();
     const float depth = glm::dot(b.center - camPos, camFwd) - glm::length(b.extents);
     m = CameraLevel(m, model, depth);
+    UnitShape(m, model);
     MeshDrawItem d;
     d.key = {m, mat.texture.get(), int(mat.shading), int(mat.renderMode),
              // Shadows fade out by the shadow distance: nothing beyond it looks them up.
              r->receiveShadows && mat.shading != Shading::Unlit && shadowsOn_ &&
                  NearestDistance(b, camPos) < env.shadowDistance,
-             mat.vertexColors, mat.doubleSided, mat.tiling,
+             mat.vertexColors, mat.doubleSided,
              mat.shading == Shading::Lit ? LightsReaching(b.min(), b.max()) : 0u};
     std::memcpy(d.inst.model, glm::value_ptr(model), 64);
     Vector3 c = Linear(mat.color);
@@ -290,6 +324,8 @@ void GlRenderer::CollectItems(const Camera& cam, const Matrix4& viewProj, const 
     Vector3 e = Linear(mat.emission) * mat.emissionIntensity;
     d.inst.emission[0] = e.x, d.inst.emission[1] = e.y, d.inst.emission[2] = e.z;
     d.inst.emission[3] = math::Clamp01(mat.smoothness);
+    d.inst.tiling[0] = mat.tiling.x, d.inst.tiling[1] = mat.tiling.y;
+    d.inst.tiling[2] = d.inst.tiling[3] = 0;
     d.bounds = b;
     d.depth = depth;
     (mat.renderMode == RenderMode::Opaque ? opaque_ : transparent_).push_back(d);

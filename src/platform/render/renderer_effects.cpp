@@ -11,12 +11,12 @@ namespace mb::detail {
 
 void GlRenderer::DrawSky(const Matrix4& viewProj, const Vector3& camPos) {
   const Environment& env = RenderSettings::current();
+  if (!Use(sky_)) return;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  glUseProgram(sky_.id);
   Matrix4 inv = glm::inverse(viewProj);
   glUniformMatrix4fv(sky_["u_invViewProj"], 1, GL_FALSE, glm::value_ptr(inv));
   glUniform3fv(sky_["u_cameraPos"], 1, glm::value_ptr(camPos));
@@ -79,7 +79,7 @@ void GlRenderer::DrawParticles(const Matrix4& view, const Matrix4& viewProj,
   });
 
   const Vector3 right = Vector3(invView[0]), up = Vector3(invView[1]);
-  glUseProgram(particle_.id);
+  if (!Use(particle_)) return;
   glUniformMatrix4fv(particle_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform3fv(particle_["u_cameraRight"], 1, glm::value_ptr(right));
   glUniform3fv(particle_["u_cameraUp"], 1, glm::value_ptr(up));
@@ -158,7 +158,7 @@ void GlRenderer::DrawDebug(const Matrix4& viewProj) {
       }
     }
   }
-  glUseProgram(line_.id);
+  if (!Use(line_)) return;
   glUniformMatrix4fv(line_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);

@@ -14,7 +14,10 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh.h"
+#include "platform/render/render_scale.h"
 #include "platform/render/renderer.h"
 
 namespace mb {
@@ -40,9 +44,19 @@ inline const SettingDecl kMeshLodSetting{"MeshLod", SettingKind::Bool, "true"};
 inline const SettingDecl kAntiAliasingSetting{
     "AntiAliasing", SettingKind::Choice, "auto", 0, 0, "auto, msaa, fxaa, off"};
 inline const SettingDecl kRenderProfileSetting{"RenderProfile", SettingKind::Bool, "false"};
+// "auto" or a fraction 0.25 ... 1 of the screen (render_scale.h checks it); empty: the platform's
+// default.
+inline const SettingDecl kRenderScaleSetting{"RenderScale", SettingKind::Text, ""};
 
+// A GL program linked the first time a frame needs it (GlRenderer::Use): a level uses a dozen
+// of the mesh shader's variants, and each linked one holds megabytes in a software driver.
 struct Program {
   GLuint id = 0;
+  const char* vertex = nullptr;  // sources without the header (shaders.h)
+  const char* fragment = nullptr;
+  const char* label = "";
+  std::string defines;
+  bool failed = false;  // did not link: logged once, never tried again
   std::unordered_map<std::string, GLint> locations;
   GLint operator[](const char* name) {
     auto it = locations.find(name);
@@ -94,13 +108,18 @@ struct Frustum {
   }
 };
 
-// Per-instance data of the mesh pass: model matrix, colour, emission + smoothness.
+// Per-instance data of the mesh pass: model matrix, colour, emission + smoothness, texture
+// tiling (two spare). Tiling travels per instance so that road slabs, floors and kerbs of one
+// texture cut to different lengths still share a draw.
 struct Instance {
   float model[16];
   float color[4];
   float emission[4];
+  float tiling[4];
 };
-static_assert(sizeof(Instance) == 96);
+static_assert(sizeof(Instance) == 112);
+// Vertex attributes 4 ... 4 + kInstanceAttributes - 1 hold an Instance.
+inline constexpr int kInstanceAttributes = 7;
 
 struct ParticleInstance {
   float posSize[4];
@@ -134,12 +153,11 @@ struct BatchKey {
   Texture* texture;
   int shading, mode;
   bool receive, vertexColors, doubleSided;
-  Vector2 tiling;
   uint32_t lights;  // point lights reaching the object, a bit mask over the frame's lights
   bool operator==(const BatchKey& o) const {
     return mesh == o.mesh && texture == o.texture && shading == o.shading && mode == o.mode &&
            receive == o.receive && vertexColors == o.vertexColors && doubleSided == o.doubleSided &&
-           tiling == o.tiling && lights == o.lights;
+           lights == o.lights;
   }
   bool operator<(const BatchKey& o) const {
     if (shading != o.shading) return shading < o.shading;
@@ -148,9 +166,7 @@ struct BatchKey {
     if (lights != o.lights) return lights < o.lights;
     if (receive != o.receive) return receive < o.receive;
     if (vertexColors != o.vertexColors) return vertexColors < o.vertexColors;
-    if (doubleSided != o.doubleSided) return doubleSided < o.doubleSided;
-    if (tiling.x != o.tiling.x) return tiling.x < o.tiling.x;
-    return tiling.y < o.tiling.y;
+    return doubleSided < o.doubleSided;
   }
 };
 
@@ -205,11 +221,16 @@ class GlRenderer final : public EngineSystem {
  private:
   // Start-up steps.
   void ReadSettings();
-  bool LinkPrograms();
+  void DescribePrograms();
+  // Links `p` if it is not yet and makes it current; false (nothing to draw with) if it does
+  // not link.
+  bool Use(Program& p);
   void CreateVertexArrays();
   bool CreateShadowMap();
   void CreateWhiteTexture();
-  void EnsureTargets(int w, int h);
+  void EnsureTargets(int w, int h, AntiAliasing mode);
+  // The fraction of the screen the 3D frame is drawn at this frame (the "RenderScale" setting).
+  float NextScale();
   void UploadMesh(Mesh& m);
   void FlushReleases();
   std::vector<Camera*> ActiveCameras() const;
@@ -236,6 +257,12 @@ class GlRenderer final : public EngineSystem {
   // The level of `m` to draw with `model` when its nearest point is `depth` world units in front
   // of the camera (levels of detail off, or no depth yet: `m`).
   Mesh* CameraLevel(Mesh* m, const Matrix4& model, float depth) const;
+  // A plain box, plane, sphere, cylinder or cone of any size is the unit one of its kind and
+  // segments stretched by the model matrix (the UVs span each face whatever the size, and the
+  // shader's normal transform is exact for a stretch): every road slab, kerb, block and post of
+  // a shape then shares one mesh, and a draw.
+  void UnitShape(Mesh*& m, Matrix4& model);
+  std::map<std::tuple<int, int, int, int>, std::shared_ptr<Mesh>> unitShapes_;
   // Point lights whose range reaches the box lo...hi, as a bit mask over points_.
   uint32_t LightsReaching(const Vector3& lo, const Vector3& hi) const;
   void SetBatchLights(Program& p, uint32_t mask, uint32_t& lastMask);
@@ -252,6 +279,13 @@ class GlRenderer final : public EngineSystem {
   GLuint whiteTex_ = 0;
   int targetW_ = 0, targetH_ = 0, samples_ = 4, shadowSize_ = 1024;
   AntiAliasing aa_ = AntiAliasing::Msaa;
+  // This frame's resolve: a scaled-down frame is never multisampled (FXAA scales it up).
+  AntiAliasing frameAa_ = AntiAliasing::Msaa, targetAa_ = AntiAliasing::Msaa;
+  RenderScaleChoice scaleChoice_;
+  RenderScaleController scaler_;
+  float scale_ = 1;
+  bool hadFrame_ = false;
+  std::chrono::steady_clock::time_point lastFrame_;
   // A software rasteriser (Mesa llvmpipe) draws on the CPU: it gets FXAA instead of MSAA by
   // default and is handed work in pieces (see kFlushEvery).
   bool software_ = false;

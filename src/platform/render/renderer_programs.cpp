@@ -16,13 +16,12 @@ namespace mb::detail {
 
 namespace {
 
-// Compiles and links one of the renderer's programs; the sources get the GL version line,
-// `defines` and the shared shader code in front.
-bool Link(Program& p, const char* vs, const char* fs, const char* label,
-          const std::string& defines = "") {
-  const std::string head = gl::ShaderHeader() + defines + shaders::kCommon;
-  p.id = gl::LinkProgram(head + vs, head + fs, std::string("renderer: shader ") + label);
-  return p.id != 0;
+void Describe(Program& p, const char* vs, const char* fs, const char* label,
+              const std::string& defines = "") {
+  p.vertex = vs;
+  p.fragment = fs;
+  p.label = label;
+  p.defines = defines;
 }
 
 }  // namespace
@@ -30,7 +29,7 @@ bool Link(Program& p, const char* vs, const char* fs, const char* label,
 bool GlRenderer::Init() {
   if (ready) return true;
   ReadSettings();
-  if (!LinkPrograms()) return false;
+  DescribePrograms();
   CreateVertexArrays();
   if (!CreateShadowMap()) return false;
   CreateWhiteTexture();
@@ -51,20 +50,32 @@ void GlRenderer::ReadSettings() {
   samples_ = std::min(samples_, int(maxSamples));
   lod_ = Settings::Bool(kMeshLodSetting);
   aa_ = ChooseAntiAliasing(Settings::Text(kAntiAliasingSetting), software_, samples_);
+  std::string scaleError;
+#ifdef __EMSCRIPTEN__
+  // A page runs on whatever the visitor has, often a phone's browser or a software WebGL.
+  const bool adaptive = true;
+#else
+  const bool adaptive = CurrentPlatform() == RuntimePlatform::Phone;
+#endif
+  if (!ParseRenderScale(Settings::Text(kRenderScaleSetting), adaptive, scaleChoice_, scaleError)) {
+    Log::Warn("renderer: " + scaleError + "; using 1");
+    scaleChoice_ = {};
+  }
   Log::Info(std::string("renderer: ") + (rendererName ? rendererName : "unknown GL") + ", " +
             AntiAliasingName(aa_) +
             (aa_ == AntiAliasing::Msaa ? " x" + std::to_string(samples_) : std::string()));
 #ifdef __GLIBC__
   // The GL driver allocates and frees large blocks every frame (a software rasteriser's vertex
   // buffers and bins); glibc otherwise hands them back to the kernel and pays page faults to
-  // get them again, a third of a software frame's submission time.
+  // get them again, a third of a software frame's submission time. A frame's worth of them
+  // (well under 32 MB) stays; what a level's loading freed above that goes back.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
 #endif
 }
 
-// Every mesh shader variant, then the other passes' programs.
-bool GlRenderer::LinkPrograms() {
+// Every mesh shader variant and the other passes' programs, linked when first used.
+void GlRenderer::DescribePrograms() {
   for (int mode = 0; mode < 3; ++mode) {
     for (int tex = 0; tex < 2; ++tex) {
       for (int lights = 0; lights < kLightVariants; ++lights) {
@@ -73,19 +84,29 @@ bool GlRenderer::LinkPrograms() {
                                 std::to_string(tex) + "\n#define POINT_LIGHTS " +
                                 std::to_string(kLightSlots[lights]) + "\n#define SHADOWS " +
                                 std::to_string(shadows) + "\n";
-          if (!Link(meshVariants_[mode][tex][lights][shadows], shaders::kMeshVertex,
-                    shaders::kMeshFragment, "mesh", defines)) {
-            return false;
-          }
+          Describe(meshVariants_[mode][tex][lights][shadows], shaders::kMeshVertex,
+                   shaders::kMeshFragment, "mesh", defines);
         }
       }
     }
   }
-  return Link(shadow_, shaders::kShadowVertex, shaders::kShadowFragment, "shadow") &&
-         Link(sky_, shaders::kSkyVertex, shaders::kSkyFragment, "sky") &&
-         Link(particle_, shaders::kParticleVertex, shaders::kParticleFragment, "particle") &&
-         Link(line_, shaders::kLineVertex, shaders::kLineFragment, "line") &&
-         Link(fxaa_, shaders::kFxaaVertex, shaders::kFxaaFragment, "fxaa");
+  Describe(shadow_, shaders::kShadowVertex, shaders::kShadowFragment, "shadow");
+  Describe(sky_, shaders::kSkyVertex, shaders::kSkyFragment, "sky");
+  Describe(particle_, shaders::kParticleVertex, shaders::kParticleFragment, "particle");
+  Describe(line_, shaders::kLineVertex, shaders::kLineFragment, "line");
+  Describe(fxaa_, shaders::kFxaaVertex, shaders::kFxaaFragment, "fxaa");
+}
+
+bool GlRenderer::Use(Program& p) {
+  if (!p.id && !p.failed) {
+    const std::string head = gl::ShaderHeader() + p.defines + shaders::kCommon;
+    p.id = gl::LinkProgram(head + p.vertex, head + p.fragment,
+                           std::string("renderer: shader ") + p.label);
+    p.failed = p.id == 0;
+  }
+  if (!p.id) return false;
+  glUseProgram(p.id);
+  return true;
 }
 
 // The shared instance buffer, and the particle and debug-line vertex arrays.
@@ -180,11 +201,15 @@ void GlRenderer::Shutdown() {
   for (auto& byMode : meshVariants_) {
     for (auto& byTex : byMode) {
       for (auto& byLights : byTex) {
-        for (Program& p : byLights) glDeleteProgram(p.id);
+        for (Program& p : byLights) {
+          if (p.id) glDeleteProgram(p.id);
+        }
       }
     }
   }
-  for (Program* p : {&shadow_, &sky_, &particle_, &line_, &fxaa_}) glDeleteProgram(p->id);
+  for (Program* p : {&shadow_, &sky_, &particle_, &line_, &fxaa_}) {
+    if (p->id) glDeleteProgram(p->id);
+  }
   *this = GlRenderer{};
 }
 
@@ -235,7 +260,7 @@ void GlRenderer::UploadMesh(Mesh& m) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(40));
-    for (GLuint a = 4; a < 10; ++a) {
+    for (GLuint a = 4; a < 4 + kInstanceAttributes; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
@@ -251,11 +276,11 @@ void GlRenderer::UploadMesh(Mesh& m) {
   m.gpu.uploadedVersion = m.version();
 }
 
-// Points the instance attributes (4 ... 9) of the bound vertex array at `byteOffset`.
+// Points the instance attributes (4 ... 10) of the bound vertex array at `byteOffset`.
 void GlRenderer::SetMeshInstanceLayout(size_t byteOffset) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const GLsizei stride = sizeof(Instance);
-  for (GLuint i = 0; i < 6; ++i) {
+  for (GLuint i = 0; i < kInstanceAttributes; ++i) {
     glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(byteOffset + i * 16));
   }

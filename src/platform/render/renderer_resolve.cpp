@@ -5,8 +5,8 @@
 
 namespace mb::detail {
 
-void GlRenderer::EnsureTargets(int w, int h) {
-  if (w == targetW_ && h == targetH_ && sceneFbo_) return;
+void GlRenderer::EnsureTargets(int w, int h, AntiAliasing mode) {
+  if (w == targetW_ && h == targetH_ && mode == targetAa_ && sceneFbo_) return;
   if (sceneFbo_) {
     glDeleteFramebuffers(1, &sceneFbo_);
     GLuint rbs[] = {sceneColor_, sceneDepth_};
@@ -16,11 +16,12 @@ void GlRenderer::EnsureTargets(int w, int h) {
   }
   targetW_ = w;
   targetH_ = h;
+  targetAa_ = mode;
   glGenFramebuffers(1, &sceneFbo_);
   glGenRenderbuffers(1, &sceneDepth_);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-  const int samples = aa_ == AntiAliasing::Msaa ? samples_ : 0;
-  if (aa_ == AntiAliasing::Msaa) {
+  const int samples = mode == AntiAliasing::Msaa ? samples_ : 0;
+  if (mode == AntiAliasing::Msaa) {
     glGenRenderbuffers(1, &sceneColor_);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
@@ -46,28 +47,30 @@ void GlRenderer::EnsureTargets(int w, int h) {
   }
 }
 
-// Into the default framebuffer, leaving GL at its defaults for the UI.
+// Into the default framebuffer (`w` x `h`, the screen; the scene target may be smaller),
+// leaving GL at its defaults for the UI.
 void GlRenderer::Resolve(int w, int h) {
-  // Resolve into the default framebuffer and leave GL at its defaults for the UI.
   Mark(nullptr);
-  if (aa_ == AntiAliasing::Fxaa) {
+  if (frameAa_ == AntiAliasing::Fxaa && Use(fxaa_)) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    glUseProgram(fxaa_.id);
     glUniform1i(fxaa_["u_scene"], 0);
-    glUniform2f(fxaa_["u_texel"], 1.0f / float(w), 1.0f / float(h));
+    glUniform2f(fxaa_["u_texel"], 1.0f / float(targetW_), 1.0f / float(targetH_));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, sceneTex_);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     stats.drawCalls++;
   } else {
+    // A multisampled target is always the screen's size; a smaller one is filtered up.
+    const bool same = targetW_ == w && targetH_ == h;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, targetW_, targetH_, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, w, h);
@@ -118,7 +121,8 @@ const char* AntiAliasingName(AntiAliasing mode) {
 }
 
 bool IsSoftwareRenderer(const std::string& glRenderer) {
-  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+  for (const char* name :
+       {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"}) {
     if (glRenderer.find(name) != std::string::npos) return true;
   }
   return false;

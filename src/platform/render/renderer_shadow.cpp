@@ -78,9 +78,10 @@ void GlRenderer::CollectCasters(const Matrix4& lightViewProj) {
     if (m->primitive && m->primitive->kind == MeshSpec::Kind::Plane) continue;
     if (!box.Visible(r->worldBounds())) continue;
     const bool cull = m->primitive && !r->material.doubleSided;
-    const Matrix4 model = r->transform().localToWorldMatrix();
+    Matrix4 model = r->transform().localToWorldMatrix();
     // The soft filter blurs over about two texels: facets smaller than that never show.
     if (lod_ && m->primitive) m = detail::LodMesh(*m, MaxScale(model) / (2 * texel));
+    UnitShape(m, model);
     casters.push_back({m, cull, model});
   }
   std::sort(casters.begin(), casters.end(), [](const ShadowCaster& a, const ShadowCaster& b) {
@@ -109,7 +110,10 @@ void GlRenderer::DrawCasters(const Matrix4& lightViewProj) {
   glCullFace(GL_BACK);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
-  glUseProgram(shadow_.id);
+  if (!Use(shadow_)) {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return;
+  }
   glUniformMatrix4fv(shadow_["u_lightViewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(upload_.size() * sizeof(Instance)), upload_.data(),

@@ -39,13 +39,13 @@ layout(location = 6) in vec4 i_model2;
 layout(location = 7) in vec4 i_model3;
 layout(location = 8) in vec4 i_color;     // linear rgb, alpha
 layout(location = 9) in vec4 i_emission;  // linear rgb, smoothness
+layout(location = 10) in vec4 i_tiling;   // texture tiling xy
 
 uniform mat4 u_viewProj;
 uniform mat4 u_shadowMatrix;
 uniform float u_normalOffset;  // world units along the normal for shadow lookups
 uniform float u_time;          // seconds
 uniform int u_vertexColors;
-uniform vec2 u_tiling;
 
 out vec3 v_world;
 out vec3 v_normal;
@@ -74,7 +74,7 @@ void main() {
   v_normal = n;
   vec3 vc = u_vertexColors != 0 ? a_color.rgb * a_color.rgb : vec3(1.0);
   v_color = vec4(i_color.rgb * vc, i_color.a * a_color.a);
-  v_uv = a_uv * u_tiling;
+  v_uv = a_uv * i_tiling.xy;
   v_emission = i_emission;
   v_shadow = (u_shadowMatrix * vec4(world.xyz + n * u_normalOffset, 1.0)).xyz;
   gl_Position = u_viewProj * world;
@@ -118,15 +118,14 @@ float Shadow(vec3 n, float dist) {
   if (u_shadowStrength <= 0.0) return 1.0;
   vec3 p = v_shadow;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  // Four bilinear comparisons on a rotated grid: a soft, cheap penumbra.
+  // Two bilinear comparisons a texel and a half apart on a diagonal: each already blends four
+  // texels, so the pair gives a soft penumbra at half the reads of a rotated grid of four.
   float slope = 1.0 - max(dot(n, u_sunDir), 0.0);
   float ref = p.z - (0.0006 + 0.0015 * slope);
   vec2 o = u_shadowTexel;
-  float lit = texture(u_shadowMap, vec3(p.xy + vec2(0.5 * o.x, 1.5 * o.y), ref));
-  lit += texture(u_shadowMap, vec3(p.xy + vec2(-1.5 * o.x, 0.5 * o.y), ref));
-  lit += texture(u_shadowMap, vec3(p.xy + vec2(1.5 * o.x, -0.5 * o.y), ref));
-  lit += texture(u_shadowMap, vec3(p.xy + vec2(-0.5 * o.x, -1.5 * o.y), ref));
-  lit *= 0.25;
+  float lit = texture(u_shadowMap, vec3(p.xy + vec2(-0.75 * o.x, 0.75 * o.y), ref));
+  lit += texture(u_shadowMap, vec3(p.xy + vec2(0.75 * o.x, -0.75 * o.y), ref));
+  lit *= 0.5;
   float fade = clamp((dist - u_shadowFade.x) / max(u_shadowFade.y - u_shadowFade.x, 0.001), 0.0, 1.0);
   return mix(1.0 - u_shadowStrength * (1.0 - lit), 1.0, fade);
 #else
@@ -363,7 +362,8 @@ out vec4 o_color;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 vec3 At(vec2 uv) { return textureLod(u_scene, uv, 0.0).rgb; }
 void main() {
-  ivec2 p = ivec2(gl_FragCoord.xy);
+  // The frame may be smaller than the screen (RenderScale): its pixel under this one.
+  ivec2 p = ivec2(v_uv * vec2(textureSize(u_scene, 0)));
   // Reads past the frame's edge are undefined: the border pixels repeat.
   ivec2 hi = min(p + 1, textureSize(u_scene, 0) - 1), lo = max(p - 1, ivec2(0));
   vec3 centre = texelFetch(u_scene, p, 0).rgb;

@@ -312,5 +312,39 @@ TEST_F(OffscreenRenderTest, WithoutACameraTheFrameIsClearedAndGlIsLeftAtDefaults
   EXPECT_EQ(fbo, 0);
 }
 
+// Plain boxes of three sizes and tilings with one material are one instanced draw (the unit box
+// stretched per instance), and a stretched box's
+// faces are lit as its own normals say (the top of a flat slab as bright as a cube's top).
+TEST_F(OffscreenRenderTest, ShapesOfAnySizeShareADrawAndKeepTheirLighting) {
+  static constexpr const char* kShapes = R"({"objects": [
+    {"name": "Sun", "rotation": [50, 30, 0], "components": [
+      {"type": "Light", "lightType": "directional", "intensity": 1.0, "shadows": "none"}]},
+    {"name": "Cube", "position": [-3, 0, 0], "components": [
+      {"type": "MeshFilter", "mesh": {"primitive": "box", "size": [1, 1, 1]}},
+      {"type": "MeshRenderer", "material": {"color": [0.8, 0.8, 0.8, 1]}}]},
+    {"name": "Slab", "position": [0, 0, 0], "components": [
+      {"type": "MeshFilter", "mesh": {"primitive": "box", "size": [2, 0.5, 4]}},
+      {"type": "MeshRenderer", "material": {"color": [0.8, 0.8, 0.8, 1], "tiling": [2, 4]}}]},
+    {"name": "Post", "position": [3, 0, 0], "components": [
+      {"type": "MeshFilter", "mesh": {"primitive": "box", "size": [0.5, 3, 0.5]}},
+      {"type": "MeshRenderer", "material": {"color": [0.8, 0.8, 0.8, 1], "tiling": [1, 3]}}]},
+    {"name": "Camera", "tag": "MainCamera", "position": [0, 8, -8], "rotation": [40, 0, 0],
+     "components": [{"type": "Camera", "fieldOfView": 60, "clearFlags": "solidColor",
+                     "backgroundColor": [0, 0, 0, 1]}]}]})";
+  LoadScene(kShapes);
+  Tick();
+  const RenderStats& s = Renderer::stats();
+  const int resolve = Renderer::antiAliasing() == AntiAliasing::Fxaa ? 1 : 0;
+  EXPECT_EQ(s.instances, 3);
+  EXPECT_EQ(s.drawCalls - resolve, 1) << "one draw for the three boxes";
+  Rgba cubeTop = At({-3, 0.5f, 0});
+  Rgba slabTop = At({0, 0.25f, 0});
+  EXPECT_GT(cubeTop.sum(), 150);
+  EXPECT_NEAR(slabTop.sum(), cubeTop.sum(), 24) << "a flat slab's top is lit as a cube's";
+  // The post's top and its face towards the camera (and the sun) are lit, not black.
+  EXPECT_GT(At({3, 0.5f, -0.25f}).sum(), 60);
+  EXPECT_GT(At({3, 1.5f, 0}).sum(), 60);
+}
+
 }  // namespace
 }  // namespace mb

@@ -58,6 +58,9 @@ void ApplyStyle() {
 struct GuiState {
   bool contextReady = false;
   bool inPass = false;
+  // ImGui's frame of this pass has begun: only once a component draws something, so the GUI's
+  // context and font atlas (megabytes) exist only in runs that show a GUI window.
+  bool frameStarted = false;
   uint64_t glEpoch = 0;       // the GL context the backend was set up for (0: none)
   void* sdlWindow = nullptr;  // the window the SDL backend was set up for
   std::array<ImFont*, kFontSizes.size()> fonts{};
@@ -168,22 +171,30 @@ void FeedPointer() {
   }
 }
 
+// The ImGui frame of the current pass, begun by its first GUI call.
+void StartFrame() {
+  GuiState& g = G();
+  if (g.frameStarted) return;
+  g.frameStarted = true;
+  EnsureContext();
+  EnsureBackends();
+  ImGuiIO& io = ImGui::GetIO();
+  if (g.glEpoch) ImGui_ImplOpenGL3_NewFrame();
+  if (g.sdlWindow) ImGui_ImplSDL2_NewFrame();
+  // Our own frame facts over the SDL backend's: pixels (not points), game clock, Input.
+  io.DisplaySize = ImVec2(float(Screen::width()), float(Screen::height()));
+  io.DisplayFramebufferScale = ImVec2(1, 1);
+  io.DeltaTime = std::max(Time::unscaledDeltaTime(), kMinDeltaSeconds);
+  FeedPointer();
+  ImGui::NewFrame();
+}
+
 class GuiSystem final : public EngineSystem {
  public:
   void BeginGUI() override {
-    EnsureContext();
     GuiState& g = G();
-    EnsureBackends();
-    ImGuiIO& io = ImGui::GetIO();
-    if (g.glEpoch) ImGui_ImplOpenGL3_NewFrame();
-    if (g.sdlWindow) ImGui_ImplSDL2_NewFrame();
-    // Our own frame facts over the SDL backend's: pixels (not points), game clock, Input.
-    io.DisplaySize = ImVec2(float(Screen::width()), float(Screen::height()));
-    io.DisplayFramebufferScale = ImVec2(1, 1);
-    io.DeltaTime = std::max(Time::unscaledDeltaTime(), kMinDeltaSeconds);
-    FeedPointer();
-    ImGui::NewFrame();
     g.inPass = true;
+    g.frameStarted = false;
     g.drawing.clear();
     g.simulatedThisPass = g.simulated;
     g.simulated.clear();
@@ -195,8 +206,8 @@ class GuiSystem final : public EngineSystem {
     GuiState& g = G();
     if (!g.inPass) return;
     g.inPass = false;
-    ImGui::Render();
-    if (g.glEpoch && detail::UIRenderer::Get().ContextEpoch() == g.glEpoch) {
+    if (g.frameStarted) ImGui::Render();
+    if (g.frameStarted && g.glEpoch && detail::UIRenderer::Get().ContextEpoch() == g.glEpoch) {
       GLboolean srgb = GL_FALSE;
       if (epoxy_is_desktop_gl()) {
         srgb = glIsEnabled(GL_FRAMEBUFFER_SRGB);
@@ -223,7 +234,10 @@ class GuiSystem final : public EngineSystem {
 };
 
 bool CheckPass(const char* what) {
-  if (G().inPass) return true;
+  if (G().inPass) {
+    StartFrame();
+    return true;
+  }
   Log::Error(std::string("GUI::") + what + " called outside OnGUI");
   return false;
 }
