@@ -161,7 +161,7 @@ using detail::R;
 
 const std::vector<SettingDecl>& RendererSettings() {
   static const std::vector<SettingDecl> settings = {
-      detail::kMsaaSetting, detail::kShadowMapSizeSetting, detail::kMeshLodSetting,
+      detail::kMsaaSetting,         detail::kShadowMapSizeSetting, detail::kMeshLodSetting,
       detail::kAntiAliasingSetting, detail::kRenderProfileSetting, detail::kRenderScaleSetting};
   return settings;
 }
