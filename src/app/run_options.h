@@ -19,6 +19,8 @@ struct RunOptions {
   std::string ride;                    // timed input events (JSON)
   std::vector<std::string> autopilot;  // paths to ride by (JSON); the button presses are recorded
   std::string recordRide;              // where the recorded ride is written at the end of the run
+  std::string pilot;                   // ride the paths as a person of this skill would
+  bool untilDecided = false;           // end a headless run once the level is won or lost
   uint64_t seed = 0;
   std::string dataDir;                                    // where the progress store lives
   std::string settingsFile;                               // user settings over assets/settings.json

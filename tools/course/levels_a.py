@@ -1,13 +1,13 @@
 """Levels 1 to 6 and bonus level 1: python3 tools/course/levels_a.py [PATH_DIR]
-(PATH_DIR gets each course's path for the program's autopilot: record_rides.py records the
-proof rides with it)."""
+(PATH_DIR, tools/course/paths by default, gets each course's path for the program's autopilot
+and pilot: record_rides.py records the proof rides with it, bench/difficulty_bench rides it)."""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from course import Course, fence, frame, write_path  # noqa: E402
 
-OUT = sys.argv[1] if len(sys.argv) > 1 else None
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "paths")
 
 
 def done(c, path, speeds=None, sides=None, **extra):
