@@ -5,7 +5,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from course import Course, fence, frame, write_path  # noqa: E402
+from course import Course, fence, finish, frame  # noqa: E402
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else None
 
@@ -17,13 +17,7 @@ def done(c, path, speeds=None, sides=None, **extra):
     box = (min(xs) - 150, min(zs) - 100, max(xs) + 150, max(zs) + 150)
     c.ground(*box)
     fence(c, *box)
-    c.write(path)
-    if OUT:
-        # The bike has settled on its wheels by 1 s: a ride started then replays the same when
-        # started a little later.
-        extra.setdefault("start", 1.0)
-        write_path(c, os.path.join(OUT, os.path.basename(path) + ".json"), speeds, sides,
-                   **extra)
+    finish(c, path, OUT, speeds, sides, **extra)
 
 
 def level01():
