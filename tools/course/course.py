@@ -259,6 +259,17 @@ class Course:
         return self.add({"name": self.uid("Water"), "template": "pieces/water",
                          "position": r3([cx, 0, cz]), "scale": r3([w / 20, 1, d / 40])})
 
+    def catch(self, cx, cz, width, depth):
+        """The floor under the whole course: a "Sea" trigger (a fall that gets here loses the
+        run at once) above a floor, 3 to 7 m below the ground, under the water basins."""
+        return self.add({"name": "SafetyFloor", "tag": "Sea", "layer": 2,
+                         "position": r3([cx, -4, cz]), "components": [
+                             {"type": "BoxCollider", "isTrigger": True,
+                              "size": r3([width, 2, depth])}],
+                         "children": [{"name": "Floor", "layer": 2, "position": [0, -2, 0],
+                                       "components": [{"type": "BoxCollider",
+                                                       "size": r3([width, 2, depth])}]}]})
+
     def ground(self, x0, z0, x1, z1, surface="grass"):
         """Ground slabs (top at 0) over the box, leaving out the water holes."""
         x0, x1 = min(x0, x1), max(x0, x1)
