@@ -1,13 +1,13 @@
 """Levels 1 to 6 and bonus level 1: python3 tools/course/levels_a.py [PATH_DIR]
-(PATH_DIR, tools/course/paths by default, gets each course's path for the program's autopilot
-and pilot: record_rides.py records the proof rides with it, bench/difficulty_bench rides it)."""
+(PATH_DIR gets each course's path for the program's autopilot: record_rides.py records the
+proof rides with it)."""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from course import Course, fence, frame, write_path  # noqa: E402
+from course import Course, fence, finish, frame  # noqa: E402
 
-OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "paths")
+OUT = sys.argv[1] if len(sys.argv) > 1 else None
 
 
 def done(c, path, speeds=None, sides=None, **extra):
@@ -17,13 +17,8 @@ def done(c, path, speeds=None, sides=None, **extra):
     box = (min(xs) - 150, min(zs) - 100, max(xs) + 150, max(zs) + 150)
     c.ground(*box)
     fence(c, *box)
-    c.write(path)
-    if OUT:
-        # The bike has settled on its wheels by 1 s: a ride started then replays the same when
-        # started a little later.
-        extra.setdefault("start", 1.0)
-        write_path(c, os.path.join(OUT, os.path.basename(path) + ".json"), speeds, sides,
-                   **extra)
+    c.catch((box[0] + box[2]) / 2, (box[1] + box[3]) / 2, box[2] - box[0], box[3] - box[1])
+    finish(c, path, OUT, speeds, sides, **extra)
 
 
 def level01():
@@ -112,9 +107,10 @@ def level05():
     """The first spinners, over a causeway with water on both sides: watch the bar, then go."""
     c = Course("Level05")
     c.start()
-    c.straight(150).straight(190).bend(90, 100).straight(140)
-    c.water(-60, 150, -6, 340)
-    c.water(6, 150, 60, 340)
+    # The causeway is 14 m wide: each spinner's 3 m reach leaves a 4 m lane on either side.
+    c.straight(150).straight(190, width=14).bend(90, 100).straight(140)
+    c.water(-60, 150, -7, 340)
+    c.water(7, 150, 60, 340)
     c.coins(30, 6, 10)
     c.checkpoint(140)
     c.piece("props/spinning_bar", 220, name="Spinner0")
@@ -124,10 +120,8 @@ def level05():
     c.parking(c.s - 10)
     frame(c, 20, c.s - 20, 45, 22, skip=[(130, 360)])
     done(c, "levels/level05", speeds=[[0, 999], [170, 82], [330, 88], [480, 999]],
-         sides=[[0, 0], [180, 0], [200, 3], [310, 3], [330, 0]],
-         # Through the first bar's gap: it sweeps past the line every 2.6 s, and the second bar
-         # turns with it, one gap later at this speed.
-         notBefore=[[205, 11.1]])
+         # Past both bars in the right-hand lane.
+         sides=[[0, 0], [170, 0], [200, 5], [310, 5], [335, 0]])
 
 
 def level06():

@@ -499,6 +499,8 @@ def launcher(name, screen):
 
 
 def write(name, doc):
+    # The first key says where the file comes from: rebuilt by scripts/regen, not edited by hand.
+    doc = {"name": doc.pop("name"), "generatedBy": "tools/screens/progress_screens.py", **doc}
     path = os.path.join(OUT, name + ".json")
     with open(path, "w") as f:
         json.dump(doc, f, indent=1)

@@ -11,10 +11,12 @@
 namespace mb {
 namespace {
 
+// "generatedBy" names the script that wrote a generated file (tools/course, tools/screens): the
+// file is rebuilt from it, not edited by hand. The game ignores it.
 const std::set<std::string>& ObjectKeys() {
-  static const std::set<std::string> keys{"name",     "tag",      "layer", "active",
-                                          "position", "rotation", "scale", "components",
-                                          "children", "template"};
+  static const std::set<std::string> keys{"name",     "tag",      "layer",      "active",
+                                          "position", "rotation", "scale",      "components",
+                                          "children", "template", "generatedBy"};
   return keys;
 }
 
@@ -75,6 +77,11 @@ class Builder final : public ReadContext {
         Fail("a known object key (one of: " + KeyList(ObjectKeys()) + ")");
         return nullptr;
       }
+    }
+    if (j.contains("generatedBy") && !j["generatedBy"].is_string()) {
+      ReadContext::Scope s(*this, "generatedBy");
+      Fail("the path of the script that writes this file");
+      return nullptr;
     }
     GameObject* o = existing;
     if (j.contains("template")) {
