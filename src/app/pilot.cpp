@@ -33,15 +33,32 @@ constexpr double kUnderWaterMetres = -0.3;  // bike height below which a loss wa
 // into the water is under its surface.
 constexpr double kLossLookSeconds = 0.5;
 
+// What a player learns of the steering: a tap of kShortestTapSeconds turns the bike by
+// kTapDegreesStill - kTapDegreesPerHud x speed degrees, a longer one by that times
+// (length / kShortestTapSeconds) ^ kTapPower (the bars keep turning while held), and the new
+// heading has settled kTapSettleSeconds after the release. A step smaller than
+// kSmallestStepShare of the shortest tap's is not worth a tap.
+constexpr double kShortestTapSeconds = 0.15;
+constexpr double kTapDegreesStill = 6.2;
+constexpr double kTapDegreesPerHud = 0.02;
+constexpr double kTapPower = 1.75;
+constexpr double kTapSettleSeconds = 0.15;
+constexpr double kSmallestStepShare = 0.6;
+constexpr double kTypicalTapSeconds = 0.25;  // for how far a bend turns during a tap's cycle
+
 enum Button { kThrottle, kBrake, kLeft, kRight, kBoost, kButtonCount };
 constexpr const char* kButtonNames[kButtonCount] = {
     "BikeAccelForward", "BikeAccelBackward", "BikeSteerLeft", "BikeSteerRight", "BikeNosPress"};
 
 struct Wants {
-  bool down[kButtonCount] = {};
-  // How long a steering press is meant to last from the moment the finger carries the decision
-  // out (a tap sized to the correction), seconds.
-  double steerSeconds = 0;
+  bool down[kButtonCount] = {};  // steering is in taps (Tap), not here
+};
+
+// A steering tap, carried out a reaction time after the look that decided it.
+struct Tap {
+  double at;       // game seconds since the level began
+  int side;        // kLeft or kRight
+  double seconds;  // how long to hold it
 };
 
 // A decision, and the game time at which the finger carries it out.
@@ -75,6 +92,7 @@ struct Misjudgement {
   double wave1 = 100, wave2 = 37;  // metres: the line's drift, two slow waves
   double phase1 = 0, phase2 = 0;   // radians
   double speedWave = 150, speedPhase = 0;  // the speed share drifts too, a little
+  double tapGain = 1;                      // how much more a tap turns the bike than it expects
 };
 
 struct State {
@@ -94,9 +112,12 @@ struct State {
   double lastLook = -1, lastYaw = 0;  // seconds, degrees
   double yawRate = 0, yawAccel = 0;   // degrees per second, per second squared
   std::deque<Pending> pending;
-  Wants decided;          // the latest decision (hysteresis is about what it meant to do)
-  Wants acting;           // the decision the finger is carrying out now
-  double steerUntil = 0;  // game seconds: the steering press of `acting` ends then
+  Wants decided;              // the latest decision (hysteresis is about what it meant to do)
+  Wants acting;               // the decision the finger is carrying out now
+  std::deque<Tap> taps;       // decided, not yet begun
+  int tapSide = -1;           // the button of the tap under way
+  double tapUntil = 0;        // game seconds: the tap under way ends then
+  double steerBusyUntil = 0;  // game seconds: no new tap is decided before its step settles
   bool held[kButtonCount] = {};
   int64_t pressedMs[kButtonCount] = {}, releasedMs[kButtonCount] = {};  // unscaled ms
   int decisions = 0;
@@ -134,12 +155,14 @@ PilotSkill Preset(const char* name) {
     k.gateErrorSeconds = 0.35;
     k.headingNoiseDegrees = 2.5;
     k.speedBandHud = 8;
-    k.steerOnDegrees = 4;
-    k.steerOffDegrees = 1.5;
+    k.steerOnDegrees = 3;
+    k.tapGainError = 0.25;
   } else if (k.name == "casual") {
     k.reactionSeconds = 0.25;
     k.decisionSeconds = 0.12;
     k.comfortSpeedHud = 150;
+    k.steerOnDegrees = 2;
+    k.tapGainError = 0.15;
   } else {
     k.reactionSeconds = 0.15;
     k.decisionSeconds = 0.1;
@@ -149,7 +172,8 @@ PilotSkill Preset(const char* name) {
     k.gateErrorSeconds = 0.12;
     k.headingNoiseDegrees = 0.8;
     k.speedBandHud = 3;
-    k.steerOnDegrees = 2.5;
+    k.steerOnDegrees = 1.0;
+    k.tapGainError = 0.05;
   }
   return k;
 }
@@ -180,8 +204,8 @@ bool OverSkill(const Json& doc, const std::string& label, PilotSkill& k, std::st
       {"minLookMetres", &PilotSkill::minLookMetres},
       {"leadSeconds", &PilotSkill::leadSeconds},
       {"steerOnDegrees", &PilotSkill::steerOnDegrees},
-      {"steerOffDegrees", &PilotSkill::steerOffDegrees},
-      {"tapSecondsPerDegree", &PilotSkill::tapSecondsPerDegree},
+      {"tapGainError", &PilotSkill::tapGainError},
+      {"bendShare", &PilotSkill::bendShare},
       {"maxTapSeconds", &PilotSkill::maxTapSeconds},
       {"minSteerSpeedHud", &PilotSkill::minSteerSpeedHud},
   };
@@ -237,6 +261,7 @@ void NewRun(State& st, int chosen, const BikeControl* bike) {
   m.phase2 = n.Uniform(0, 2 * M_PI);
   m.speedWave = n.Uniform(120, 200);
   m.speedPhase = n.Uniform(0, 2 * M_PI);
+  m.tapGain = 1 + n.Uniform(-k.tapGainError, k.tapGainError);
   st = std::move(fresh);
 }
 
@@ -332,18 +357,30 @@ void Look(State& st, const BikeControl& bike, double now) {
   const double sAhead = s + v * lead;
   const double yawThen = yaw + st.yawRate * lead;
 
+  // Steering in taps, as a thumb steers: a tap turns the bike by a step that grows with its
+  // length (measured on the police bike: about 4 degrees for 0.15 s at speed 100, 13 for 0.3 s,
+  // a little more when slower), after which the bike holds its new heading. So it sizes a tap to
+  // the heading change it wants at the aim point, and looks again once the step has settled.
   Wants w;
   const double look = std::max(k.minLookMetres, LookAhead(p, v) * k.lookScale);
   const double want = AimHeading(p, sAhead, look, LineDrift(st, sAhead), px, pz);
-  const double err = Wrap(want - (yawThen + st.yawRate * k.leadSeconds)) + misread;  // degrees
-  const double on = k.steerOnDegrees, off = k.steerOffDegrees;
-  w.down[kRight] = st.decided.down[kRight] ? err > off : err > on;
-  w.down[kLeft] = st.decided.down[kLeft] ? err < -off : err < -on;
-  if (w.down[kRight] && w.down[kLeft]) w.down[kLeft] = false;
-  // Rolling off, a person lets the bike find its line before steering it.
-  if (speed < k.minSteerSpeedHud) w.down[kLeft] = w.down[kRight] = false;
-  w.steerSeconds = std::clamp(k.minHoldSeconds + (std::fabs(err) - on) * k.tapSecondsPerDegree, 0.0,
-                              k.maxTapSeconds);
+  // In a bend the line keeps turning while a tap is under way and settles: ask for that too.
+  const double cycle = k.decisionSeconds + lead + kTypicalTapSeconds + kTapSettleSeconds;
+  const double bend = Wrap(HeadingAt(p, sAhead + v * cycle) - HeadingAt(p, sAhead));
+  const double err =
+      Wrap(want - (yawThen + st.yawRate * k.leadSeconds)) + bend * k.bendShare + misread;
+  const double step = std::max(1.0, kTapDegreesStill - kTapDegreesPerHud * speed);  // 0.15 s
+  const bool settled = now >= st.steerBusyUntil;
+  const bool coast = sAhead >= p.end;  // hands off from here
+  if (settled && !coast && speed >= k.minSteerSpeedHud &&
+      std::fabs(err) > std::max(k.steerOnDegrees, kSmallestStepShare * step)) {
+    // The tap that turns by `err`, as this run judges a tap's effect.
+    const double seconds =
+        kShortestTapSeconds * std::pow(std::fabs(err) / (step * st.mis.tapGain), 1.0 / kTapPower);
+    const double tap = std::clamp(seconds, k.minHoldSeconds, k.maxTapSeconds);
+    st.taps.push_back({now + lead, err > 0 ? kRight : kLeft, tap});
+    st.steerBusyUntil = now + lead + tap + kTapSettleSeconds;
+  }
 
   const double target =
       std::min(TargetSpeed(p, sAhead, now + lead, SpeedShare(st, sAhead), st.mis.gateShift),
@@ -351,11 +388,9 @@ void Look(State& st, const BikeControl& bike, double now) {
   const double band = k.speedBandHud * 0.5;
   const bool throttle = st.decided.down[kThrottle] ? speed < target + band : speed < target - band;
   const bool brake = Within(p.brakes, sAhead);
-  const bool coast = sAhead >= p.end;
   w.down[kThrottle] = throttle && !brake && !coast;
   w.down[kBrake] = brake && !coast;
   w.down[kBoost] = w.down[kThrottle] && Within(p.nos, sAhead);
-  if (coast) w.down[kLeft] = w.down[kRight] = false;
   st.decided = w;
   st.pending.push_back({now + lead, w});
 
@@ -389,11 +424,15 @@ void Press(State& st, int b, bool down, int64_t ms) {
 void Act(State& st, double now) {
   while (!st.pending.empty() && st.pending.front().at <= now) {
     st.acting = st.pending.front().wants;
-    st.steerUntil = now + st.acting.steerSeconds;
     st.pending.pop_front();
   }
+  while (!st.taps.empty() && st.taps.front().at <= now) {
+    st.tapSide = st.taps.front().side;
+    st.tapUntil = now + st.taps.front().seconds;
+    st.taps.pop_front();
+  }
   Wants now_ = st.acting;
-  if (now >= st.steerUntil) now_.down[kLeft] = now_.down[kRight] = false;
+  if (now < st.tapUntil) now_.down[st.tapSide] = true;
   // Whole milliseconds, rounded down: the saved time still falls in this frame on replay.
   const int64_t ms = int64_t(std::floor(double(Time::unscaledTime()) * 1000.0));
   const int64_t holdMs = int64_t(std::lround(st.skill.minHoldSeconds * 1000.0));

@@ -43,13 +43,13 @@ struct PilotSkill {
   double headingNoiseDegrees = 1.5;  // misreads where the bike points by up to this at each look
   double speedBandHud = 5.0;         // lets its speed wander this much about the target
   // Steering: it aims at the line ahead (the path's look-ahead times `lookScale`, at least
-  // `minLookMetres`), allowing for the turn going on over `leadSeconds` past its reaction; it
-  // presses from `steerOnDegrees` of heading error, for a tap of `minHoldSeconds` plus
-  // `tapSecondsPerDegree` for each degree more (at most `maxTapSeconds` from one look), and lets
-  // go under `steerOffDegrees`. Below `minSteerSpeedHud` it lets the bike roll straight.
-  double lookScale = 1.0, minLookMetres = 8.0, leadSeconds = 0.25;
-  double steerOnDegrees = 3.0, steerOffDegrees = 1.0;
-  double tapSecondsPerDegree = 0.02, maxTapSeconds = 0.4;
+  // `minLookMetres`), allowing for the turn going on over `leadSeconds` past its reaction, and
+  // steers in taps sized to the heading change it wants there, from `steerOnDegrees` of error,
+  // each at most `maxTapSeconds`; it misjudges how far a tap turns the bike by up to
+  // `tapGainError` (a share). In a bend it asks `bendShare` of the turn the line makes while a
+  // tap is under way on top. Below `minSteerSpeedHud` it lets the bike roll straight.
+  double lookScale = 1.0, minLookMetres = 8.0, leadSeconds = 0.0;
+  double steerOnDegrees = 1.5, maxTapSeconds = 0.5, tapGainError = 0.1, bendShare = 1.0;
   double minSteerSpeedHud = 20;
 };
 

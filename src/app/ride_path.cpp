@@ -201,6 +201,19 @@ void PointAt(const Path& p, double s, double side, double& x, double& z) {
   z = at.z + std::cos(h) * extra - std::sin(h) * side;
 }
 
+double HeadingAt(const Path& p, double s) {
+  const auto& d = p.dense;
+  const size_t i = size_t(
+      std::lower_bound(d.begin(), d.end(), s, [](const Sample& a, double v) { return a.s < v; }) -
+      d.begin());
+  if (i == 0) return d.front().heading;
+  if (i >= d.size()) return d.back().heading;
+  const Sample& a = d[i - 1];
+  const Sample& b = d[i];
+  const double t = b.s > a.s ? (s - a.s) / (b.s - a.s) : 0;
+  return a.heading + (b.heading - a.heading) * t;
+}
+
 size_t Locate(const Path& p, double x, double z, size_t hint, bool anywhere) {
   const auto& d = p.dense;
   const size_t lo = anywhere ? 0 : hint > 40 ? hint - 40 : 0;

@@ -76,6 +76,9 @@ bool Within(const Table& ranges, double s);
 // end, straight on).
 void PointAt(const Path& p, double s, double side, double& x, double& z);
 
+// The centre line's heading at distance s (degrees; past either end, that end's).
+double HeadingAt(const Path& p, double s);
+
 // The index of the dense sample nearest to (x, z), searched from 40 back to 200 ahead of `hint`
 // (a course may cross itself), or along the whole path when `anywhere`.
 size_t Locate(const Path& p, double x, double z, size_t hint, bool anywhere);

@@ -1,5 +1,6 @@
-"""Sets every level's time limit (assets/levels.json "timeLimit") from how the human-like pilot
-rides it, as bench/difficulty_bench measured it (bench/results/difficulty.json):
+"""Sets every level's time limit (tools/course/time_limits.json, which level_list.py writes into
+assets/levels.json) from how the human-like pilot rides it, as bench/difficulty_bench measured it
+(bench/results/difficulty.json):
 
   python3 tools/course/time_limits.py [DIFFICULTY_JSON] [--check]
 
@@ -16,16 +17,18 @@ loses the run once less than a second is left. The rule, in whole seconds rounde
 Times are of the runs that reached the bay (the bench rides with an open clock, so a limit
 that was too short does not hide how long a ride takes). A level without finished runs keeps
 its limit. Prints the old and new limits and the wins and stars the new limits give the
-measured runs; --check changes nothing and fails if a limit would change.
+measured runs, then rewrites assets/levels.json (level_list.py); --check changes nothing and
+fails if a limit would change.
 """
 import json
 import math
 import os
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-LEVELS = os.path.join(ROOT, "assets", "levels.json")
+LIMITS = os.path.join(HERE, "time_limits.json")
 
 CASUAL_MEDIAN_FACTOR = 2.0
 EXPERT_MEDIAN_FACTOR = 2.6
@@ -70,12 +73,13 @@ def main():
     source = args[0] if args else os.path.join(ROOT, "bench", "results", "difficulty.json")
     with open(source) as f:
         bench = json.load(f)
-    with open(LEVELS) as f:
+    with open(LIMITS) as f:
         doc = json.load(f)
+    limits = doc["seconds"]
     runs = bench.get("runs_detail", [])
     changed = []
-    for i, level in enumerate(doc["levels"]):
-        name = f"level{i + 1:02d}"
+    for name in sorted(limits):
+        number = int(name[5:])
         mine = [r for r in runs if r["course"] == name]
         if not mine:
             continue
@@ -83,29 +87,34 @@ def main():
         for r in mine:
             if r["finished"]:
                 times.setdefault(r["skill"], []).append(r["seconds"])
-        new = limit_for(i + 1, times)
+        new = limit_for(number, times)
         if new is None:
             continue
-        old = level["timeLimit"]
+        old = limits[name]
         cells = []
         for skill in ("novice", "casual", "expert"):
             rs = [r for r in mine if r["skill"] == skill]
-            won = [r for r in rs if r["finished"] and new - r["seconds"] >= 1.0
-                   and r["cause"] in ("", "time")]
+            won = [r for r in rs if r["finished"] and new - r["seconds"] >= 1.0]
             three = [r for r in won if stars_for(new - r["seconds"], new) == 3]
             cells.append(f"{skill} {len(won)}/{len(rs)} won, {len(three)} three stars")
         print(f"{name}: {old} -> {new} s ({'; '.join(cells)})")
         if new != old:
             changed.append(name)
-            level["timeLimit"] = new
+            limits[name] = new
     if check:
         if changed:
             print("limits that would change: " + ", ".join(changed))
             sys.exit(1)
         return
-    with open(LEVELS, "w") as f:
+    doc["about"] = ("Each level's time limit in whole seconds (assets/levels.json's timeLimit), "
+                    "set by tools/course/time_limits.py from the human-like pilot's times "
+                    "(bench/difficulty_bench): the casual median keeps about half of it, the "
+                    "expert median about 62 %, a novice still finishes. Three stars need more "
+                    "than 60 % of it left, two more than 50 %.")
+    with open(LIMITS, "w") as f:
         json.dump(doc, f, indent=2, ensure_ascii=False)
         f.write("\n")
+    subprocess.run([sys.executable, os.path.join(HERE, "level_list.py")], check=True)
 
 
 if __name__ == "__main__":
