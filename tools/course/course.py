@@ -14,6 +14,9 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from lines import auto_sides, auto_speeds  # noqa: E402
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ROAD_TOP = 0.03     # top of a road slab (the ground's top is 0)
 SLAB_DEPTH = 0.4    # thickness of road and ground slabs
@@ -354,7 +357,8 @@ def write_path(course, file, speeds=None, sides=None, **extra):
     program's autopilot (motorbike --autopilot FILE --record-ride RIDE); `extra` adds its other
     fields (nos, brakes, start, lookSeconds, leadSeconds, traceSeconds)."""
     doc = {"generatedBy": generator(), "samples": [r3(p) for p in course.samples],
-           "speeds": speeds or bend_speeds(course), "sides": sides or [[0, 0]]}
+           "speeds": speeds or auto_speeds(course, bend_speeds(course)),
+           "sides": sides or auto_sides(course)}
     doc.update(extra)
     with open(file, "w") as f:
         json.dump(doc, f)
