@@ -46,7 +46,9 @@ namespace {
 
 using namespace mb;
 
-constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+#ifdef __EMSCRIPTEN__
+constexpr float kBrowserFrameSeconds = 1.0f / 60.0f;  // a timed page's fixed frames
+#endif
 constexpr int kMenuScene = 0;
 constexpr int kLevelScene = 1;
 
@@ -204,12 +206,16 @@ bool QuitRequested() { return Application::quitRequested(); }
 // the outcome line shows where the bike came to (in the water, say).
 constexpr float kAfterLossSeconds = 0.6f;
 
+// Seconds of one fixed frame of a headless or offscreen run (--frame-rate).
+float FixedFrameSeconds(const RunOptions& opt) { return 1.0f / float(opt.frameRate); }
+
 int RunHeadless(const RunOptions& opt) {
-  const int frames = int(opt.maxSeconds / kHeadlessFrameSeconds + 0.5f);
+  const float dt = FixedFrameSeconds(opt);
+  const int frames = int(opt.maxSeconds / dt + 0.5f);
   int done = 0;
   float lostAt = -1;  // unscaled seconds
   while (done < frames && !QuitRequested()) {
-    Engine::Get().Tick(kHeadlessFrameSeconds);
+    Engine::Get().Tick(dt);
     ++done;
     if (!opt.untilDecided) continue;
     if (Constants::isParkingComplete) break;
@@ -255,13 +261,14 @@ int RunWithWindow(const RunOptions& opt) {
   const bool offscreen = opt.mode == RunOptions::Mode::Offscreen;
   std::string err;
   float limit = opt.maxSeconds;
-  if (offscreen && limit < 0) limit = opt.at >= 0 ? opt.at + kHeadlessFrameSeconds : 30.0f;
+  const float fixedFrame = FixedFrameSeconds(opt);
+  if (offscreen && limit < 0) limit = opt.at >= 0 ? opt.at + fixedFrame : 30.0f;
   bool shotTaken = opt.screenshot.empty();
   int frames = 0;
   int status = 0;
   auto last = std::chrono::steady_clock::now();
   while (Window::PumpEvents()) {
-    float dt = kHeadlessFrameSeconds;
+    float dt = fixedFrame;
     if (!offscreen) {
       auto now = std::chrono::steady_clock::now();
       dt = std::chrono::duration<float>(now - last).count();
@@ -305,7 +312,7 @@ void RunInBrowser(const RunOptions& opt) {
       Browser::ShowEnded("Thanks for playing");
       return false;
     }
-    float dt = kHeadlessFrameSeconds;
+    float dt = kBrowserFrameSeconds;
     const double now = Browser::NowSeconds();
     if (options.maxSeconds <= 0) dt = float(now - last);
     last = now;

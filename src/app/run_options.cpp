@@ -91,6 +91,10 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
   app.add_option("--at", at, "Seconds into the run for --screenshot (at most a day)");
   app.add_option("--max-seconds", maxSeconds,
                  "Stop after this many seconds of run time (at most a day)");
+  app.add_option("--frame-rate", out.frameRate,
+                 "Frames per second of --headless and --offscreen runs (10 to 240; the physics "
+                 "step stays 0.02 s)")
+      ->check(CLI::Range(10, 240));
   app.add_option("--export-sounds", out.exportSounds, "Write every sound as a WAV file, then exit");
   app.add_flag(
       "--overhead", out.overhead,
@@ -140,6 +144,12 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
   }
   if (out.untilDecided && !headless) {
     message = "motorbike: --until-decided ends a --headless run (see --help)";
+    return ParseResult::BadFlags;
+  }
+  if (app.count("--frame-rate") && !headless && !offscreen) {
+    message =
+        "motorbike: --frame-rate sets the frames of --headless and --offscreen runs (see "
+        "--help)";
     return ParseResult::BadFlags;
   }
   if (headless && offscreen) {

@@ -28,6 +28,7 @@ struct RunOptions {
   std::string screenshot;                                 // PNG written at `at` seconds
   float at = -1;                                          // seconds of run time
   float maxSeconds = -1;     // seconds of run time; headless runs default to 30
+  int frameRate = 60;        // frames per second of --headless and --offscreen runs
   std::string exportSounds;  // write every sound as WAV into this folder, then exit
   bool debugDraw = false;
   bool overhead = false;  // look straight down at the whole level instead of chasing the bike

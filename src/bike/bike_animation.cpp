@@ -91,20 +91,60 @@ void BikeAnimation::Awake() {
   }
 }
 
-bool BikeAnimation::ProbeHit() const {
+// The Part's probe: a ray 1 unit ahead of the event point (forward and slightly down in the air)
+// at a bike speed above 50. Once a frame that misses what the physics steps met in between: at
+// 15 frames per second a bike at speed 100 moves 2.5 m a frame, hits a wall between two probes
+// and stands still against it (or its event point inside it) at the next, and the rider stayed
+// on. So the path the event point travelled since the last frame is probed too, at the speed
+// the bike had along it (the larger of the two frames'); at 60 frames per second and below speed
+// 160 that path lies inside the last frame's probe, so nothing changes there.
+bool BikeAnimation::ProbeHit(Vector3& thrownVelocity) {
   Transform* from = eventPoint.get();
   BikeControl* bike = BikeScript.get();
-  if (!from || !bike) return false;
+  if (!from || !bike) {
+    lastProbeValid_ = false;
+    return false;
+  }
+  RigidBody* bikeBody = bikeRigidbody.get();
+  const Vector3 velocity = bikeBody ? bikeBody->velocity() : Vector3(0);
   Vector3 dir =
       bike->grounded ? from->forward() : glm::normalize(from->TransformDirection({0, -0.25f, 1}));
-  Vector3 origin = from->position();
+  const Vector3 origin = from->position();
   DebugDraw::Line(origin, origin + dir * kProbeLength, kProbeColor);
+
+  bool hitNow = false;
   RaycastHit hit;
-  if (!Physics::Raycast(origin, dir, hit, kProbeLength)) return false;
-  if (!(bike->speed > kCrashSpeed)) return false;
-  // The bike does not crash into itself (nor into the rider lying on it).
-  Transform* hitTransform = hit.transform();
-  return hitTransform && &hitTransform->root() != &transform().root();
+  if (bike->speed > kCrashSpeed && Physics::Raycast(origin, dir, hit, kProbeLength)) {
+    // The bike does not crash into itself (nor into the rider lying on it).
+    Transform* hitTransform = hit.transform();
+    hitNow = hitTransform && &hitTransform->root() != &transform().root();
+  }
+  const float pathSpeed = std::max(bike->speed, lastBikeSpeed_);
+  const bool hitOnTheWay =
+      !hitNow && lastProbeValid_ && pathSpeed > kCrashSpeed && PathHit(origin, pathSpeed);
+  thrownVelocity =
+      glm::length(lastBikeVelocity_) > glm::length(velocity) ? lastBikeVelocity_ : velocity;
+
+  lastProbeValid_ = true;
+  lastProbeFrom_ = origin;
+  lastBikeSpeed_ = bike->speed;
+  lastBikeVelocity_ = velocity;
+  return hitNow || hitOnTheWay;
+}
+
+bool BikeAnimation::PathHit(const Vector3& to, float speed) const {
+  const Vector3 travel = to - lastProbeFrom_;
+  const float length = glm::length(travel);
+  if (length < 1e-4f) return false;
+  // Farther than the bike could have gone in the frame: it was placed (a start, a put-back,
+  // a revive), not ridden there.
+  const float reach = speed / kSpeedUnitsPerMetrePerSecond * Time::deltaTime();
+  if (length > reach * 1.5f + kProbeLength) return false;
+  for (const RaycastHit& hit : Physics::RaycastAll(lastProbeFrom_, travel / length, length)) {
+    Transform* t = hit.transform();
+    if (t && &t->root() != &transform().root()) return true;
+  }
+  return false;
 }
 
 void BikeAnimation::Update() {
@@ -117,16 +157,17 @@ void BikeAnimation::Update() {
   if (timer != 0) timer = math::MoveTowards(timer, 0, dt);
 
   // 2-3. Crash probe: thrown off.
-  if (ProbeHit()) {
+  Vector3 thrownVelocity(0);
+  if (ProbeHit(thrownVelocity)) {
     if (rider && rider->parent()) {
       if (AudioSource* s = crashSound.get()) s->Play();
       rider->SetParent(nullptr, true);
       ++crashes;
       DisableRagdoll(true);
-      // He flies on with the bike's momentum. The bones' own velocities are those of their
-      // kinematic sweeps after the animation, which spike when a pose changes in a step.
-      RigidBody* bikeBody = bikeRigidbody.get();
-      Vector3 v = bikeBody ? bikeBody->velocity() : Vector3(0);
+      // He flies on with the bike's momentum from before the hit (at a low frame rate the wall
+      // has already stopped the bike). The bones' own velocities are those of their kinematic
+      // sweeps after the animation, which spike when a pose changes in a step.
+      const Vector3 v = thrownVelocity;
       for (RigidBody* rb : rider->gameObject().GetComponentsInChildren<RigidBody>()) {
         rb->setVelocity(v);
         rb->setAngularVelocity(Vector3(0));
@@ -151,6 +192,7 @@ void BikeAnimation::Update() {
     }
     if (bike && bike->crash) {
       if (RigidBody* rb = bikeRigidbody.get()) PutBack(*bike, *rb);
+      lastProbeValid_ = false;  // lifted and set upright: not a path ridden
       bike->crash = false;
       checkUpright_ = true;
       putBackStepTime_ = Time::fixedTime();

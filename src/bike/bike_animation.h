@@ -55,9 +55,10 @@ class BikeAnimation : public mb::Component {
   bool grounded = true;
   int crashes = 0;  // times thrown off since creation (the run's count)
 
-  static constexpr float kCrashSpeed = 50;    // bike speed units; strictly above throws off
-  static constexpr float kProbeLength = 1;    // world units
-  static constexpr float kLiftForce = 10000;  // newtons, for one step
+  static constexpr float kCrashSpeed = 50;  // bike speed units; strictly above throws off
+  static constexpr float kProbeLength = 1;  // world units
+  static constexpr float kSpeedUnitsPerMetrePerSecond = 2.7f;  // the bike's speed unit
+  static constexpr float kLiftForce = 10000;                   // newtons, for one step
   static constexpr float kFootPegSpeed = 30;  // at or below, the left foot is left to the pose
   static constexpr float kGroundReach = 2;    // world units below the wheels the put-back looks
   static constexpr float kPutBackClearance = 0.05f;  // world units between wheels and ground
@@ -69,11 +70,19 @@ class BikeAnimation : public mb::Component {
   void OnAnimatorIK(int layerIndex) override;
 
  private:
-  bool ProbeHit() const;
+  // The crash probe, and (at a low frame rate) the path the probe's start travelled since the
+  // last frame; `thrownVelocity` gets the bike's velocity before the hit.
+  bool ProbeHit(mb::Vector3& thrownVelocity);
+  bool PathHit(const mb::Vector3& to, float speed) const;
   void PutBack(const BikeControl& bike, mb::RigidBody& rb);
   void CheckUpright();
   bool checkUpright_ = false;  // a put-back waits for its check
   mb::Vector3 putBackPosition_{0};
   mb::Quaternion putBackRotation_{1, 0, 0, 0};
   float putBackStepTime_ = 0;  // game time of the step before the put-back
+  // The probe's start, the bike's speed and velocity at the last frame.
+  bool lastProbeValid_ = false;
+  mb::Vector3 lastProbeFrom_{0};
+  float lastBikeSpeed_ = 0;
+  mb::Vector3 lastBikeVelocity_{0};
 };

@@ -81,6 +81,7 @@ void WheelSetting::Reflect(Reflector& r) {
   r.Field("Radius", &WheelSetting::Radius);
   r.Field("Weight", &WheelSetting::Weight);
   r.Field("Distance", &WheelSetting::Distance);
+  r.Field("BrakeScale", &WheelSetting::BrakeScale);
 }
 
 void BikeWheels::Reflect(Reflector& r) {
@@ -235,6 +236,15 @@ void BikeControl::Awake() {
     col->suspensionSpring = spring;
     col->radius = bikeWheels.setting.Radius;
     col->mass = bikeWheels.setting.Weight;
+    col->brakeTorqueScale = bikeWheels.setting.BrakeScale;
+    // The tyres push at the height of the riding centre of mass: drive and brake forces then
+    // neither pitch the body nor move load between the wheels. Pushing at the resting wheel's
+    // base, below it, a released throttle moved load onto the front, and the bike went on
+    // turning by itself after a steering tap.
+    const float base = p.y + col->center.y -
+                       col->suspensionDistance * (1 - col->suspensionSpring.targetPosition) -
+                       col->radius;
+    col->forceAppPointDistance = bikeSetting.shiftCentre.y - base;
 
     WheelFrictionCurve fwd = col->forwardFriction;
     fwd.extremumSlip = kForwardExtremumSlip;

@@ -56,6 +56,9 @@ struct WheelSetting {
   float Radius = 0.3f;    // metres
   float Weight = 1000;    // kg, mass of each wheel collider
   float Distance = 0.2f;  // suspension travel, metres
+  // Share of the brake torques (3000 coasting, brakePower braking) the wheels' brakes apply:
+  // the rules' torques are kept, and a bike whose wheels they would lock at once brakes less.
+  float BrakeScale = 1;
   static void Reflect(mb::Reflector& r);
 };
 

@@ -37,6 +37,29 @@ TEST(RunOptions, HeadlessDefaultsToThirtySeconds) {
   EXPECT_FLOAT_EQ(o.maxSeconds, 30.0f);
 }
 
+// Frames per second of the fixed-frame runs: 60 unless asked, 10 to 240, and only where the
+// frames are fixed (a window runs on the clock).
+TEST(RunOptions, FrameRateOfHeadlessAndOffscreenRuns) {
+  RunOptions o;
+  std::string msg;
+  ASSERT_EQ(Parse({"--headless"}, o, msg), ParseResult::Run);
+  EXPECT_EQ(o.frameRate, 60);
+  for (const char* rate : {"10", "15", "144", "240"}) {
+    RunOptions r;
+    ASSERT_EQ(Parse({"--offscreen", "--frame-rate", rate}, r, msg), ParseResult::Run) << msg;
+    EXPECT_EQ(r.frameRate, std::stoi(rate));
+  }
+  for (std::vector<const char*> bad : {std::vector<const char*>{"--headless", "--frame-rate", "9"},
+                                       {"--headless", "--frame-rate", "241"},
+                                       {"--headless", "--frame-rate", "30.5"},
+                                       {"--frame-rate", "30"}}) {
+    RunOptions r;
+    EXPECT_EQ(Parse(bad, r, msg), ParseResult::BadFlags) << bad.back();
+    EXPECT_NE(msg.find("--frame-rate"), std::string::npos) << msg;
+    EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+  }
+}
+
 TEST(RunOptions, BadFlagsGiveOneLineErrors) {
   const std::vector<std::vector<const char*>> bad = {
       {"--no-such-flag"},

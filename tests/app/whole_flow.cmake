@@ -32,7 +32,7 @@ function(expect line want)
   endif()
 endfunction()
 
-# Level 1 pays the 13 coins its ride picks up, x 100, on top of the 2000 startup coins.
+# Level 1 pays the 14 coins its ride picks up, x 100, on top of the 2000 startup coins.
 # As a phone player: the 3D level picker is tapped.
 run_game(flow --set Platform=phone --ride ${RIDE} --max-seconds 53)
 string(JSON missed LENGTH "${flow}" ride_errors)
@@ -42,7 +42,7 @@ endif()
 expect("${flow}" 0 scene)
 expect("${flow}" "MainMenu(Clone)" screens 0)
 expect("${flow}" 1 UnlockLevels)
-expect("${flow}" 3300 AvailableCredit)
+expect("${flow}" 3400 AvailableCredit)
 expect("${flow}" 1 stored CurrentLevel)
 expect("${flow}" 3 stored TotalStars)
 
@@ -50,4 +50,4 @@ expect("${flow}" 3 stored TotalStars)
 run_game(next --level 0 --max-seconds 0.5)
 expect("${next}" 3 stored Stars)
 expect("${next}" 1 stored UnlockLevels)
-expect("${next}" 3300 stored AvailableCredit)
+expect("${next}" 3400 stored AvailableCredit)

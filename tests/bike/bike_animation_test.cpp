@@ -262,6 +262,42 @@ TEST_F(WallRideTest, AFastCrashLeavesTheRiderByTheWallNotFlungOverIt) {
   EXPECT_LT(highest, 1.5f);
 }
 
+// Whether the rider is thrown off must not depend on the frame rate. At 15 frames per second a
+// bike at speed 150 moves 3.7 m a frame: between two probes it meets the wall and stands against
+// it, below the crash speed, and the rider stayed on (a 167 km/h hit under a heavy load just
+// stopped the bike). A walking-pace touch throws him at no rate.
+TEST_F(WallRideTest, TheSameHitThrowsTheRiderAtEveryFrameRateAndASlowTouchAtNone) {
+  struct Case {
+    float runUp, speed;  // metres before the wall, HUD speed units
+    bool thrown;
+  } cases[] = {{30, 150, true}, {12, 70, true}, {3, 8, false}};
+  for (int fps : {15, 30, 60, 144}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << fps << " frames per second, speed " << c.speed);
+      TearDown();
+      SetUp();
+      BikeAnimation* rider = Ride(c.runUp, c.thrown);
+      ASSERT_TRUE(rider);
+      RigidBody* rb = rider->BikeScript->GetComponent<RigidBody>();
+      rb->setVelocity({0, 0, c.speed / BikeAnimation::kSpeedUnitsPerMetrePerSecond});
+      const float dt = 1.0f / float(fps);
+      float before = 0;  // the bike's speed in the frame before the throw
+      for (int frame = 0; frame < 3 * fps && rider->crashes == 0; ++frame) {
+        before = rb->velocity().z;
+        Tick(1, dt);
+      }
+      EXPECT_EQ(rider->crashes, c.thrown ? 1 : 0);
+      EXPECT_EQ(rider->BikeScript->crash, c.thrown);
+      if (!c.thrown) continue;
+      // He leaves with the bike's velocity from before the hit, even when the wall has already
+      // stopped the bike.
+      for (RigidBody* bone : rider->gameObject().GetComponentsInChildren<RigidBody>()) {
+        EXPECT_GT(bone->velocity().z, 0.8f * before) << bone->gameObject().name();
+      }
+    }
+  }
+}
+
 TEST_F(WallRideTest, ASlowTouchDoesNot) {
   // Rolled into the wall at walking pace.
   BikeAnimation* rider = Ride(3, false);

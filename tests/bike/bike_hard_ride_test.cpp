@@ -89,9 +89,10 @@ TEST_F(BikeHardRideTest, RightingAFlippedBikeSetsItUprightWhateverTheFrameRate) 
 }
 
 // The rider thrown off against the wall is put back after his rest and sets the bike upright.
+// The wall stands far enough away for the bike to pass the crash speed (50) before it.
 TEST_F(BikeHardRideTest, TheRidersPutBackSetsAFlippedBikeUpright) {
   LoadScene(ShippedBikeScene("sport_bike", "[0, 0.75, 0]", R"(,
-    {"name": "Wall", "position": [0, 2, 25],
+    {"name": "Wall", "position": [0, 2, 35],
      "components": [{"type": "BoxCollider", "size": [10, 4, 1]}]})"));
   BikeControl* bike = FindBike("Bike");
   auto* rb = bike->GetComponent<RigidBody>();

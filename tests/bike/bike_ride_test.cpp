@@ -194,9 +194,9 @@ TEST_F(BikeRideTest, ScriptedRideEndsInThePinnedState) {
   EXPECT_EQ(ScriptedRideHash(), first);
   // Pinned, so that any change to the results of a ride (bike, physics, step loop) shows here.
   // When a change is meant to alter them, check the rides still behave, then pin the new value.
-  // Last re-pinned when a shift of the centre of mass stopped adding w x shift to the velocity
-  // and the roll keeping started from the pose the body takes at the next step.
-  EXPECT_EQ(first, 0xb52cecdfea27713aull)
+  // Last re-pinned when the tyres came to push at the height of the centre of mass, the
+  // brakes to apply a share of their torque and a braked wheel past its grip to slide.
+  EXPECT_EQ(first, 0x182dc3eb1f19302dull)
       << std::hex << "the ride's final state hashes to 0x" << first;
 }
 

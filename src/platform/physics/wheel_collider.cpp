@@ -12,8 +12,10 @@
 //   slips       kappa = (w r - v_x) / max(|v_x|, |w r|, 0.5);
 //               alpha = atan(v_y / (|v_x| + 1))
 //   forces      F_x = sign(kappa) mu_f(|kappa|) N, F_y = -sign(alpha) mu_s(|alpha|) N inside a
-//               friction ellipse, each limited to the impulse that would only just stop the
-//               relative motion (shared between the grounded wheels)
+//               friction ellipse; a wheel braked past the forward curve's peak slides (its force
+//               turns to sliding friction against the contact's slip); each force limited to the
+//               impulse that would only just stop the relative motion (shared between the
+//               grounded wheels)
 //   at rest     below 0.3 m/s with no motor torque the curves give way to constraint impulses
 //               (a braked wheel holds, a free one rolls) so nothing creeps
 //   apply       one impulse at the base of the resting wheel (and the opposite one on a
@@ -61,6 +63,21 @@ float CurveSlope(const WheelFrictionCurve& c, float s) {
 }
 
 float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+
+float BrakeTorque(const WheelCollider& wc) {
+  return std::max(0.0f, wc.brakeTorque) * std::max(0.0f, wc.brakeTorqueScale);
+}
+
+// How far a braked wheel slides, 0 ... 1: 0 up to the forward curve's peak slip, 1 from its
+// asymptote slip (locked), eased between. Only braking slip counts (the wheel turning slower
+// than the ground passes); a spinning drive wheel keeps the curves.
+float BrakeSlide(const WheelFrictionCurve& c, float kappa) {
+  if (kappa >= 0) return 0;
+  const float se = std::max(c.extremumSlip, 1e-6f);
+  const float sa = std::max(c.asymptoteSlip, se + 1e-6f);
+  const float q = std::clamp((-kappa - se) / (sa - se), 0.0f, 1.0f);
+  return q * q * (3 - 2 * q);
+}
 
 // The brake as a Coulomb torque: it takes up to `delta` (rad/s) off the spin, never past zero.
 float ApplyBrake(float omega, float delta) {
@@ -138,7 +155,7 @@ void Airborne(WheelState& w, float h) {
   float inertia = std::max(1e-6f, 0.5f * wc.mass * r * r);
   float damping = std::max(1e-6f, wc.wheelDampingRate);
   float omega = (w.omega + h / inertia * wc.motorTorque) / (1 + damping * h / inertia);
-  w.omega = ApplyBrake(omega, std::max(0.0f, wc.brakeTorque) * h / inertia);
+  w.omega = ApplyBrake(omega, BrakeTorque(wc) * h / inertia);
   w.grounded = false;
   w.hitCollider = nullptr;
   float t = std::clamp(wc.suspensionSpring.targetPosition, 0.0f, 1.0f);
@@ -158,7 +175,7 @@ void Apply(Actor& body, WheelState& w, float h, float beta, float gravity) {
   const float inertia = std::max(1e-6f, 0.5f * wc.mass * r * r);
   const float damping = std::max(1e-6f, wc.wheelDampingRate);
   const float motor = wc.motorTorque;
-  const float brake = std::max(0.0f, wc.brakeTorque);
+  const float brake = BrakeTorque(wc);
   const float d = std::max(0.0f, wc.suspensionDistance);
   const float t = std::clamp(wc.suspensionSpring.targetPosition, 0.0f, 1.0f);
   const btVector3 P = w.point, n = w.normal, u = w.up;
@@ -281,6 +298,19 @@ void Apply(Actor& body, WheelState& w, float h, float beta, float gravity) {
     }
     Fx *= ellipse;
     Fy *= ellipse;
+    // A wheel the brake holds back past the curve's peak slides over the ground: its force is
+    // the sliding friction of the forward curve's asymptote, against the contact's slip
+    // velocity, so a locked wheel no longer steers (on the curves alone it kept most of its
+    // sideways grip, and a bike braking with its wheels locked still turned as if rolling).
+    if (const float slide = BrakeSlide(fc, kappa); slide > 0) {
+      const float slipX = wr - vx, slipY = -vy;
+      const float slipSpeed = std::sqrt(slipX * slipX + slipY * slipY);
+      if (slipSpeed > 1e-6f) {
+        const float sliding = std::max(0.0f, fc.stiffness * fc.asymptoteValue) * load;
+        Fx += (sliding * slipX / slipSpeed - Fx) * slide;
+        Fy += (sliding * slipY / slipSpeed - Fy) * slide;
+      }
+    }
     // Longitudinal ceiling: the curve's peak, and no more than stops the relative motion.
     float limitX = peakX * ellipse;
     bool clamped = false;
@@ -510,6 +540,7 @@ void WheelCollider::Reflect(Reflector& r) {
   r.Field("forceAppPointDistance", &WheelCollider::forceAppPointDistance);
   r.Field("motorTorque", &WheelCollider::motorTorque);
   r.Field("brakeTorque", &WheelCollider::brakeTorque);
+  r.Field("brakeTorqueScale", &WheelCollider::brakeTorqueScale);
   r.Field("steerAngle", &WheelCollider::steerAngle);
 }
 

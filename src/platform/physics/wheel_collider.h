@@ -81,7 +81,10 @@ class WheelCollider : public Collider {
   // Inputs, read every substep.
   float motorTorque = 0;  // newton metres, positive drives forward
   float brakeTorque = 0;  // newton metres, >= 0
-  float steerAngle = 0;   // degrees about the object's up, positive turns right
+  // Share of brakeTorque the brake applies to the wheel (a property of the vehicle's brakes,
+  // so that game code can keep its brake torques whatever wheel it runs on).
+  float brakeTorqueScale = 1;
+  float steerAngle = 0;  // degrees about the object's up, positive turns right
 
   // Outputs of the latest substep.
   float rpm() const;  // revolutions per minute, positive rolling forward

@@ -418,6 +418,52 @@ TEST_F(WheelTest, SlipAngleAndSteeringSign) {
   EXPECT_GT(rig.body->velocity().x, 0);
 }
 
+// A locked wheel slides: its force is sliding friction against the slip, so moving 10 degrees
+// off its rolling direction it pushes back sideways with only that share of the asymptote's
+// friction (on the curves and the ellipse it kept about 87 % of its sideways grip). A rolling
+// wheel at the same slip angle keeps its grip; a wheel whose brake applies a small share of its
+// torque does not lock.
+TEST_F(WheelTest, ALockedWheelSlidesAndNoLongerSteers) {
+  struct Case {
+    const char* what;
+    float brakeTorque, brakeTorqueScale;
+    bool locked;
+  } cases[] = {{"locked", 8000, 1, true}, {"rolling", 0, 1, false}, {"scaled", 8000, 0.01f, false}};
+  const Vector3 v =
+      Vector3(std::sin(10 * math::kDeg2Rad), 0, std::cos(10 * math::kDeg2Rad)) * 10.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    Rig rig = MakeRig();
+    Steps(50);
+    for (WheelCollider* w : {rig.front, rig.rear}) {
+      w->mass = 50;  // light, to spin up with the ground quickly
+      w->brakeTorque = c.brakeTorque;
+      w->brakeTorqueScale = c.brakeTorqueScale;
+    }
+    // Rolling with the ground (a locked wheel stays locked), then moving 10 degrees to the
+    // right of the wheels.
+    for (int i = 0; i < 50; ++i) {
+      rig.body->setVelocity({0, 0, 10});
+      Steps(1);
+    }
+    rig.body->setVelocity(v);
+    Steps(3);
+    WheelHit hit;
+    ASSERT_TRUE(rig.front->GetGroundHit(hit));
+    const float sideShare = -hit.sidewaysForce / hit.force;  // pushed back left
+    if (c.locked) {
+      EXPECT_EQ(hit.forwardSlip, 1);
+      // Sliding friction 0.5 x load against a slip velocity 10 degrees off the wheel's axis.
+      EXPECT_NEAR(sideShare, 0.5f * std::sin(10 * math::kDeg2Rad), 0.03f);
+      EXPECT_NEAR(-hit.forwardForce / hit.force, 0.5f * std::cos(10 * math::kDeg2Rad), 0.03f);
+    } else {
+      EXPECT_LT(hit.forwardSlip, 0.4f);
+      EXPECT_GT(sideShare, 0.5f);
+    }
+  }
+}
+
 // 11. The friction curve.
 TEST(WheelFrictionCurveTest, ShapeAndCheckValues) {
   WheelFrictionCurve fwd;  // 0.4, 1, 0.8, 0.5
