@@ -54,6 +54,12 @@ struct Wants {
   bool down[kButtonCount] = {};  // steering is in taps (Tap), not here
 };
 
+// A tap as the pilot expects it to act: when, and how far it turns the bike.
+struct Planned {
+  double start, end;  // game seconds
+  double degrees;     // right positive
+};
+
 // A steering tap, carried out a reaction time after the look that decided it.
 struct Tap {
   double at;       // game seconds since the level began
@@ -112,12 +118,12 @@ struct State {
   double lastLook = -1, lastYaw = 0;  // seconds, degrees
   double yawRate = 0, yawAccel = 0;   // degrees per second, per second squared
   std::deque<Pending> pending;
-  Wants decided;              // the latest decision (hysteresis is about what it meant to do)
-  Wants acting;               // the decision the finger is carrying out now
-  std::deque<Tap> taps;       // decided, not yet begun
-  int tapSide = -1;           // the button of the tap under way
-  double tapUntil = 0;        // game seconds: the tap under way ends then
-  double steerBusyUntil = 0;  // game seconds: no new tap is decided before its step settles
+  Wants decided;                 // the latest decision (hysteresis is about what it meant to do)
+  Wants acting;                  // the decision the finger is carrying out now
+  std::deque<Tap> taps;          // decided, not yet begun
+  int tapSide = -1;              // the button of the tap under way
+  double tapUntil = 0;           // game seconds: the tap under way ends then
+  std::vector<Planned> planned;  // taps decided and not yet settled
   bool held[kButtonCount] = {};
   int64_t pressedMs[kButtonCount] = {}, releasedMs[kButtonCount] = {};  // unscaled ms
   int decisions = 0;
@@ -370,17 +376,34 @@ void Look(State& st, const BikeControl& bike, double now) {
   const double err =
       Wrap(want - (yawThen + st.yawRate * k.leadSeconds)) + bend * k.bendShare + misread;
   const double step = std::max(1.0, kTapDegreesStill - kTapDegreesPerHud * speed);  // 0.15 s
-  const bool settled = now >= st.steerBusyUntil;
-  const bool coast = sAhead >= p.end;  // hands off from here
-  if (settled && !coast && speed >= k.minSteerSpeedHud &&
-      std::fabs(err) > std::max(k.steerOnDegrees, kSmallestStepShare * step)) {
-    // The tap that turns by `err`, as this run judges a tap's effect.
-    const double seconds =
-        kShortestTapSeconds * std::pow(std::fabs(err) / (step * st.mis.tapGain), 1.0 / kTapPower);
-    const double tap = std::clamp(seconds, k.minHoldSeconds, k.maxTapSeconds);
-    st.taps.push_back({now + lead, err > 0 ? kRight : kLeft, tap});
-    st.steerBusyUntil = now + lead + tap + kTapSettleSeconds;
+  // The taps decided and not yet settled will still turn the bike: as much as it expects of
+  // them, less what it has seen of each (spread evenly over the tap and its settling).
+  double coming = 0, lastEnd = -1;
+  bool queued = false;
+  for (const Planned& t : st.planned) {
+    const double progress =
+        std::clamp((now - t.start) / (t.end + kTapSettleSeconds - t.start), 0.0, 1.0);
+    coming += t.degrees * (1 - progress);
+    lastEnd = std::max(lastEnd, t.end);
+    queued = queued || t.start > now;
   }
+  const double ahead = Wrap(err + st.yawRate * lead - coming);  // still to turn, degrees
+  const bool coast = sAhead >= p.end;                           // hands off from here
+  if (!queued && !coast && speed >= k.minSteerSpeedHud &&
+      std::fabs(ahead) > std::max(k.steerOnDegrees, kSmallestStepShare * step)) {
+    // The tap that turns by what is still to turn, as this run judges a tap's effect.
+    const double seconds =
+        kShortestTapSeconds * std::pow(std::fabs(ahead) / (step * st.mis.tapGain), 1.0 / kTapPower);
+    const double tap = std::clamp(seconds, k.minHoldSeconds, k.maxTapSeconds);
+    const double start = std::max(now + lead, lastEnd + k.minGapSeconds);
+    const double expected = step * std::pow(tap / kShortestTapSeconds, kTapPower);
+    st.taps.push_back({start, ahead > 0 ? kRight : kLeft, tap});
+    st.planned.push_back({start, start + tap, ahead > 0 ? expected : -expected});
+  }
+  st.planned.erase(
+      std::remove_if(st.planned.begin(), st.planned.end(),
+                     [&](const Planned& t) { return t.end + kTapSettleSeconds < now; }),
+      st.planned.end());
 
   const double target =
       std::min(TargetSpeed(p, sAhead, now + lead, SpeedShare(st, sAhead), st.mis.gateShift),

@@ -130,8 +130,9 @@ def level06():
     c.start()
     c.straight(150)
     b0 = c.s
-    c.straight(50, width=5, lanes=False).bend(25, 120, width=5).straight(50, width=5, lanes=False)
-    c.bend(-25, 120, width=5).straight(30, width=5, lanes=False)
+    # 7 m wide: narrow beside the 12 m roads, yet room for a person's wandering line.
+    c.straight(50, width=7, lanes=False).bend(25, 120, width=7).straight(50, width=7, lanes=False)
+    c.bend(-25, 120, width=7).straight(30, width=7, lanes=False)
     b1 = c.s
     c.straight(120).bend(-90, 100).straight(120)
     c.water(-80, b0, 140, b1)
@@ -145,7 +146,7 @@ def level06():
     c.parking(c.s - 10)
     frame(c, 20, c.s - 20, 45, 22, skip=[(b0 - 15, b1 + 15)])
     end = c.s
-    done(c, "levels/level06", speeds=[[0, 999], [b0 - 10, 90], [b1 + 10, 999], [b1 + 110, 88],
+    done(c, "levels/level06", speeds=[[0, 999], [b0 - 10, 60], [b1 + 10, 999], [b1 + 110, 88],
                                        [b1 + 280, 999]],
          sides=[[0, 0], [80, 0], [95, 3], [125, 3], [140, 0], [end - 95, 0], [end - 75, -3],
                 [end - 45, -3], [end - 30, 0]])

@@ -4,13 +4,16 @@ courses that do not give their own ("sides" in the path: metres right of the cen
 A hurdle (6 m wide) or a spinning bar (3 m reach either side of its hub) blocks part of the road;
 the line passes through the middle of the wider lane it leaves, from 25 m before the hazard to
 10 m after it, and eases back to the centre over the next 25 m; between hazards closer than
-that (a slalom) it crosses straight from just past one to just before the next. Moving gates (hammers, pendulums) are ridden through the
-middle: their timing is the rider's to judge.
+that (a slalom) it crosses straight from just past one to just before the next, slower. A
+pendulum's gate is ridden in one half, a drop hammer's through the middle: their timing is the
+rider's to judge.
 """
 import math
 
 ROAD_HALF_WIDTH = 6.0  # metres: the courses' 12 m roads
-REACH = {"pieces/hurdle": 3.0, "props/spinning_bar": 3.0}  # metres either side of the centre
+# Metres either side of the centre. A pendulum's ball swings through the middle of its gate: the
+# line keeps to one half, where the ball is only for a part of each swing.
+REACH = {"pieces/hurdle": 3.0, "props/spinning_bar": 3.0, "props/pendulum": 0.0}
 BEFORE, AFTER, EASE = 25.0, 10.0, 25.0  # metres along the path
 SETTLE = 20.0  # metres before BEFORE over which the line moves across
 # In a slalom (hazards closer than a lane change and back) the line holds until PAST metres
