@@ -1,11 +1,14 @@
-"""Records the proof rides of levels 1 to 6 with the program's autopilot, and checks them.
+"""Records the proof rides of levels 1 to 6 and the bonus levels with the program's autopilot,
+and checks them.
 
   python3 tools/course/record_rides.py PROGRAM [LEVEL ...]
 
-For each level (1-based; all six by default) it writes the course's path (levels_a.py), rides the
-level headless along it (motorbike --autopilot PATH --record-ride tests/rides/levelNN-3stars.json),
-then replays the ride with every event 0.1 s and 0.2 s later, and prints the ride's time, the
-time limit it suggests (time / 0.36, rounded up) and whether the late starts still win.
+LEVEL is a level's number (1-based) or bN for bonus level N; by default levels 1 to 6 and
+bonus levels 1 and 3. Each is ridden headless along its path in tools/course/paths (scripts/regen
+writes them) with motorbike --autopilot PATH --record-ride tests/rides/levelNN-3stars.json (or
+bonusN-clear.json); a level's ride is then replayed with every event 0.1 s and 0.2 s later, and
+the script prints the ride's time, the time limit it suggests (time / 0.36, rounded up) and
+whether the late starts still win.
 """
 import json
 import math
@@ -19,7 +22,9 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 
 
 def run(program, level, args, data):
-    out = subprocess.run([program, "--headless", "--level", str(level - 1), *args,
+    where = (["--bonus-level", level[1:]] if isinstance(level, str)
+             else ["--level", str(level - 1)])
+    out = subprocess.run([program, "--headless", *where, *args,
                           "--max-seconds", "120", "--seed", "1", "--data-dir", data],
                          capture_output=True, text=True, check=True).stdout
     return json.loads(out.strip().splitlines()[-1])
@@ -27,15 +32,21 @@ def run(program, level, args, data):
 
 def main():
     program = sys.argv[1]
-    levels = [int(a) for a in sys.argv[2:]] or [1, 2, 3, 4, 5, 6]
+    levels = [a if a.startswith("b") else int(a) for a in sys.argv[2:]] or \
+        [1, 2, 3, 4, 5, 6, "b1", "b3"]
     work = tempfile.mkdtemp()
-    subprocess.run([sys.executable, os.path.join(HERE, "levels_a.py"), work], check=True,
-                   stdout=subprocess.DEVNULL)
+    paths = os.path.join(HERE, "paths")
     for level in levels:
-        path = os.path.join(work, f"level{level:02d}.json")
-        ride = os.path.join(ROOT, "tests", "rides", f"level{level:02d}-3stars.json")
+        bonus = isinstance(level, str)
+        name = f"bonus{int(level[1:]):02d}" if bonus else f"level{level:02d}"
+        path = os.path.join(paths, name + ".json")
+        ride = os.path.join(ROOT, "tests", "rides",
+                            f"bonus{level[1:]}-clear.json" if bonus else f"{name}-3stars.json")
         o = run(program, level, ["--autopilot", path, "--record-ride", ride],
                 os.path.join(work, f"d{level}"))
+        if bonus:
+            print(f"bonus {level[1:]}: {o['outcome']} with {o['Coins']} coins")
+            continue
         seconds = o["timeLimit"] - o["LevelPlayTime"]
         late = []
         for shift in (0.1, 0.2):
