@@ -57,19 +57,19 @@ def group(c, base, x, z, heading, children, y=0.0):
 def house(c, x, z, heading, w=9.0, d=8.0, h=6.0, colour=0, roof=0):
     """A house with a pitched roof; its front faces along `heading` + 90."""
     r = (w + 0.8) / math.sqrt(2)
-    group(c, "House", x, z, heading, [
-        part("Body", [0, h / 2, 0], [w, h, d], WALLS[colour % len(WALLS)], bevel=0.2,
-             collide=True),
-        part("Roof", [0, h, 0], [r, r, d + 0.6], ROOFS[roof % len(ROOFS)], rot=[0, 0, 45],
-             bevel=0.1)])
+    body = part(c.uid("House"), [x, h / 2, z], [w, h, d], WALLS[colour % len(WALLS)], bevel=0.2,
+                rot=[0, heading % 360, 0], collide=True)
+    body["children"] = [part("Roof", [0, h / 2, 0], [r, r, d + 0.6], ROOFS[roof % len(ROOFS)],
+                             rot=[0, 0, 45], bevel=0.1)]
+    c.add(body)
 
 
 def lamp(c, x, z):
-    group(c, "Lamp", x, z, 0, [
-        part("Pole", [0, 2.3, 0], None, [0.36, 0.38, 0.42, 1], "cylinder",
-             extra={"radius": 0.09, "height": 4.6}),
-        part("Light", [0, 4.7, 0], None, [1, 0.96, 0.85, 1], "sphere",
-             emit=[1, 0.9, 0.7, 1], extra={"radius": 0.32}, shadows=False)])
+    pole = part(c.uid("Lamp"), [x, 2.3, z], None, [0.36, 0.38, 0.42, 1], "cylinder",
+                extra={"radius": 0.09, "height": 4.6})
+    pole["children"] = [part("Light", [0, 2.4, 0], None, [1, 0.96, 0.85, 1], "sphere",
+                             emit=[1, 0.9, 0.7, 1], extra={"radius": 0.32}, shadows=False)]
+    c.add(pole)
 
 
 def pavements(c, s0, s1, road_width=12.0, width=3.0):
