@@ -74,7 +74,15 @@ def level02():
     for k, z in enumerate(range(-60, 460, 32)):
         sc.boat(c, -40 - 8 * (k % 3), z, 8 * ((k % 3) - 1), colour=k, length=9 + 3 * (k % 2))
     sc.apron(c, -31.4, -90, -7, 470)
-    sc.lighthouse(c, -60, 478)
+    # The outer basin, north of the bend and the last straight, with the harbour light.
+    c.water(-148, 500, 100, 660)
+    sc.quay_wall(c, -148, 499.4, 100.6, 500.6)
+    sc.quay_wall(c, 99.4, 500, 100.6, 660)
+    for k, x in enumerate(range(-130, 90, 26)):
+        sc.boat(c, x, 512 + 6 * (k % 2), 90 + 10 * ((k % 3) - 1), colour=k + 1,
+                length=9 + 3 * (k % 2))
+    sc.apron(c, -31.4, 470, 99.4, 499.4)
+    sc.lighthouse(c, 90, 508)
     sc.warehouses_along(c, 10, 320, 36, 27)
     c.trees_along(350, c.s - 20, 30, 20)
     frame(c, 340, c.s - 20, 45, 22, sides=(-1,))

@@ -14,8 +14,61 @@ from course import Course, finish, r3  # noqa: E402
 OUT = sys.argv[1] if len(sys.argv) > 1 else None
 
 
+# When the autopilot reaches each moving obstacle (distance along the path in metres, game
+# seconds), found by find_gaps.py: a drop hammer's or a pendulum's gap at the autopilot's pace.
+NOT_BEFORE = {
+    "level07": [[150.0, 8.28], [370.0, 18.65], [405.0, 20.63], [568.0, 28.87], [605.0, 30.48]],
+    "level12": [[272.0, 15.7]],
+}
+
+
 def done(c, path, **extra):
+    extra.setdefault("sides", hurdle_sides(c))
+    name = os.path.basename(path)
+    if name in NOT_BEFORE:
+        extra.setdefault("notBefore", NOT_BEFORE[name])
     finish(c, path, OUT, **extra)
+
+
+def along(c, x, z):
+    """(distance along the path, metres right of it) of the world point (x, z)."""
+    best = None
+    for a, b in zip(c.samples, c.samples[1:]):
+        dx, dz = b[1] - a[1], b[2] - a[2]
+        n = dx * dx + dz * dz
+        t = 0 if n == 0 else max(0.0, min(1.0, ((x - a[1]) * dx + (z - a[2]) * dz) / n))
+        px, pz = a[1] + dx * t, a[2] + dz * t
+        d = math.hypot(x - px, z - pz)
+        if best is None or d < best[0]:
+            h = math.radians(a[3] + (b[3] - a[3]) * t)
+            side = (x - px) * math.cos(h) - (z - pz) * math.sin(h)
+            best = (d, a[0] + (b[0] - a[0]) * t, side)
+    return best[1], best[2]
+
+
+def hurdle_sides(c):
+    """The line past the course's hurdles and spinners: on the half of the road each one leaves
+    open, back to the middle between them where there is room."""
+    marks = []
+    for o in c.children:
+        if o.get("template") == "pieces/hurdle":
+            s, side = along(c, o["position"][0], o["position"][2])
+            if abs(side) < 8:
+                marks.append((s, -3.0 if side > 0.5 else 3.0 if side < -0.5 else 4.5))
+        if o.get("template") == "props/spinning_bar":
+            # The bar reaches 3 m: the lane on the left (the side away from the water on every
+            # course that has one) is always open.
+            s, side = along(c, o["position"][0], o["position"][2])
+            marks.append((s, side - 4.5))
+    marks.sort()
+    sides = [[0, 0]]
+    for i, (s, want) in enumerate(marks):
+        if i == 0 or s - 20 - (marks[i - 1][0] + 6) > 30:
+            sides.append([round(s - 32, 3), 0])
+        sides += [[round(s - 20, 3), want], [round(s + 6, 3), want]]
+        if i + 1 == len(marks) or marks[i + 1][0] - 20 - (s + 6) > 30:
+            sides.append([round(s + 18, 3), 0])
+    return sides
 
 
 def level07():
