@@ -83,16 +83,21 @@ class LevelEdgesTest : public game_test::GameTest {
       probes.push_back({{mx, sunk, p.z1 - iz}, {0, 0, speed}, pool + " north edge"});
     }
     // Boundary probes: on lines across the level, from the edge of the catch floor inwards to
-    // the first ground (the course may be narrower than its floor: a hill), 4 m further in.
+    // the first ground or hedge (the course may be narrower than its floor: a hill), 4 m further
+    // in; on the ground there, or sunk in the water where the boundary runs through a basin.
     auto boundary = [&](Vector3 from, Vector3 inward, const std::string& what) {
       for (float d = 0; d < 200; d += 2) {
         const Vector3 p = from + inward * d;
         float y = 0;
-        if (GroundHeight(p.x, p.z, y) && y > -1) {
-          const Vector3 start = p + inward * 4.0f;
-          float ys = y;
-          GroundHeight(start.x, start.z, ys);
-          probes.push_back({{start.x, ys + height, start.z}, inward * -speed, what});
+        if (GroundHeight(p.x, p.z, y)) {
+          // Clear of whatever stands on the ground there (a hedge, a gate, a house).
+          Vector3 start = p + inward * 4.0f;
+          int k = 0;
+          for (; k < 20 && Tops(start.x, start.z) > 1; ++k) start += inward * 2.0f;
+          if (k == 20) return;  // the line runs along a wall: the lines beside it cover it
+          float ys = 0;
+          ys = GroundHeight(start.x, start.z, ys) ? ys + height : sunk;
+          probes.push_back({{start.x, ys, start.z}, inward * -speed, what});
           return;
         }
       }
@@ -111,10 +116,10 @@ class LevelEdgesTest : public game_test::GameTest {
       std::string error;
       const std::string name = "Probe" + std::to_string(i);
       const Vector3& s = probes[i].start;
-      const std::string json =
-          R"({"objects": [{"name": ")" + name + R"(", "position": [)" + std::to_string(s.x) +
-          ", " + std::to_string(s.y) + ", " + std::to_string(s.z) +
-          R"(], "components": [{"type": "RigidBody", "mass": 250},
+      const std::string json = R"({"objects": [{"name": ")" + name + R"(", "position": [)" +
+                               std::to_string(s.x) + ", " + std::to_string(s.y) + ", " +
+                               std::to_string(s.z) +
+                               R"(], "components": [{"type": "RigidBody", "mass": 250},
               {"type": "BoxCollider", "size": [0.8, 1.0, 2.0]}]}]})";
       ASSERT_TRUE(mb::SceneFile::LoadIntoSceneFromText(json, name, error)) << error;
       mb::RigidBody* body = GameObject::Find(name)->GetComponent<mb::RigidBody>();
@@ -133,12 +138,26 @@ class LevelEdgesTest : public game_test::GameTest {
     }
   }
 
-  // The top of whatever stands under (x, z), by a ray from high above.
+  // How many tops there are at (x, z) above the basins: 1 on open ground.
+  static int Tops(float x, float z) {
+    int n = 0;
+    for (const mb::RaycastHit& hit : mb::Physics::RaycastAll({x, 200, z}, {0, -1, 0}, 400)) {
+      if (hit.point.y > -1) ++n;
+    }
+    return n;
+  }
+
+  // The ground at (x, z): the lowest top there above the basins, so that a probe starts on
+  // the ground, not on a hedge or a roof.
   static bool GroundHeight(float x, float z, float& y) {
-    mb::RaycastHit hit;
-    if (!mb::Physics::Raycast({x, 200, z}, {0, -1, 0}, hit, 400)) return false;
-    y = hit.point.y;
-    return true;
+    bool found = false;
+    for (const mb::RaycastHit& hit : mb::Physics::RaycastAll({x, 200, z}, {0, -1, 0}, 400)) {
+      if (hit.point.y > -1 && (!found || hit.point.y < y)) {
+        y = hit.point.y;
+        found = true;
+      }
+    }
+    return found;
   }
 };
 

@@ -22,7 +22,7 @@ ROAD_TOP = 0.03     # top of a road slab (the ground's top is 0)
 SLAB_DEPTH = 0.4    # thickness of road and ground slabs
 BEND_STEP = 7.5     # degrees of bend per road segment
 
-PALETTE = [[0.98, 0.72, 0.3, 1], [0.55, 0.78, 0.95, 1], [0.95, 0.55, 0.6, 1],
+PALETTE = [[0.96, 0.8, 0.62, 1], [0.55, 0.78, 0.95, 1], [0.95, 0.55, 0.6, 1],
            [0.7, 0.9, 0.6, 1], [0.85, 0.75, 0.95, 1], [0.96, 0.93, 0.82, 1]]
 ROOF = [0.95, 0.95, 0.96, 1]
 
@@ -221,6 +221,22 @@ class Course:
             self.samples.append((self.s, self.x, self.z, self.heading))
         return self
 
+    def turn(self, angle, radius, step=7.5):
+        """The path turns `angle` degrees (positive right) on `radius` metres without laying a
+        road (across an open field, say)."""
+        steps = max(1, int(math.ceil(abs(angle) / step - 1e-6)))
+        da = angle / steps
+        self.bends.append((self.s, self.s + radius * math.radians(abs(angle)), radius))
+        for _ in range(steps):
+            chord = 2 * radius * math.sin(math.radians(abs(da)) / 2)
+            dx, dz = self.direction(self.heading + da / 2)
+            self.x += dx * chord
+            self.z += dz * chord
+            self.heading += da
+            self.s += radius * math.radians(abs(da))
+            self.samples.append((self.s, self.x, self.z, self.heading))
+        return self
+
     # -- things along the path -------------------------------------------------------------
     def piece(self, template, s, side=0.0, turn=0.0, name=None, y=0.0, extra=None):
         x, z, h = self.at(s, side)
@@ -397,13 +413,13 @@ def finish(course, path, out_dir=None, speeds=None, sides=None, **extra):
         write_path(course, os.path.join(folder, name), speeds, sides, **extra)
 
 
-def frame(course, s0, s1, every, offset, skip=()):
+def frame(course, s0, s1, every, offset, skip=(), sides=(-1, 1)):
     """Scenery along both sides of the path: buildings and trees `offset` metres out, left out
     where `skip` (a list of (s_from, s_to)) says (water, say)."""
     s, i = s0, 0
     while s <= s1:
         if not any(a <= s <= b for a, b in skip):
-            for side in (-1, 1):
+            for side in sides:
                 x, z, h = course.at(s, side * offset)
                 k = (i * 3 + (side > 0)) % 5
                 if k in (0, 2):

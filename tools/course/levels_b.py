@@ -4,17 +4,71 @@ Each course is its road, laid as path calls (straights with kerbs, bends in segm
 the things placed around it in the order they stand in the level file. PATH_DIR gets each
 course's path for the program's autopilot and pilot.
 """
+import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from course import Course, finish  # noqa: E402
+from course import Course, finish, r3  # noqa: E402
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else None
 
 
+# When the autopilot reaches each moving obstacle (distance along the path in metres, game
+# seconds), found by find_gaps.py: a drop hammer's or a pendulum's gap at the autopilot's pace.
+NOT_BEFORE = {
+    "level07": [[150.0, 8.28], [370.0, 18.65], [405.0, 20.63], [568.0, 28.87], [605.0, 30.48]],
+    "level12": [[272.0, 15.7]],
+}
+
+
 def done(c, path, **extra):
+    extra.setdefault("sides", hurdle_sides(c))
+    name = os.path.basename(path)
+    if name in NOT_BEFORE:
+        extra.setdefault("notBefore", NOT_BEFORE[name])
     finish(c, path, OUT, **extra)
+
+
+def along(c, x, z):
+    """(distance along the path, metres right of it) of the world point (x, z)."""
+    best = None
+    for a, b in zip(c.samples, c.samples[1:]):
+        dx, dz = b[1] - a[1], b[2] - a[2]
+        n = dx * dx + dz * dz
+        t = 0 if n == 0 else max(0.0, min(1.0, ((x - a[1]) * dx + (z - a[2]) * dz) / n))
+        px, pz = a[1] + dx * t, a[2] + dz * t
+        d = math.hypot(x - px, z - pz)
+        if best is None or d < best[0]:
+            h = math.radians(a[3] + (b[3] - a[3]) * t)
+            side = (x - px) * math.cos(h) - (z - pz) * math.sin(h)
+            best = (d, a[0] + (b[0] - a[0]) * t, side)
+    return best[1], best[2]
+
+
+def hurdle_sides(c):
+    """The line past the course's hurdles and spinners: on the half of the road each one leaves
+    open, back to the middle between them where there is room."""
+    marks = []
+    for o in c.children:
+        if o.get("template") == "pieces/hurdle":
+            s, side = along(c, o["position"][0], o["position"][2])
+            if abs(side) < 8:
+                marks.append((s, -3.0 if side > 0.5 else 3.0 if side < -0.5 else 4.5))
+        if o.get("template") == "props/spinning_bar":
+            # The bar reaches 3 m: the lane on the left (the side away from the water on every
+            # course that has one) is always open.
+            s, side = along(c, o["position"][0], o["position"][2])
+            marks.append((s, side - 4.5))
+    marks.sort()
+    sides = [[0, 0]]
+    for i, (s, want) in enumerate(marks):
+        if i == 0 or s - 20 - (marks[i - 1][0] + 6) > 30:
+            sides.append([round(s - 32, 3), 0])
+        sides += [[round(s - 20, 3), want], [round(s + 6, 3), want]]
+        if i + 1 == len(marks) or marks[i + 1][0] - 20 - (s + 6) > 30:
+            sides.append([round(s + 18, 3), 0])
+    return sides
 
 
 def level07():
@@ -895,9 +949,9 @@ def bonus02():
 
 
 def bonus03():
-    """A long descent: a hill of street after a weaving line of coins; no clock."""
+    """A long descent: a wide hill of grass with a street down its middle; hedge gates from
+    alternate sides make the run weave down it, coins mark the line; no clock."""
     c = Course("Bonus03", start=(0.0, -20.0))
-    c.skip(800)
     c.add({'name': 'Start', 'template': 'pieces/start', 'position': [0, 50.461, 0]})
     c.add({'name': 'Road0', 'template': 'surfaces/street', 'position': [0, 50.291, 25.0], 'scale': [14, 0.4, 90.6], 'components': [{'type': 'MeshRenderer', 'material': {'tiling': [1, 7.55], 'texture': 'lane'}}]})
     c.add({'name': 'Ground0', 'template': 'surfaces/grass', 'position': [0, 50.261, 25.0], 'scale': [110, 0.4, 90.6], 'components': [{'type': 'MeshRenderer', 'material': {'tiling': [11, 9.06]}}]})
@@ -939,97 +993,6 @@ def bonus03():
     c.add({'name': 'Hedge13', 'template': 'pieces/hedge', 'position': [0, 0, 780.0], 'scale': [110, 1, 1.2]})
     c.add({'name': 'Ground6', 'template': 'surfaces/grass', 'position': [0, -0.2, 760.0], 'scale': [110, 0.4, 40], 'components': [{'type': 'MeshRenderer', 'material': {'tiling': [11, 4]}}]})
     c.add({'name': 'Ground7', 'template': 'surfaces/grass', 'position': [0, 50.261, -27.5], 'scale': [110, 0.4, 15.6], 'components': [{'type': 'MeshRenderer', 'material': {'tiling': [11, 1.5]}}]})
-    c.add({'name': 'Coin0', 'template': 'pieces/coin', 'position': [0.0, 51.561, 20]})
-    c.add({'name': 'Coin1', 'template': 'pieces/coin', 'position': [0.0, 51.561, 30]})
-    c.add({'name': 'Coin2', 'template': 'pieces/coin', 'position': [0.0, 51.561, 40]})
-    c.add({'name': 'Coin3', 'template': 'pieces/coin', 'position': [0.0, 51.561, 50]})
-    c.add({'name': 'Coin4', 'template': 'pieces/coin', 'position': [0.0, 51.561, 60]})
-    c.add({'name': 'Coin5', 'template': 'pieces/coin', 'position': [0.0, 51.561, 70]})
-    c.add({'name': 'Coin6', 'template': 'pieces/coin', 'position': [0.0, 50.687, 80]})
-    c.add({'name': 'Coin7', 'template': 'pieces/coin', 'position': [0.925, 50.074, 87]})
-    c.add({'name': 'Coin8', 'template': 'pieces/coin', 'position': [1.8, 49.462, 94]})
-    c.add({'name': 'Coin9', 'template': 'pieces/coin', 'position': [2.577, 48.849, 101]})
-    c.add({'name': 'Coin10', 'template': 'pieces/coin', 'position': [3.214, 48.237, 108]})
-    c.add({'name': 'Coin11', 'template': 'pieces/coin', 'position': [3.678, 47.624, 115]})
-    c.add({'name': 'Coin12', 'template': 'pieces/coin', 'position': [3.942, 47.012, 122]})
-    c.add({'name': 'Coin13', 'template': 'pieces/coin', 'position': [3.992, 46.4, 129]})
-    c.add({'name': 'Coin14', 'template': 'pieces/coin', 'position': [3.826, 45.787, 136]})
-    c.add({'name': 'Coin15', 'template': 'pieces/coin', 'position': [3.453, 45.175, 143]})
-    c.add({'name': 'Coin16', 'template': 'pieces/coin', 'position': [2.892, 44.562, 150]})
-    c.add({'name': 'Coin17', 'template': 'pieces/coin', 'position': [2.175, 43.95, 157]})
-    c.add({'name': 'Coin18', 'template': 'pieces/coin', 'position': [1.34, 43.338, 164]})
-    c.add({'name': 'Coin19', 'template': 'pieces/coin', 'position': [0.432, 42.725, 171]})
-    c.add({'name': 'Coin20', 'template': 'pieces/coin', 'position': [-0.499, 42.113, 178]})
-    c.add({'name': 'Coin21', 'template': 'pieces/coin', 'position': [-1.403, 41.5, 185]})
-    c.add({'name': 'Coin22', 'template': 'pieces/coin', 'position': [-2.231, 40.888, 192]})
-    c.add({'name': 'Coin23', 'template': 'pieces/coin', 'position': [-2.938, 40.275, 199]})
-    c.add({'name': 'Coin24', 'template': 'pieces/coin', 'position': [-3.486, 39.663, 206]})
-    c.add({'name': 'Coin25', 'template': 'pieces/coin', 'position': [-3.845, 38.891, 213]})
-    c.add({'name': 'Coin26', 'template': 'pieces/coin', 'position': [-3.996, 37.908, 220]})
-    c.add({'name': 'Coin27', 'template': 'pieces/coin', 'position': [-3.93, 36.924, 227]})
-    c.add({'name': 'Coin28', 'template': 'pieces/coin', 'position': [-3.651, 35.94, 234]})
-    c.add({'name': 'Coin29', 'template': 'pieces/coin', 'position': [-3.174, 34.956, 241]})
-    c.add({'name': 'Coin30', 'template': 'pieces/coin', 'position': [-2.525, 33.973, 248]})
-    c.add({'name': 'Coin31', 'template': 'pieces/coin', 'position': [-1.739, 32.989, 255]})
-    c.add({'name': 'Coin32', 'template': 'pieces/coin', 'position': [-0.859, 32.005, 262]})
-    c.add({'name': 'Coin33', 'template': 'pieces/coin', 'position': [0.067, 31.021, 269]})
-    c.add({'name': 'Coin34', 'template': 'pieces/coin', 'position': [0.99, 30.037, 276]})
-    c.add({'name': 'Coin35', 'template': 'pieces/coin', 'position': [1.859, 29.054, 283]})
-    c.add({'name': 'Coin36', 'template': 'pieces/coin', 'position': [2.628, 28.07, 290]})
-    c.add({'name': 'Coin37', 'template': 'pieces/coin', 'position': [3.254, 27.086, 297]})
-    c.add({'name': 'Coin38', 'template': 'pieces/coin', 'position': [3.704, 26.102, 304]})
-    c.add({'name': 'Coin39', 'template': 'pieces/coin', 'position': [3.953, 25.118, 311]})
-    c.add({'name': 'Coin40', 'template': 'pieces/coin', 'position': [3.987, 24.135, 318]})
-    c.add({'name': 'Coin41', 'template': 'pieces/coin', 'position': [3.806, 23.151, 325]})
-    c.add({'name': 'Coin42', 'template': 'pieces/coin', 'position': [3.418, 22.167, 332]})
-    c.add({'name': 'Coin43', 'template': 'pieces/coin', 'position': [2.845, 21.183, 339]})
-    c.add({'name': 'Coin44', 'template': 'pieces/coin', 'position': [2.118, 20.2, 346]})
-    c.add({'name': 'Coin45', 'template': 'pieces/coin', 'position': [1.276, 19.375, 353]})
-    c.add({'name': 'Coin46', 'template': 'pieces/coin', 'position': [0.365, 18.762, 360]})
-    c.add({'name': 'Coin47', 'template': 'pieces/coin', 'position': [-0.566, 18.15, 367]})
-    c.add({'name': 'Coin48', 'template': 'pieces/coin', 'position': [-1.466, 17.538, 374]})
-    c.add({'name': 'Coin49', 'template': 'pieces/coin', 'position': [-2.287, 16.925, 381]})
-    c.add({'name': 'Coin50', 'template': 'pieces/coin', 'position': [-2.984, 16.313, 388]})
-    c.add({'name': 'Coin51', 'template': 'pieces/coin', 'position': [-3.519, 15.7, 395]})
-    c.add({'name': 'Coin52', 'template': 'pieces/coin', 'position': [-3.863, 15.088, 402]})
-    c.add({'name': 'Coin53', 'template': 'pieces/coin', 'position': [-3.998, 14.476, 409]})
-    c.add({'name': 'Coin54', 'template': 'pieces/coin', 'position': [-3.917, 13.863, 416]})
-    c.add({'name': 'Coin55', 'template': 'pieces/coin', 'position': [-3.623, 13.251, 423]})
-    c.add({'name': 'Coin56', 'template': 'pieces/coin', 'position': [-3.133, 12.638, 430]})
-    c.add({'name': 'Coin57', 'template': 'pieces/coin', 'position': [-2.473, 12.026, 437]})
-    c.add({'name': 'Coin58', 'template': 'pieces/coin', 'position': [-1.679, 11.413, 444]})
-    c.add({'name': 'Coin59', 'template': 'pieces/coin', 'position': [-0.794, 10.801, 451]})
-    c.add({'name': 'Coin60', 'template': 'pieces/coin', 'position': [0.134, 10.189, 458]})
-    c.add({'name': 'Coin61', 'template': 'pieces/coin', 'position': [1.055, 9.576, 465]})
-    c.add({'name': 'Coin62', 'template': 'pieces/coin', 'position': [1.919, 8.964, 472]})
-    c.add({'name': 'Coin63', 'template': 'pieces/coin', 'position': [2.678, 8.351, 479]})
-    c.add({'name': 'Coin64', 'template': 'pieces/coin', 'position': [3.293, 7.739, 486]})
-    c.add({'name': 'Coin65', 'template': 'pieces/coin', 'position': [3.729, 7.232, 493]})
-    c.add({'name': 'Coin66', 'template': 'pieces/coin', 'position': [3.962, 6.865, 500]})
-    c.add({'name': 'Coin67', 'template': 'pieces/coin', 'position': [3.982, 6.498, 507]})
-    c.add({'name': 'Coin68', 'template': 'pieces/coin', 'position': [3.785, 6.131, 514]})
-    c.add({'name': 'Coin69', 'template': 'pieces/coin', 'position': [3.383, 5.764, 521]})
-    c.add({'name': 'Coin70', 'template': 'pieces/coin', 'position': [2.798, 5.397, 528]})
-    c.add({'name': 'Coin71', 'template': 'pieces/coin', 'position': [2.061, 5.031, 535]})
-    c.add({'name': 'Coin72', 'template': 'pieces/coin', 'position': [1.212, 4.664, 542]})
-    c.add({'name': 'Coin73', 'template': 'pieces/coin', 'position': [0.298, 4.297, 549]})
-    c.add({'name': 'Coin74', 'template': 'pieces/coin', 'position': [-0.632, 3.93, 556]})
-    c.add({'name': 'Coin75', 'template': 'pieces/coin', 'position': [0.0, 3.563, 563]})
-    c.add({'name': 'Coin76', 'template': 'pieces/coin', 'position': [0.0, 3.039, 573]})
-    c.add({'name': 'Coin77', 'template': 'pieces/coin', 'position': [0.0, 2.515, 583]})
-    c.add({'name': 'Coin78', 'template': 'pieces/coin', 'position': [0.0, 1.991, 593]})
-    c.add({'name': 'Coin79', 'template': 'pieces/coin', 'position': [0.0, 1.467, 603]})
-    c.add({'name': 'Coin80', 'template': 'pieces/coin', 'position': [0.0, 1.1, 613]})
-    c.add({'name': 'Coin81', 'template': 'pieces/coin', 'position': [0.0, 1.1, 623]})
-    c.add({'name': 'Coin82', 'template': 'pieces/coin', 'position': [0.0, 1.1, 633]})
-    c.add({'name': 'Coin83', 'template': 'pieces/coin', 'position': [0.0, 1.1, 643]})
-    c.add({'name': 'Coin84', 'template': 'pieces/coin', 'position': [0.0, 1.1, 653]})
-    c.add({'name': 'Coin85', 'template': 'pieces/coin', 'position': [0.0, 1.1, 663]})
-    c.add({'name': 'Coin86', 'template': 'pieces/coin', 'position': [0.0, 1.1, 673]})
-    c.add({'name': 'Coin87', 'template': 'pieces/coin', 'position': [0.0, 1.1, 683]})
-    c.add({'name': 'Coin88', 'template': 'pieces/coin', 'position': [0.0, 1.1, 693]})
-    c.add({'name': 'Coin89', 'template': 'pieces/coin', 'position': [0.0, 1.1, 703]})
-    c.add({'name': 'Coin90', 'template': 'pieces/coin', 'position': [0.0, 1.1, 713]})
     c.add({'name': 'Checkpoint0', 'template': 'pieces/checkpoint', 'position': [0, 28.375, 280], 'rotation': [8, 0, 0]})
     c.add({'name': 'Checkpoint1', 'template': 'pieces/checkpoint', 'position': [0, 4.717, 520], 'rotation': [3, 0, 0]})
     c.add({'name': 'Parking', 'template': 'pieces/parking_bay', 'position': [0, 0.03, 728.0]})
@@ -1070,7 +1033,65 @@ def bonus03():
     c.add({'name': 'Block2', 'template': 'pieces/block', 'position': [-28, 0, 725.0], 'scale': [12, 16, 12], 'children': [{'name': 'Body', 'components': [{'type': 'MeshRenderer', 'material': {'color': [0.7, 0.9, 0.6, 1]}}]}]})
     c.add({'name': 'Block3', 'template': 'pieces/block', 'position': [26, 0, 650.0], 'scale': [12, 8, 12], 'children': [{'name': 'Body', 'components': [{'type': 'MeshRenderer', 'material': {'color': [0.95, 0.55, 0.6, 1]}}]}]})
     c.catch(0, 370.0, 200, 940.0)
-    done(c, "levels/bonus03")
+    weave(c)
+    done(c, "levels/bonus03", speeds=[[0, 999], [60, 80], [700, 60]])
+
+
+def hill_height(c, z):
+    """The top of the hill's street at z, from its slabs (each pitched about x by its angle)."""
+    for o in c.children:
+        if not o["name"].startswith("Road"):
+            continue
+        y, zc = o["position"][1], o["position"][2]
+        pitch = math.radians(o.get("rotation", [0, 0, 0])[0])
+        half = o["scale"][2] / 2 * math.cos(pitch)
+        if zc - half <= z <= zc + half:
+            return y + 0.2 / math.cos(pitch) - (z - zc) * math.tan(pitch), pitch
+    return 0.03, 0.0
+
+
+# Where the descent passes each gate (z, x): the gates' hedges close the other side.
+WEAVE = [(-20, 0), (70, 0), (150, 4), (260, -4), (370, 4), (480, -4), (580, 4), (650, 0),
+         (745, 0)]
+
+
+def weave(c):
+    """The gates, the weaving line of coins, and the path the autopilot rides down it."""
+    for k, (z, x) in enumerate(WEAVE[2:-2]):
+        y, pitch = hill_height(c, z)
+        # A hedge, 2.5 m tall so that it shows over the crest before it, from the edge of the
+        # hill to the middle of the street on the side not passed; a tree marks its far end.
+        side = -1 if x > 0 else 1
+        c.add({"name": c.uid("Gate"), "template": "pieces/hedge",
+               "position": r3([side * 27.5, y, z]), "rotation": r3([math.degrees(pitch), 0, 0]),
+               "scale": [55, 1.8, 1.6]})
+        obj = c.tree(side * 20, z + 3, 1.4)
+        obj["position"][1] = round(hill_height(c, z + 3)[0], 3)
+    samples = []
+    s = 0.0
+    prev = None
+    for (za, xa), (zb, xb) in zip(WEAVE, WEAVE[1:]):
+        n = max(1, int((zb - za) / 5))
+        for i in range(n):
+            t = i / n
+            z = za + (zb - za) * t
+            x = xa + (xb - xa) * (1 - math.cos(math.pi * t)) / 2
+            if prev:
+                s += math.hypot(x - prev[0], z - prev[1])
+            prev = (x, z)
+            samples.append([s, x, z])
+    out = []
+    for k, (s0, x, z) in enumerate(samples):
+        a = samples[max(0, k - 1)]
+        b = samples[min(len(samples) - 1, k + 1)]
+        out.append((round(s0, 3), round(x, 3), round(z, 3),
+                    round(math.degrees(math.atan2(b[1] - a[1], b[2] - a[2])), 3)))
+    c.samples = out
+    c.s = out[-1][0]
+    for s0 in range(40, int(c.s) - 40, 8):
+        x, z, _ = c.at(s0)
+        y, _ = hill_height(c, z)
+        c.coin_at(x, z, y=round(y + 1.1, 3))
 
 
 done_levels = [level07, level08, level09, level10, level11, level12, bonus02, bonus03]
