@@ -124,6 +124,7 @@ struct State {
   int tapSide = -1;              // the button of the tap under way
   double tapUntil = 0;           // game seconds: the tap under way ends then
   std::vector<Planned> planned;  // taps decided and not yet settled
+  double lastTapStart = -1e9;    // game seconds
   bool held[kButtonCount] = {};
   int64_t pressedMs[kButtonCount] = {}, releasedMs[kButtonCount] = {};  // unscaled ms
   int decisions = 0;
@@ -163,12 +164,14 @@ PilotSkill Preset(const char* name) {
     k.speedBandHud = 8;
     k.steerOnDegrees = 3;
     k.tapGainError = 0.25;
+    k.tapEverySeconds = 0.5;
   } else if (k.name == "casual") {
     k.reactionSeconds = 0.25;
     k.decisionSeconds = 0.12;
     k.comfortSpeedHud = 150;
     k.steerOnDegrees = 2;
     k.tapGainError = 0.15;
+    k.tapEverySeconds = 0.45;
   } else {
     k.reactionSeconds = 0.15;
     k.decisionSeconds = 0.1;
@@ -180,6 +183,7 @@ PilotSkill Preset(const char* name) {
     k.speedBandHud = 3;
     k.steerOnDegrees = 1.0;
     k.tapGainError = 0.05;
+    k.tapEverySeconds = 0.4;
   }
   return k;
 }
@@ -212,6 +216,7 @@ bool OverSkill(const Json& doc, const std::string& label, PilotSkill& k, std::st
       {"steerOnDegrees", &PilotSkill::steerOnDegrees},
       {"tapGainError", &PilotSkill::tapGainError},
       {"bendShare", &PilotSkill::bendShare},
+      {"tapEverySeconds", &PilotSkill::tapEverySeconds},
       {"maxTapSeconds", &PilotSkill::maxTapSeconds},
       {"minSteerSpeedHud", &PilotSkill::minSteerSpeedHud},
   };
@@ -395,7 +400,9 @@ void Look(State& st, const BikeControl& bike, double now) {
     const double seconds =
         kShortestTapSeconds * std::pow(std::fabs(ahead) / (step * st.mis.tapGain), 1.0 / kTapPower);
     const double tap = std::clamp(seconds, k.minHoldSeconds, k.maxTapSeconds);
-    const double start = std::max(now + lead, lastEnd + k.minGapSeconds);
+    const double start =
+        std::max({now + lead, lastEnd + k.minGapSeconds, st.lastTapStart + k.tapEverySeconds});
+    st.lastTapStart = start;
     const double expected = step * std::pow(tap / kShortestTapSeconds, kTapPower);
     st.taps.push_back({start, ahead > 0 ? kRight : kLeft, tap});
     st.planned.push_back({start, start + tap, ahead > 0 ? expected : -expected});

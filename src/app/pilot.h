@@ -50,6 +50,7 @@ struct PilotSkill {
   // tap is under way on top. Below `minSteerSpeedHud` it lets the bike roll straight.
   double lookScale = 1.0, minLookMetres = 8.0, leadSeconds = 0.0;
   double steerOnDegrees = 1.5, maxTapSeconds = 0.5, tapGainError = 0.1, bendShare = 1.0;
+  double tapEverySeconds = 0.0;  // a thumb's rhythm: from one tap's start to the next's
   double minSteerSpeedHud = 20;
 };
 

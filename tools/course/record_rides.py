@@ -9,7 +9,8 @@ rides); by default every ride of tests/rides whose course has a path in tools/co
 least 0.15 s and decides at most ten times a second.
 
   levelNN-3stars  the expert pilot, the first seed whose ride wins three stars with no press
-                  under 0.15 s and at most 4 events a second
+                  under 0.15 s and at most 4 events a second (failing that, the expert with a
+                  calmer thumb: a tap at most every 0.5 s, its speed let wander more)
   bonusN-clear    the expert pilot, the first seed that reaches the bay
   levelNN-sea, -hurdle, -crash, -timeout
                   the first pilot run that loses that way: the pilots' own mistakes first
@@ -35,6 +36,8 @@ PATHS = os.path.join(HERE, "paths")
 MIN_HOLD_MS = 150
 MAX_EVENTS_PER_SECOND = 4
 SEEDS = range(1, 41)
+# How the pilot tells the loss a ride's name promises (its outcome's "pilot" / "lost" / "cause").
+CAUSE = {"sea": "water", "hurdle": "hurdle", "timeout": "time", "crash": "crash"}
 
 
 def limits():
@@ -156,6 +159,14 @@ def record(program, name, work):
     candidates = []
     if what in ("3stars", "clear"):
         candidates = [("expert", s, "its own line", path) for s in SEEDS]
+        # Where no seed's ride keeps to 4 events a second, the expert with a calmer thumb.
+        calm = json.load(open(path))
+        calm["pilot"] = {"expert": {"tapEverySeconds": 0.5, "speedBandHud": 8}}
+        calm_file = os.path.join(work, f"{name}-calm.json")
+        with open(calm_file, "w") as f:
+            json.dump(calm, f)
+        candidates += [("expert", s, "a calmer thumb (a tap at most every 0.5 s)", calm_file)
+                       for s in SEEDS]
     else:
         for skill in ("novice", "casual"):
             candidates += [(skill, s, "its own mistakes", path) for s in range(1, 21)]
@@ -169,9 +180,12 @@ def record(program, name, work):
     for skill, seed, why, file in candidates:
         ride = os.path.join(work, name + ".json")
         o = run(program, [*start, "--autopilot", file, "--pilot", skill, "--seed", str(seed),
-                          "--record-ride", ride, "--max-seconds", str(seconds)],
+                          "--record-ride", ride, "--max-seconds", str(seconds), "--until-decided"],
                 os.path.join(work, "record"))
         if what in ("3stars", "clear") and o.get("outcome") != "won":
+            continue
+        lost = (o.get("pilot") or {}).get("lost") or {}
+        if what not in ("3stars", "clear") and lost.get("cause") != CAUSE[what]:
             continue
         ok, how = playable(ride)
         if what == "3stars" and not ok:
