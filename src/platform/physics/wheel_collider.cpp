@@ -48,6 +48,8 @@ constexpr float kStaticSpeed = 0.3f;                  // below this the tyre hol
 constexpr float kMaxSlopeDegrees = 80.0f;             // steeper hits are walls
 constexpr float kLoadCapFactor = 3.0f;                // friction load cap, in sprung weights
 constexpr float kSleepSpin = 10.0f * math::kDeg2Rad;  // radians per second
+constexpr float kSlidingSideGrip =
+    0.3f;  // share of the curve's sideways force a locked wheel keeps
 const float kWallCos = std::cos(kMaxSlopeDegrees * math::kDeg2Rad);  // u . n at the wall limit
 
 // Slope of a curve (before stiffness) at slip s >= 0.
@@ -300,15 +302,17 @@ void Apply(Actor& body, WheelState& w, float h, float beta, float gravity) {
     Fy *= ellipse;
     // A wheel the brake holds back past the curve's peak slides over the ground: its force is
     // the sliding friction of the forward curve's asymptote, against the contact's slip
-    // velocity, so a locked wheel no longer steers (on the curves alone it kept most of its
-    // sideways grip, and a bike braking with its wheels locked still turned as if rolling).
+    // velocity, so a locked wheel hardly steers (on the curves alone it kept most of its
+    // sideways grip, and a bike braking with its wheels locked still turned as if rolling). It
+    // keeps a share of the curve's sideways force: with none, the locked rear of a hand-braked
+    // bike had nothing to hold it, and a steering tap at speed 52 spun the bike round.
     if (const float slide = BrakeSlide(fc, kappa); slide > 0) {
       const float slipX = wr - vx, slipY = -vy;
       const float slipSpeed = std::sqrt(slipX * slipX + slipY * slipY);
       if (slipSpeed > 1e-6f) {
         const float sliding = std::max(0.0f, fc.stiffness * fc.asymptoteValue) * load;
         Fx += (sliding * slipX / slipSpeed - Fx) * slide;
-        Fy += (sliding * slipY / slipSpeed - Fy) * slide;
+        Fy += (sliding * slipY / slipSpeed - Fy) * slide * (1 - kSlidingSideGrip);
       }
     }
     // Longitudinal ceiling: the curve's peak, and no more than stops the relative motion.

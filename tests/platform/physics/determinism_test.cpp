@@ -92,7 +92,7 @@ TEST_F(DeterminismTest, SameRideSameStateBitForBit) {
   // Pinned, so that any change to what the engine computes for this ride shows here. When a
   // change is meant to alter results (a new solver setting, a fix to the step loop), check the
   // ride still behaves, then pin the new value.
-  EXPECT_EQ(first, 0x8a2a48dcc9dd3582ull)
+  EXPECT_EQ(first, 0x956d9504b0917fe7ull)
       << std::hex << "the ride's final state hashes to 0x" << first;
   // The hash does see the ride: steering a step later changes it.
   EXPECT_NE(Ride(2.02f), first);

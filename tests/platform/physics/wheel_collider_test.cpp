@@ -418,11 +418,11 @@ TEST_F(WheelTest, SlipAngleAndSteeringSign) {
   EXPECT_GT(rig.body->velocity().x, 0);
 }
 
-// A locked wheel slides: its force is sliding friction against the slip, so moving 10 degrees
-// off its rolling direction it pushes back sideways with only that share of the asymptote's
-// friction (on the curves and the ellipse it kept about 87 % of its sideways grip). A rolling
-// wheel at the same slip angle keeps its grip; a wheel whose brake applies a small share of its
-// torque does not lock.
+// A locked wheel slides: its force is sliding friction against the slip, and it keeps only 30 %
+// of the curve's sideways force, so moving 10 degrees off its rolling direction it pushes back
+// sideways with about a third of a rolling wheel's force (on the curves and the ellipse alone it
+// kept about 87 % of its sideways grip). A rolling wheel at the same slip angle keeps its grip; a
+// wheel whose brake applies a small share of its torque does not lock.
 TEST_F(WheelTest, ALockedWheelSlidesAndNoLongerSteers) {
   struct Case {
     const char* what;
@@ -454,8 +454,9 @@ TEST_F(WheelTest, ALockedWheelSlidesAndNoLongerSteers) {
     const float sideShare = -hit.sidewaysForce / hit.force;  // pushed back left
     if (c.locked) {
       EXPECT_EQ(hit.forwardSlip, 1);
-      // Sliding friction 0.5 x load against a slip velocity 10 degrees off the wheel's axis.
-      EXPECT_NEAR(sideShare, 0.5f * std::sin(10 * math::kDeg2Rad), 0.03f);
+      // Sliding friction 0.5 x load against a slip velocity 10 degrees off the wheel's axis,
+      // and 30 % of the curve's sideways force (0.89 x load inside the ellipse).
+      EXPECT_NEAR(sideShare, 0.7f * 0.5f * std::sin(10 * math::kDeg2Rad) + 0.3f * 0.89f, 0.03f);
       EXPECT_NEAR(-hit.forwardForce / hit.force, 0.5f * std::cos(10 * math::kDeg2Rad), 0.03f);
     } else {
       EXPECT_LT(hit.forwardSlip, 0.4f);
