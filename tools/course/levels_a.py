@@ -189,7 +189,11 @@ def level05():
         sc.apron(c, x0, 144, x1, 346, colour=sc.SAND)
     sc.apron(c, -66, 340, 66, 346, colour=sc.SAND)
     sc.apron(c, -66, 144, 66, 150, colour=sc.SAND)
-    frame(c, 20, c.s - 20, 45, 22, skip=[(130, 360)])
+    # A lakeside village at the start, woods along the shore road after the causeway.
+    sc.pavements(c, 0, 125)
+    sc.town(c, 14, 110, every=24)
+    c.trees_along(370, c.s - 20, 18, -14)
+    c.trees_along(380, c.s - 20, 22, 15)
     done(c, "levels/level05", speeds=[[0, 999], [170, 82], [330, 88], [480, 999]],
          # Past both bars in the right-hand lane.
          sides=[[0, 0], [170, 0], [200, 5], [310, 5], [335, 0]], hills=True)
@@ -229,7 +233,11 @@ def level06():
     sc.apron(c, -86, b1, 146, b1 + 6, colour=sc.SAND)
     sc.apron(c, -86, b0, -80, b1, colour=sc.SAND)
     sc.apron(c, 140, b0, 146, b1, colour=sc.SAND)
-    frame(c, 20, c.s - 20, 45, 22, skip=[(b0 - 15, b1 + 15)])
+    # A village on the near shore, woods on the far one.
+    sc.pavements(c, 0, b0 - 8)
+    sc.town(c, 14, b0 - 20, every=24)
+    c.trees_along(b1 + 15, c.s - 20, 18, -15)
+    c.trees_along(b1 + 25, c.s - 20, 22, 15)
     end = c.s
     done(c, "levels/level06", speeds=[[0, 999], [b0 - 10, 60], [b1 + 10, 999], [b1 + 110, 88],
                                        [b1 + 280, 999]],

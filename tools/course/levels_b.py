@@ -9,7 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from course import Course, finish, r3  # noqa: E402
+from course import Course, bend_speeds, finish, r3  # noqa: E402
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else None
 
@@ -22,11 +22,43 @@ NOT_BEFORE = {
 }
 
 
+# Stretches the autopilot rides more slowly than its bends allow (from, to: metres along the
+# path; speed in HUD units): a timed gate's "notBefore" slows the whole run up to it, a cap
+# only the stretch before the obstacle.
+SPEED_CAPS = {
+    "level12": [(985.0, 1084.0, 50)],
+}
+
+
+def capped(speeds, caps):
+    """The step table `speeds` ([[s, speed], ...]) with no more than each cap's speed on its
+    stretch."""
+    def at(s):
+        v = speeds[0][1]
+        for a, value in speeds:
+            if a <= s:
+                v = value
+        return v
+
+    points = sorted({a for a, _ in speeds} | {a for s0, s1, _ in caps for a in (s0, s1)})
+    out = []
+    for a in points:
+        v = at(a)
+        for s0, s1, cap in caps:
+            if s0 <= a < s1:
+                v = min(v, cap)
+        if not out or out[-1][1] != v:
+            out.append([a, v])
+    return out
+
+
 def done(c, path, **extra):
     extra.setdefault("sides", hurdle_sides(c))
     name = os.path.basename(path)
     if name in NOT_BEFORE:
         extra.setdefault("notBefore", NOT_BEFORE[name])
+    if name in SPEED_CAPS:
+        extra.setdefault("speeds", capped(bend_speeds(c), SPEED_CAPS[name]))
     finish(c, path, OUT, **extra)
 
 

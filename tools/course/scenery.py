@@ -75,7 +75,7 @@ def lamp(c, x, z):
 def pavements(c, s0, s1, road_width=12.0, width=3.0):
     """Pale pavements along both edges of the road between s0 and s1 (only to look at: the
     bike rides over them on the ground's collider)."""
-    pts = [p for p in c.samples if s0 <= p[0] <= s1]
+    pts = [(s0, *c.at(s0))] + [p for p in c.samples if s0 < p[0] < s1] + [(s1, *c.at(s1))]
     for a, b in zip(pts, pts[1:]):
         length = b[0] - a[0]
         if length < 1:
