@@ -15,8 +15,8 @@ least 0.15 s and decides at most ten times a second.
   levelNN-sea, -hurdle, -crash, -timeout
                   the first pilot run that loses that way: the pilots' own mistakes first
                   (novice, then casual, seeds 1 to 20), then the pilot on a path it misjudges
-                  on purpose (its line moved sideways or mirrored, its speeds raised; for
-                  -timeout, a rider who stops; for -crash, a line far off the road)
+                  on purpose (its line moved sideways or mirrored, its speeds raised, a timid
+                  pace; for -timeout, a rider who stops; for -crash, a line far off the road)
 
 Each ride is kept only once its replay, run as the suite runs it (tests/rides/ride_check.cmake:
 --seed 1, the level's limit plus 4 s), ends as its name says.
@@ -137,6 +137,10 @@ def variants(path, what):
     fast = json.loads(json.dumps(base))
     fast["speeds"] = [[s, v * 1.4 if v < 900 else v] for s, v in fast.get("speeds", [[0, 999]])]
     out.append(("its speeds 1.4 x", fast))
+    # Too slow for a jump: short of the far side.
+    slow = json.loads(json.dumps(base))
+    slow["speeds"] = [[0, 45]]
+    out.append(("a timid 45 all the way", slow))
     return out
 
 
