@@ -5,25 +5,8 @@
 // --ride gives the same run frame for frame. It only presses buttons: the game's rules never
 // see it.
 //
-// The path file (tools/course/course.py writes it):
-//   {"samples": [[s, x, z, heading], ...],  centre line: metres along it, world x and z,
-//                                           heading in degrees (0 = +z, 90 = +x)
-//    "speeds": [[s, speed], ...],           target speed (HUD units) from distance s on
-//    "sides": [[s, metres], ...],           line to ride, metres right of the centre line,
-//                                           interpolated between entries
-//    "nos": [[s0, s1], ...],                optional: hold the boost between these distances
-//    "brakes": [[s0, s1], ...],             optional: hold the foot brake between these
-//    "notBefore": [[s, seconds], ...],      optional: reach distance s no earlier (a gap in a
-//                                           moving obstacle)
-//    "level": number,                       optional: the 1-based level it is for (several
-//                                           paths ride a run through the menus)
-//    "end": s,                              optional: let go of everything from here (coast)
-//    "start": seconds,                      optional: when to start riding (default 0.3)
-//    "lookSeconds", "leadSeconds": seconds  optional: aim ahead, allow for the turn going on
-//    "steerOnDegrees", "steerOffDegrees"    optional: heading error to press / let go at
-//    "traceSeconds": seconds}               optional: log where it is this often (tuning)
-// Only "samples" is required. Times ("start", "notBefore") are game seconds since the level
-// began. A new run (the next level, a restart) is ridden afresh.
+// The path file and what it may hold: app/ride_path.h.
+// A new run (the next level, a restart) is ridden afresh.
 #pragma once
 
 #include <string>

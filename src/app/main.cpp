@@ -13,6 +13,7 @@
 
 #include "app/autopilot.h"
 #include "app/overhead_view.h"
+#include "app/pilot.h"
 #include "app/register_types.h"
 #include "app/run_options.h"
 #include "audio/export_sounds.h"
@@ -208,6 +209,10 @@ void PrintOutcome(const RunOptions& opt, int frames) {
 
 bool QuitRequested() { return Application::quitRequested(); }
 
+// A lost run is kept going this long (unscaled seconds) before --until-decided ends it, so that
+// the outcome line shows where the bike came to (in the water, say).
+constexpr float kAfterLossSeconds = 0.6f;
+
 // Seconds of one fixed frame of a headless or offscreen run (--frame-rate).
 float FixedFrameSeconds(const RunOptions& opt) { return 1.0f / float(opt.frameRate); }
 
@@ -215,9 +220,14 @@ int RunHeadless(const RunOptions& opt) {
   const float dt = FixedFrameSeconds(opt);
   const int frames = int(opt.maxSeconds / dt + 0.5f);
   int done = 0;
+  float lostAt = -1;  // unscaled seconds
   while (done < frames && !QuitRequested()) {
     Engine::Get().Tick(dt);
     ++done;
+    if (!opt.untilDecided) continue;
+    if (Constants::isParkingComplete) break;
+    if (Constants::isGameOver && lostAt < 0) lostAt = Time::unscaledTime();
+    if (lostAt >= 0 && Time::unscaledTime() - lostAt >= kAfterLossSeconds) break;
   }
   PrintOutcome(opt, done);
   return 0;
@@ -479,10 +489,21 @@ int RunProgram(int argc, char** argv) {
   if (!opt.autopilot.empty()) {
     // The autopilot's decisions go into the ride being played (an empty one without --ride).
     std::string apError;
-    bool ok =
-        !opt.ride.empty() || RidePlayer::LoadFromText("{\"events\": []}", opt.recordRide, apError);
+    bool ok = !opt.ride.empty() ||
+              RidePlayer::LoadFromText("{\"events\": []}",
+                                       opt.recordRide.empty() ? "the pilot's ride" : opt.recordRide,
+                                       apError);
+    PilotSkill skill;
+    if (!opt.pilot.empty() && !PilotSkillByName(opt.pilot, skill)) {
+      std::string names;
+      for (const std::string& n : PilotSkillNames()) names += (names.empty() ? "" : ", ") + n;
+      std::fprintf(stderr, "motorbike: --pilot expects one of %s, got '%s' (see --help)\n",
+                   names.c_str(), opt.pilot.c_str());
+      return 2;
+    }
     for (size_t i = 0; ok && i < opt.autopilot.size(); ++i) {
-      ok = Autopilot::Start(opt.autopilot[i], apError);
+      ok = opt.pilot.empty() ? Autopilot::Start(opt.autopilot[i], apError)
+                             : Pilot::Start(opt.autopilot[i], skill, opt.seed, apError);
     }
     if (!ok) {
       std::fprintf(stderr, "motorbike: %s\n", apError.c_str());
@@ -514,14 +535,19 @@ int RunProgram(int argc, char** argv) {
     status = RunWithWindow(opt);
   }
   if (!opt.recordRide.empty()) {
-    if (!Paths::WriteText(
-            opt.recordRide,
-            RidePlayer::ToJson("recorded by the autopilot along " +
-                               std::filesystem::path(opt.autopilot.front()).filename().string()))) {
+    const std::string along = std::filesystem::path(opt.autopilot.front()).filename().string();
+    const std::string by =
+        opt.pilot.empty() ? std::string("the autopilot")
+                          : "the " + opt.pilot + " pilot (seed " + std::to_string(opt.seed) + ")";
+    if (!Paths::WriteText(opt.recordRide,
+                          RidePlayer::ToJson("recorded by " + by + " along " + along))) {
       std::fprintf(stderr, "motorbike: --record-ride: cannot write %s\n", opt.recordRide.c_str());
       status = 1;
     }
+  }
+  if (!opt.autopilot.empty()) {
     Autopilot::Stop();
+    Pilot::Stop();
   }
   Engine::Get().Reset();
   AudioSystem::Get().Close();

@@ -2,6 +2,7 @@
 
 #include "ads/ads_manager.h"
 #include "app/autopilot.h"
+#include "app/pilot.h"
 #include "audio/audio_types.h"
 #include "audio/sound_bank.h"
 #include "bike/bike_types.h"
@@ -97,6 +98,9 @@ void InitSystems() {
     switch (row.id) {
       case SystemId::Autopilot:
         Autopilot::Init();
+        break;
+      case SystemId::Pilot:
+        Pilot::Init();
         break;
       case SystemId::RidePlayer:
         RidePlayer::Init();

@@ -92,6 +92,12 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
   app.add_option("--record-ride", out.recordRide,
                  "With --autopilot: write the ride played (--ride's events and the buttons it "
                  "pressed) as a ride file");
+  app.add_option("--pilot", out.pilot,
+                 "With --autopilot: ride the path as a person would (novice, casual or expert: "
+                 "reaction time, presses of at least 0.15 s, a misjudged line and speed drawn "
+                 "from --seed)");
+  app.add_flag("--until-decided", out.untilDecided,
+               "Headless: end the run once the level is won, or shortly after it is lost");
   app.add_option("--seed", seed, "Seed of the random generator (reproducible runs)");
   app.add_option("--data-dir", out.dataDir, "Folder of the progress store and data files");
   app.add_option("--ghost", out.ghost, "Race this best-run file (a level's ghosts/levelNN.ghost)");
@@ -153,8 +159,19 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
     message = "motorbike: --screenshot needs a file name, got an empty one (see --help)";
     return ParseResult::BadFlags;
   }
-  if (out.autopilot.empty() != out.recordRide.empty()) {
+  // The frame-exact autopilot is only for recording rides; the pilot also measures levels.
+  if (!out.pilot.empty() && out.autopilot.empty()) {
+    message =
+        "motorbike: --pilot rides the paths of --autopilot: add --autopilot PATH (see --help)";
+    return ParseResult::BadFlags;
+  }
+  if (out.recordRide.empty() ? !out.autopilot.empty() && out.pilot.empty()
+                             : out.autopilot.empty()) {
     message = "motorbike: --autopilot and --record-ride go together (see --help)";
+    return ParseResult::BadFlags;
+  }
+  if (out.untilDecided && !headless) {
+    message = "motorbike: --until-decided ends a --headless run (see --help)";
     return ParseResult::BadFlags;
   }
   if (app.count("--frame-rate") && !headless && !offscreen) {

@@ -20,6 +20,8 @@ struct RunOptions {
   std::vector<std::string> autopilot;  // paths to ride by (JSON); the button presses are recorded
   std::string recordRide;              // where the recorded ride is written at the end of the run
   std::string ghost;                   // a best-run file to race instead of the stored one
+  std::string pilot;                   // ride the paths as a person of this skill would
+  bool untilDecided = false;           // end a headless run once the level is won or lost
   uint64_t seed = 0;
   std::string dataDir;                                    // where the progress store lives
   std::string settingsFile;                               // user settings over assets/settings.json

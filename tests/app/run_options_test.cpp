@@ -131,6 +131,8 @@ TEST(RunOptions, OutOfRangeValuesSayWhatIsAccepted) {
       {{"--data-dir", ""}, "--data-dir needs a folder"},
       {{"--offscreen", "--screenshot", "", "--at", "1"}, "--screenshot needs a file name"},
       {{"--headless", "--record-ride", "out.json"}, "--autopilot and --record-ride go together"},
+      {{"--headless", "--pilot", "casual"}, "--pilot rides the paths of --autopilot"},
+      {{"--offscreen", "--until-decided"}, "--until-decided ends a --headless run"},
   };
   for (const Case& c : cases) {
     std::string joined;

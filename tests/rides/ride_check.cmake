@@ -8,6 +8,8 @@
 #   bonus<N>-clear     bonus level N (1 to 3, --bonus-level N) reaches its bay, the bonus clear
 #                      menu open
 # NN is the level's number from 01. No error may be logged and every event must find its button.
+# A three-star ride must be one a person could play: no press shorter than 0.15 s and at most
+# 4 events a second (from its first event to its last).
 #   cmake -DPROGRAM=<motorbike> -DRIDE=<file> -DDATA_DIR=<scratch folder> -P ride_check.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 get_filename_component(name ${RIDE} NAME_WE)
@@ -35,6 +37,10 @@ else()
     message(FATAL_ERROR "${name}: assets/levels.json has no level ${number} (${bad})")
   endif()
   math(EXPR seconds "${limit} + 4")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/playable.cmake)
+if(what STREQUAL "3stars")
+  check_playable(${RIDE} ${name} 4)
 endif()
 file(REMOVE_RECURSE "${DATA_DIR}")
 mb_run_game(${name} outcome ${start} --ride ${RIDE} --max-seconds ${seconds} --data-dir ${DATA_DIR})

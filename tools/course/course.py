@@ -14,12 +14,15 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from lines import auto_sides, auto_speeds  # noqa: E402
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ROAD_TOP = 0.03     # top of a road slab (the ground's top is 0)
 SLAB_DEPTH = 0.4    # thickness of road and ground slabs
 BEND_STEP = 7.5     # degrees of bend per road segment
 
-PALETTE = [[0.98, 0.72, 0.3, 1], [0.55, 0.78, 0.95, 1], [0.95, 0.55, 0.6, 1],
+PALETTE = [[0.96, 0.8, 0.62, 1], [0.55, 0.78, 0.95, 1], [0.95, 0.55, 0.6, 1],
            [0.7, 0.9, 0.6, 1], [0.85, 0.75, 0.95, 1], [0.96, 0.93, 0.82, 1]]
 ROOF = [0.95, 0.95, 0.96, 1]
 
@@ -38,6 +41,7 @@ class Course:
         self.samples = [(0.0, self.x, self.z, heading)]  # (distance, x, z, heading)
         self.counts = {}
         self.holes = []
+        self.bends = []  # (s_from, s_to, radius): where the path turns, for its target speeds
 
     # -- naming ----------------------------------------------------------------------------
     def uid(self, base):
@@ -112,6 +116,7 @@ class Course:
         """A bend of `angle` degrees (positive right) on a centre line of `radius` metres."""
         steps = max(1, int(math.ceil(abs(angle) / BEND_STEP - 1e-6)))
         step = angle / steps
+        self.bends.append((self.s, self.s + radius * math.radians(abs(angle)), radius))
         chord = 2 * radius * math.sin(math.radians(abs(step)) / 2)
         # Long enough that the outer edges of neighbouring segments meet.
         length = chord + width * math.tan(math.radians(abs(step)) / 2)
@@ -140,6 +145,96 @@ class Course:
         self.z += dz * length
         self.s += length
         self.samples.append((self.s, self.x, self.z, self.heading))
+        return self
+
+    # -- kerbed roads ------------------------------------------------------------------------
+    # Levels 7 on lay their road as slabs a little longer than their stretch, so neighbours
+    # overlap, alternately 4 mm higher so no two coplanar faces fight; straights get red and
+    # white kerbs on both edges.
+    def _road_slab(self, surface, cx, cz, width, length, heading, tiling, lane):
+        y = -0.17 + 0.004 * (self.counts.get("Road", 0) % 2)
+        mat = {"tiling": tiling}
+        if lane:
+            mat["texture"] = "lane"
+        obj = {"name": self.uid("Road"), "template": "surfaces/" + surface,
+               "position": r3([cx, y, cz])}
+        if abs(heading) > 1e-9:
+            obj["rotation"] = [0, round(heading, 3), 0]
+        obj["scale"] = [width, 0.4, round(length, 3)]
+        obj["components"] = [{"type": "MeshRenderer", "material": mat}]
+        return self.add(obj)
+
+    def road(self, length, width=12, surface="street", kerbs=True):
+        """A straight of `length` metres with kerbs on both edges."""
+        dx, dz = self.direction(self.heading)
+        cx, cz = self.x + dx * length / 2, self.z + dz * length / 2
+        slab = length + 0.6
+        street = surface == "street"
+        self._road_slab(surface, cx, cz, width, slab, self.heading,
+                        [1, round(slab / 12, 3)] if street else r3([width / 6, slab / 6]), street)
+        if kerbs:
+            rh = math.radians(self.heading)
+            for side in (-1, 1):
+                off = side * (width / 2 + 0.4)
+                obj = {"name": self.uid("Kerb"), "template": "pieces/kerb",
+                       "position": [round(cx + math.cos(rh) * off, 3), 0,
+                                    round(cz - math.sin(rh) * off, 3)]}
+                if abs(self.heading) > 1e-9:
+                    obj["rotation"] = [0, round(self.heading, 3), 0]
+                obj["scale"] = [1, 1, length]
+                obj["children"] = [{"name": "Strip", "components": [
+                    {"type": "MeshRenderer", "material": {"tiling": [1, round(length / 4, 3)]}}]}]
+                self.add(obj)
+        self.x += dx * length
+        self.z += dz * length
+        self.s += length
+        self.samples.append((self.s, self.x, self.z, self.heading))
+        return self
+
+    def curve(self, angle, radius, width=12, surface="street", steps=None):
+        """A bend of `angle` degrees (positive right) on a centre line of `radius` metres, in
+        segments of at most 6 degrees, each centred on the arc and long enough to meet its
+        neighbours at the outer edge."""
+        steps = steps or max(1, int(math.ceil(abs(angle) / 6 - 1e-9)))
+        step = angle / steps
+        self.bends.append((self.s, self.s + radius * math.radians(abs(angle)), radius))
+        turn = 1 if angle > 0 else -1
+        h0 = self.heading
+        r0 = math.radians(h0)
+        # The bend's centre: `radius` to the inside of the start.
+        ox = self.x + turn * radius * math.cos(r0)
+        oz = self.z - turn * radius * math.sin(r0)
+
+        def point(h):
+            rh = math.radians(h)
+            return ox - turn * radius * math.cos(rh), oz + turn * radius * math.sin(rh)
+
+        length = 2 * (radius + width / 2) * math.tan(math.radians(abs(step)) / 2) + 0.3
+        for i in range(steps):
+            mid = h0 + step * (i + 0.5)
+            cx, cz = point(mid)
+            self._road_slab(surface, cx, cz, round(width + 0.2, 3), length, mid,
+                            r3([width / 6, length / 6]), False)
+            self.heading = h0 + step * (i + 1)
+            self.x, self.z = point(self.heading)
+            self.s += radius * math.radians(abs(step))
+            self.samples.append((self.s, self.x, self.z, self.heading))
+        return self
+
+    def turn(self, angle, radius, step=7.5):
+        """The path turns `angle` degrees (positive right) on `radius` metres without laying a
+        road (across an open field, say)."""
+        steps = max(1, int(math.ceil(abs(angle) / step - 1e-6)))
+        da = angle / steps
+        self.bends.append((self.s, self.s + radius * math.radians(abs(angle)), radius))
+        for _ in range(steps):
+            chord = 2 * radius * math.sin(math.radians(abs(da)) / 2)
+            dx, dz = self.direction(self.heading + da / 2)
+            self.x += dx * chord
+            self.z += dz * chord
+            self.heading += da
+            self.s += radius * math.radians(abs(da))
+            self.samples.append((self.s, self.x, self.z, self.heading))
         return self
 
     # -- things along the path -------------------------------------------------------------
@@ -182,6 +277,17 @@ class Course:
         self.holes.append((min(x0, x1), min(z0, z1), max(x0, x1), max(z0, z1)))
         return self.add({"name": self.uid("Water"), "template": "pieces/water",
                          "position": r3([cx, 0, cz]), "scale": r3([w / 20, 1, d / 40])})
+
+    def catch(self, cx, cz, width, depth):
+        """The floor under the whole course: a "Sea" trigger (a fall that gets here loses the
+        run at once) above a floor, 3 to 7 m below the ground, under the water basins."""
+        return self.add({"name": "SafetyFloor", "tag": "Sea", "layer": 2,
+                         "position": r3([cx, -4, cz]), "components": [
+                             {"type": "BoxCollider", "isTrigger": True,
+                              "size": r3([width, 2, depth])}],
+                         "children": [{"name": "Floor", "layer": 2, "position": [0, -2, 0],
+                                       "components": [{"type": "BoxCollider",
+                                                       "size": r3([width, 2, depth])}]}]})
 
     def ground(self, x0, z0, x1, z1, surface="grass"):
         """Ground slabs (top at 0) over the box, leaving out the water holes."""
@@ -250,15 +356,15 @@ class Course:
     def write(self, path):
         doc = {"name": self.name, "children": self.children}
         full = os.path.join(ROOT, "assets", "templates", path + ".json")
-        script = os.path.relpath(os.path.abspath(sys.argv[0]), ROOT)
-        lines = ['{', f'  "generatedBy": {json.dumps(script)},',
-                 f'  "name": {json.dumps(self.name)},', '  "children": [']
+        lines = ['{', f'  "name": {json.dumps(self.name)},',
+                 f'  "generatedBy": {json.dumps(generator())},', '  "children": [']
         for i, c in enumerate(self.children):
             lines.append("    " + json.dumps(c) + ("," if i + 1 < len(self.children) else ""))
         lines += ["  ]", "}"]
         with open(full, "w") as f:
             f.write("\n".join(lines) + "\n")
-        print(f"{full}: {len(self.children)} pieces, path {self.s:.0f} m")
+        if VERBOSE:
+            print(f"{full}: {len(self.children)} pieces, path {self.s:.0f} m")
         return doc
 
 
@@ -266,20 +372,54 @@ def write_path(course, file, speeds=None, sides=None, **extra):
     """The centre line with the speed (HUD units) and the sideways line to ride, for the
     program's autopilot (motorbike --autopilot FILE --record-ride RIDE); `extra` adds its other
     fields (nos, brakes, start, lookSeconds, leadSeconds, traceSeconds)."""
-    doc = {"samples": [list(p) for p in course.samples],
-           "speeds": speeds or [[0, 999]], "sides": sides or [[0, 0]]}
+    doc = {"generatedBy": generator(), "samples": [r3(p) for p in course.samples],
+           "speeds": speeds or auto_speeds(course, bend_speeds(course)),
+           "sides": sides or auto_sides(course)}
     doc.update(extra)
     with open(file, "w") as f:
         json.dump(doc, f)
+        f.write("\n")
 
 
-def frame(course, s0, s1, every, offset, skip=()):
+def bend_speeds(course):
+    """Target speeds (HUD units) from the path's bends alone: flat out on straights, and from
+    40 m before each bend to its end no faster than its radius allows (a centre line of at
+    least 0.8 x the speed, in metres)."""
+    out = [[0, 999]]
+    for s0, s1, radius in course.bends:
+        out += [[round(max(0.0, s0 - 40), 3), round(radius / 0.8)], [round(s1, 3), 999]]
+    return out
+
+
+VERBOSE = False
+PATHS = os.path.join(ROOT, "tools", "course", "paths")
+
+
+def generator():
+    """The script that writes the file, from the repository's root."""
+    return os.path.relpath(os.path.abspath(sys.argv[0]), ROOT).replace(os.sep, "/")
+
+
+def finish(course, path, out_dir=None, speeds=None, sides=None, **extra):
+    """Writes the level template and the path the autopilot and the pilot ride (beside the
+    generators in tools/course/paths, and into `out_dir` too when given)."""
+    course.write(path)
+    # The bike has settled on its wheels by 1 s: a ride started then replays the same when
+    # started a little later.
+    extra.setdefault("start", 1.0)
+    name = os.path.basename(path) + ".json"
+    os.makedirs(PATHS, exist_ok=True)
+    for folder in [PATHS] + ([out_dir] if out_dir else []):
+        write_path(course, os.path.join(folder, name), speeds, sides, **extra)
+
+
+def frame(course, s0, s1, every, offset, skip=(), sides=(-1, 1)):
     """Scenery along both sides of the path: buildings and trees `offset` metres out, left out
     where `skip` (a list of (s_from, s_to)) says (water, say)."""
     s, i = s0, 0
     while s <= s1:
         if not any(a <= s <= b for a, b in skip):
-            for side in (-1, 1):
+            for side in sides:
                 x, z, h = course.at(s, side * offset)
                 k = (i * 3 + (side > 0)) % 5
                 if k in (0, 2):

@@ -10,6 +10,7 @@ namespace mb {
 
 enum class SystemId {
   Autopilot,   // 1: presses the on-screen buttons a recorded ride will hold (before the ride)
+  Pilot,       // 1: the human-like pilot, pressing them as a person would (before the ride)
   RidePlayer,  // 1: replays timed input events into the input queue and the UI
   Input,       // 1: latches key, mouse, touch and pad state for the frame (sees the two above)
   Http,        // 1: finishes transfers; their callbacks see this frame's input
@@ -32,6 +33,7 @@ struct SystemRow {
 
 inline constexpr SystemRow kSystemTable[] = {
     {SystemId::Autopilot, "autopilot"},
+    {SystemId::Pilot, "pilot"},
     {SystemId::RidePlayer, "ride player"},
     {SystemId::Input, "input"},
     {SystemId::Http, "http"},
