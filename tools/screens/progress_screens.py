@@ -536,7 +536,6 @@ def launcher(name, screen):
 
 def write(name, doc):
     # The first key says where the file comes from: rebuilt by scripts/regen, not edited by hand.
-    doc = {"name": doc.pop("name"), "generatedBy": "tools/screens/progress_screens.py", **doc}
     path = os.path.join(OUT, name + ".json")
     doc = {"generatedBy": "tools/screens/progress_screens.py", **doc}
     with open(path, "w") as f:

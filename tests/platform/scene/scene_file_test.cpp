@@ -111,7 +111,7 @@ TEST_F(SceneFileTest, FaultsRejectTheWholeFileNamingPointerAndExpectation) {
        "/mode: expected one of none, simple, touch"},
       {R"({"objects": [{"nmae": "A"}]})", "/objects/0/nmae: expected a known object key"},
       {R"({"objects": [{"generatedBy": 1}]})",
-       "/objects/0/generatedBy: expected the path of the script"},
+       "/objects/0/generatedBy: expected a known object key"},
       {R"({"objects": [{"layer": "NoSuchLayer"}]})", "/objects/0/layer: expected a layer name"},
       {R"({"objects": [{"position": [1, 2]}]})", "/objects/0/position: expected an array of 3"},
       {R"({"objects": [{"template": "no/such/template"}]})",
