@@ -36,6 +36,7 @@
 #include "platform/ui/ride_player.h"
 #include "platform/ui/ui_system.h"
 #include "state/constants.h"
+#include "state/last_run.h"
 #include "state/player_prefs_manager.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/app/browser.h"
@@ -171,6 +172,7 @@ bool LoadFirstScene(const RunOptions& opt) {
       Constants::BonusLevelChoice = opt.bonusLevel;
       Constants::scenetoload = kLevelScene;
       MakeBootManagers();
+      LastRun::LevelLoading();
     }
     if (index >= int(build.size())) {
       err = "assets/build.json lists no scene with build index " + std::to_string(index);
@@ -419,6 +421,19 @@ int RunProgram(int argc, char** argv) {
       return 2;
     }
   }
+  if (!opt.replayOf.empty()) {
+    // The level plays as the replay button plays it: the run's inputs, nothing written.
+    std::string why, rideError;
+    auto text = Paths::ReadText(opt.replayOf, &why);
+    if (!text || !RidePlayer::LoadFromText(*text, opt.replayOf, rideError)) {
+      std::fprintf(stderr, "motorbike: --replay-of: %s\n",
+                   text ? rideError.c_str() : (opt.replayOf + ": " + why).c_str());
+      return 2;
+    }
+    RidePlayer::Stop();
+    LastRun::UseRide(*text, *opt.level);
+    Constants::isReplay = true;
+  }
   const bool display = opt.mode != RunOptions::Mode::Headless;
   if (display && !OpenDisplay(opt)) return 1;
   if (!LoadFirstScene(opt)) return 1;
@@ -444,14 +459,17 @@ int RunProgram(int argc, char** argv) {
     status = RunWithWindow(opt);
   }
   if (!opt.recordRide.empty()) {
-    if (!Paths::WriteText(
-            opt.recordRide,
-            RidePlayer::ToJson("recorded by the autopilot along " +
-                               std::filesystem::path(opt.autopilot.front()).filename().string()))) {
+    // The autopilot's ride, else the inputs of the last level run (the replay's recording).
+    const std::string ride =
+        opt.autopilot.empty()
+            ? LastRun::RideJson()
+            : RidePlayer::ToJson("recorded by the autopilot along " +
+                                 std::filesystem::path(opt.autopilot.front()).filename().string());
+    if (!Paths::WriteText(opt.recordRide, ride)) {
       std::fprintf(stderr, "motorbike: --record-ride: cannot write %s\n", opt.recordRide.c_str());
       status = 1;
     }
-    Autopilot::Stop();
+    if (!opt.autopilot.empty()) Autopilot::Stop();
   }
   Engine::Get().Reset();
   AudioSystem::Get().Close();

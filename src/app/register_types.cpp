@@ -16,6 +16,7 @@
 #include "platform/store/pref_store.h"
 #include "platform/ui/ui_system.h"
 #include "props/props_types.h"
+#include "replay/replay_types.h"
 #include "state/player_prefs_manager.h"
 #include "toast/toast.h"
 
@@ -32,6 +33,7 @@ void RegisterAllTypes() {
   PlayerPrefsManager::StaticType();
   RegisterBikeTypes();
   RegisterGhostTypes();
+  RegisterReplayTypes();
   RegisterInputTypes();
   RegisterGameAudioTypes();
   SoundBank::RegisterClips();

@@ -19,6 +19,7 @@ struct RunOptions {
   std::string ride;                    // timed input events (JSON)
   std::vector<std::string> autopilot;  // paths to ride by (JSON); the button presses are recorded
   std::string recordRide;              // where the recorded ride is written at the end of the run
+  std::string replayOf;                // a recorded run (a --record-ride file) to replay
   std::string ghost;                   // a best-run file to race instead of the stored one
   uint64_t seed = 0;
   std::string dataDir;                                    // where the progress store lives

@@ -171,6 +171,7 @@ void BestRun::FinishIfParked() {
 void BestRun::Finish(float seconds) {
   finished_ = true;
   run_.finishSeconds = std::fmax(seconds, 0.01f);
+  if (Constants::isReplay) return;  // a replay of a run is not a run of its own
   const std::optional<float> best = StoredBestSeconds(level_);
   if (best && *best <= run_.finishSeconds) return;
   std::string error;

@@ -26,6 +26,7 @@
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_file.h"
 #include "props/props_types.h"
+#include "replay/replay_types.h"
 
 namespace game_test {
 
@@ -38,8 +39,9 @@ class GameTest : public menus_test::MenusTest {
     RegisterGameAudioTypes();
     mb::SoundBank::RegisterClips();
     RegisterBikeTypes();
-    RegisterGhostTypes();  // the level scene races the best run
-    RegisterInputTypes();  // the HUD carries the on-screen controls
+    RegisterGhostTypes();   // the level scene races the best run
+    RegisterReplayTypes();  // and records the run's inputs for its replay
+    RegisterInputTypes();   // the HUD carries the on-screen controls
     RegisterAdsTypes();
     RegisterGameTypes();
     RegisterPropsTypes();  // the course pieces move

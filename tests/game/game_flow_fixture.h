@@ -25,6 +25,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_core.h"
 #include "platform/ui/ui_system.h"
+#include "replay/replay_types.h"
 #include "state/constants.h"
 #include "toast/toast.h"
 
@@ -70,8 +71,9 @@ class GameFlowTest : public mb::test::EngineTest {
     RegisterToastTypes();
     RegisterAdsTypes();
     RegisterGameTypes();
-    RegisterGhostTypes();  // the level scene races the best run
-    RegisterInputTypes();  // the HUD carries the on-screen controls
+    RegisterGhostTypes();   // the level scene races the best run
+    RegisterReplayTypes();  // and records the run's inputs for its replay
+    RegisterInputTypes();   // the HUD carries the on-screen controls
     (void)GameManagerStandIn::StaticType();
     mb::InitInput();
     mb::InitUI();
