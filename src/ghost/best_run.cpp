@@ -63,6 +63,8 @@ void BestRun::Reflect(Reflector& r) {
 
 BestRun* BestRun::Current() { return g_current; }
 
+const Transform* BestRun::bikeTransform() const { return bike_ ? &bike_->transform() : nullptr; }
+
 std::string BestRun::BlobName(int level) {
   char name[32];
   std::snprintf(name, sizeof(name), "ghosts/level%02d.ghost", level + 1);

@@ -23,7 +23,7 @@ using namespace mb;
 
 namespace {
 constexpr const char* kPauseButton = "PauseGame";
-constexpr int kFirstRideFinger = 100;  // the ride player's fingers; never an orbit drag
+constexpr int kFirstRideFinger = 100;           // the ride player's fingers; never an orbit drag
 constexpr float kMinPitch = 5, kMaxPitch = 80;  // degrees above the horizon
 constexpr float kLookHeight = 0.8f;             // metres above the bike's root
 }  // namespace
@@ -65,7 +65,8 @@ void ReplayDirector::Start() {
     };
     wire("Bar/CameraButton", &ReplayDirector::ToggleCamera);
     wire("Bar/ExitButton", &ReplayDirector::Leave);
-    if (GameObject* label = GameObject::Find(std::string(bar->name()) + "/Bar/CameraButton/Label")) {
+    if (GameObject* label =
+            GameObject::Find(std::string(bar->name()) + "/Bar/CameraButton/Label")) {
       cameraLabel_ = label->GetComponent<Text>();
     }
     ShowCameraLabel();
@@ -162,8 +163,8 @@ void ReplayDirector::Leave() {
   Constants::isGameOver = m.isGameOver;
   Constants::isGamePause = false;
   MyPlayerControl* player = MyPlayerControl::Instance.get();
-  GameObject* menu = player ? (m.cleared ? player->levelClearMenu.get() : player->levelFailMenu.get())
-                            : nullptr;
+  GameObject* menu =
+      player ? (m.cleared ? player->levelClearMenu.get() : player->levelFailMenu.get()) : nullptr;
   if (!menu) {
     Log::Error("replay: no result menu to go back to");
     Constants::isReplay = false;

@@ -7,10 +7,11 @@
 // the bike, `orbitDistance` metres away, pitch kept between 5 and 80 degrees).
 //
 // It ends when the replayed run ends, at the moment its result menu would open (the level's
-// MyPlayerControl sends "Leave" to this object, named "Replay"), at the exit button or at Escape: the ride stops, the game state the menu showed is put back
-// and that menu (the bike's result menu templates) opens again; Constants::isReplay is cleared
-// once the menu has started, so the menu awards nothing twice. A replay with no menu to go back
-// to (the program's --replay-of) opens the menu its own run ended in.
+// MyPlayerControl sends "Leave" to this object, named "Replay"), at the exit button or at Escape:
+// the ride stops, the game state the menu showed is put back and that menu (the bike's result menu
+// templates) opens again; Constants::isReplay is cleared once the menu has started, so the menu
+// awards nothing twice. A replay with no menu to go back to (the program's --replay-of) opens the
+// menu its own run ended in.
 #pragma once
 
 #include "platform/core/math.h"

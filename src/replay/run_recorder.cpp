@@ -18,20 +18,28 @@ void RunRecorder::Reflect(Reflector&) {}
 void RunRecorder::Start() {
   if (Constants::BonusLevel || Constants::isReplay) return;
   LastRun::Begin(Constants::CurrentLevel);
+  Ref<RunRecorder> self = this;
   for (InputControls* controls : GameObject::FindObjectsOfType<InputControls>()) {
     for (Button* b : controls->gameObject().GetComponentsInChildren<Button>()) {
-      if (b->gameObject().name() != kPauseButton) buttons_.push_back({b, false});
+      if (b->gameObject().name() == kPauseButton) continue;
+      const size_t index = buttons_.size();
+      buttons_.push_back({b->gameObject().name(), false});
+      b->onPointerDown.AddListener([self, index] {
+        if (RunRecorder* r = self.get()) r->Note(index, true);
+      });
+      b->onPointerUp.AddListener([self, index] {
+        if (RunRecorder* r = self.get()) r->Note(index, false);
+      });
     }
   }
 }
 
-void RunRecorder::LateUpdate() {
-  const double at = double(Time::timeSinceLevelLoad()) - 0.5 * double(Time::deltaTime());
-  for (Watched& w : buttons_) {
-    Button* b = w.button.get();
-    const bool down = b && b->isPressed() && b->gameObject().activeInHierarchy();
-    if (down == w.down) continue;
-    w.down = down;
-    LastRun::Add(at < 0 ? 0 : at, down, b ? b->gameObject().name() : std::string());
-  }
+void RunRecorder::Note(size_t button, bool down) {
+  if (Constants::isReplay) return;
+  double at = double(Time::timeSinceLevelLoad()) - 0.5 * double(Time::deltaTime());
+  if (at < 0) at = 0;
+  Watched& w = buttons_[button];
+  if (down && w.down) LastRun::Add(at, false, w.name);  // lost its press while hidden
+  LastRun::Add(at, down, w.name);
+  w.down = down;
 }

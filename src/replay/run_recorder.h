@@ -1,19 +1,18 @@
 // RunRecorder: on the level scene, notes the player's inputs of a level run (not a bonus level,
-// not a replay) into LastRun: at the end of every frame, each on-screen driving button (the
-// buttons under the InputControls object, all but the pause button) that went down or up since
-// the last frame. The time noted is the level's clock half a frame early, so that a replay,
-// whose ride plays an event in the first frame at or past its time, presses in the same frame.
-// Cheap: a few buttons polled a frame; bounded by LastRun::kMaxEvents.
+// not a replay) into LastRun: each press and release of an on-screen driving button (the
+// buttons under the InputControls object, all but the pause button), in the order the buttons
+// took them, as their handlers ran. The time noted is the level's clock half a frame early, so
+// that a replay, whose ride plays an event in the first frame at or past its time, presses in
+// the same frame. A button hidden while held loses its press without a release (button.h); its
+// next press is noted after a release, so the replay's finger is lifted before it presses again.
+// Cheap: a listener call per press; bounded by LastRun::kMaxEvents.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
-
-namespace mb {
-class Button;
-}
 
 class RunRecorder : public mb::Component {
   MB_COMPONENT(RunRecorder)
@@ -21,12 +20,13 @@ class RunRecorder : public mb::Component {
   static void Reflect(mb::Reflector& r);
 
   void Start() override;
-  void LateUpdate() override;
 
  private:
+  void Note(size_t button, bool down);
+
   struct Watched {
-    mb::Ref<mb::Button> button;
-    bool down = false;
+    std::string name;
+    bool down = false;  // the last event noted was a press
   };
   std::vector<Watched> buttons_;
 };

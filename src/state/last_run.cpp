@@ -67,10 +67,10 @@ void LastRun::Add(double seconds, bool down, const std::string& button) {
 std::string LastRun::RideJson() {
   if (!R().givenRide.empty()) return R().givenRide;
   // One event a line, time first, as recorded rides are written.
-  std::string out = "{\"description\": " +
-                    nlohmann::json("the inputs of a run of level " + std::to_string(R().level + 1))
-                        .dump() +
-                    ",\n \"events\": [";
+  std::string out =
+      "{\"description\": " +
+      nlohmann::json("the inputs of a run of level " + std::to_string(R().level + 1)).dump() +
+      ",\n \"events\": [";
   const auto& events = R().events;
   for (size_t i = 0; i < events.size(); ++i) {
     const Event& e = events[i];

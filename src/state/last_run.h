@@ -49,7 +49,7 @@ struct LastRun {
   static int level();
   static const std::vector<Event>& events();
 
-  static Menu menu;          // the menu a replay came from
-  static bool menuNoted;     // `menu` holds the run's menu (noted once per run)
-  static void Forget();  // for tests
+  static Menu menu;       // the menu a replay came from
+  static bool menuNoted;  // `menu` holds the run's menu (noted once per run)
+  static void Forget();   // for tests
 };
