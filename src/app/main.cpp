@@ -261,7 +261,7 @@ int RunWithWindow(const RunOptions& opt) {
       dt = std::chrono::duration<float>(now - last).count();
       last = now;
     }
-    Engine::Get().Tick(dt);
+    Engine::Get().Tick(LastRun::FrameSeconds(dt));  // a replay steps with its run's frames
     ++frames;
     if (!shotTaken && Time::unscaledTime() + 1e-4f >= opt.at) {
       shotTaken = true;
@@ -303,7 +303,7 @@ void RunInBrowser(const RunOptions& opt) {
     const double now = Browser::NowSeconds();
     if (options.maxSeconds <= 0) dt = float(now - last);
     last = now;
-    Engine::Get().Tick(dt);
+    Engine::Get().Tick(LastRun::FrameSeconds(dt));  // a replay steps with its run's frames
     ++frames;
     Browser::FrameDrawn();
     // The screen stays awake while a level runs (not while it is paused or in the menus).

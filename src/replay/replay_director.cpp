@@ -7,7 +7,9 @@
 #include "game/my_player_control.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/loop/engine.h"
 #include "platform/loop/time.h"
+#include "platform/loop/time_internal.h"
 #include "platform/render/camera.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/button.h"
@@ -44,8 +46,17 @@ void ReplayDirector::Start() {
     Constants::isReplay = false;
     return;
   }
-  // The ride's times are the level's clock: its t 0 is this level's load.
-  RidePlayer::SetStart(double(Time::unscaledTime()) - double(Time::timeSinceLevelLoad()));
+  // The ride's times are the level's clock from its first frame, this one.
+  RidePlayer::SetStart(double(Time::unscaledTime()));
+  // The physics steps fall where the run's did (the frames themselves: LastRun::FrameSeconds),
+  // on the run's clock.
+  Engine::Get().setStepRemainder(LastRun::stepRemainder());
+  if (LastRun::clock.noted) {
+    detail::TimeState& t = detail::TimeNow();
+    t.time = LastRun::clock.time;
+    t.fixedTime = LastRun::clock.fixedTime;
+    t.levelLoadTime = LastRun::clock.levelLoadTime;
+  }
   playing_ = true;
   if (GameObject* pause = GameObject::Find(kPauseButton)) pause->SetActive(false);
   if (GameObject* original = hud.get()) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/random.h"
+#include "platform/loop/time_internal.h"
 #include "state/constants.h"
 
 namespace {
@@ -14,6 +15,9 @@ struct Recording {
   std::string nextRandomState;  // noted for the level being loaded, taken by Begin
   std::vector<LastRun::Event> events;
   std::string givenRide;  // UseRide's, else empty
+  std::vector<float> frames;
+  double stepRemainder = 0;
+  int replayFrame = -1;  // the next frame a replay takes, -1 before its level has loaded
 };
 
 Recording& R() {
@@ -24,6 +28,7 @@ Recording& R() {
 }  // namespace
 
 LastRun::Menu LastRun::menu;
+LastRun::Clock LastRun::clock;
 bool LastRun::menuNoted = false;
 
 void LastRun::LevelLoading() {
@@ -41,6 +46,9 @@ void LastRun::Begin(int level) {
   r.events.clear();
   r.randomState = r.nextRandomState;
   r.givenRide.clear();
+  r.frames.clear();
+  r.stepRemainder = 0;
+  clock = Clock();
   menuNoted = false;
 }
 
@@ -50,6 +58,9 @@ void LastRun::UseRide(const std::string& rideJson, int level) {
   r.overflowed = false;
   r.events.clear();
   r.givenRide = rideJson;
+  r.frames.clear();
+  r.stepRemainder = 0;
+  clock = Clock();
   menuNoted = false;
 }
 
@@ -79,6 +90,28 @@ std::string LastRun::RideJson() {
   }
   out += "\n]}\n";
   return out;
+}
+
+void LastRun::AddFrame(float gameSeconds) {
+  Recording& r = R();
+  if (gameSeconds > 0 && r.frames.size() < kMaxFrames) r.frames.push_back(gameSeconds);
+}
+
+void LastRun::SetStepRemainder(double seconds) { R().stepRemainder = seconds; }
+double LastRun::stepRemainder() { return R().stepRemainder; }
+
+float LastRun::FrameSeconds(float realSeconds) {
+  Recording& r = R();
+  if (!Constants::isReplay) {
+    r.replayFrame = -1;
+    return realSeconds;
+  }
+  // The replay's level scene starts its clock with this frame.
+  if (mb::detail::TimeNow().levelJustLoaded) r.replayFrame = 0;
+  if (r.replayFrame >= 0 && size_t(r.replayFrame) < r.frames.size()) {
+    return r.frames[size_t(r.replayFrame++)];
+  }
+  return realSeconds;
 }
 
 bool LastRun::replayable() { return R().level >= 0 && !R().overflowed; }

@@ -3,7 +3,8 @@
 //
 // The bike takes all of its input through the on-screen driving buttons (keys and pads press
 // the same buttons), so a run's input is when each driving button went down and up: a ride
-// (ride_player.h) of "press" and "release" events, times on the level's clock. The random
+// (ride_player.h) of "press" and "release" events, times on the level's clock from the level's
+// first frame. The random
 // generator's state at the level's load goes with it, so the replay draws the numbers the run
 // drew. Bounded: at most kMaxEvents; a run with more cannot be replayed (nothing else changes).
 //
@@ -44,6 +45,25 @@ struct LastRun {
   static std::string RideJson();
   // Replays this ride (a file `--record-ride` wrote) of `level` instead of the recorded run.
   static void UseRide(const std::string& rideJson, int level);
+
+  // The run's frames: the game time of each frame that moved the level's clock (a pause's
+  // frames are left out), and the physics steps' remainder at the level's first frame. A replay
+  // played in a window or a browser steps with these frames, so that its physics steps fall
+  // where the run's did whatever the frame rate now. At most kMaxFrames (then real frames).
+  static constexpr size_t kMaxFrames = 60 * 60 * 10;  // ten minutes at 60 frames a second
+  static void AddFrame(float gameSeconds);
+  static void SetStepRemainder(double seconds);
+  static double stepRemainder();
+  // The game clock in the level's first frame (seconds): a replay runs on the run's clock, so
+  // that the level's clock and every time compared with it read as they did.
+  struct Clock {
+    double time = 0, fixedTime = 0, levelLoadTime = 0;
+    bool noted = false;
+  };
+  static Clock clock;
+  // The next frame's length for the program's loop: the run's frame while a replay plays its
+  // level, else `realSeconds`.
+  static float FrameSeconds(float realSeconds);
 
   static bool replayable();  // a level run was recorded whole
   static int level();
