@@ -66,13 +66,14 @@ std::optional<std::string> Load(const std::string& name, size_t maxBytes, std::s
     return std::nullopt;
   }
   // Returns a malloc'd buffer: 4 bytes of length (-1 absent, -2 unreadable), then the bytes.
-  char* raw = reinterpret_cast<char*>(static_cast<intptr_t>(EM_ASM_INT(
+  // clang-format off
+  const int address = EM_ASM_INT(
       {
     var length = -1;
     var bytes = null;
     try {
       var text = window.localStorage.getItem("motorbike.blob:" + UTF8ToString($0));
-      if (text != = null) {
+      if (text != null) {
         var decoded = atob(text);
         if (decoded.length > $1) {
           length = -3;
@@ -90,7 +91,9 @@ std::optional<std::string> Load(const std::string& name, size_t maxBytes, std::s
     if (bytes) HEAPU8.set(bytes, out + 4);
     return out;
       },
-      name.c_str(), int(maxBytes)));
+      name.c_str(), int(maxBytes));
+  // clang-format on
+  char* raw = reinterpret_cast<char*>(static_cast<intptr_t>(address));
   int32_t length = 0;
   std::memcpy(&length, raw, 4);
   std::optional<std::string> result;
