@@ -182,7 +182,7 @@ void AdsManager::LoadDisplayRewardedAd() {
 // Interstitials
 
 void AdsManager::ShowVideoAds() {
-  if (!AdsEnabled()) return;
+  if (!AdsEnabled() || Constants::isReplay) return;  // watching a replay earns no advert
   bool displayReady = DisplayInterstitial && DisplayInterstitial->IsLoaded();
   auto* video = VideoInterstitial ? VideoInterstitial->AsShowAd() : nullptr;
   if (AdsCounter % 2 != 0) {
@@ -227,6 +227,7 @@ void AdsManager::ShowRewardedFallingBack(const char* toastWhenNone) {
 }
 
 void AdsManager::ShowRewardedVideo(std::string demandedRewared) {
+  if (Constants::isReplay) return;  // a replay's menu grants nothing
   DemandedReward = std::move(demandedRewared);
   ShowRewardedFallingBack(kToastNotLoaded);
 }

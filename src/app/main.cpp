@@ -40,6 +40,7 @@
 #include "platform/ui/ride_player.h"
 #include "platform/ui/ui_system.h"
 #include "state/constants.h"
+#include "state/last_run.h"
 #include "state/player_prefs_manager.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/app/browser.h"
@@ -179,6 +180,7 @@ bool LoadFirstScene(const RunOptions& opt) {
       Constants::BonusLevelChoice = opt.bonusLevel;
       Constants::scenetoload = kLevelScene;
       MakeBootManagers();
+      LastRun::LevelLoading();
     }
     if (index >= int(build.size())) {
       err = "assets/build.json lists no scene with build index " + std::to_string(index);
@@ -281,7 +283,7 @@ int RunWithWindow(const RunOptions& opt) {
       dt = std::chrono::duration<float>(now - last).count();
       last = now;
     }
-    Engine::Get().Tick(dt);
+    Engine::Get().Tick(LastRun::FrameSeconds(dt));  // a replay steps with its run's frames
     ++frames;
     if (!shotTaken && Time::unscaledTime() + 1e-4f >= opt.at) {
       shotTaken = true;
@@ -334,7 +336,7 @@ void RunInBrowser(const RunOptions& opt) {
     const double now = Browser::NowSeconds();
     if (options.maxSeconds <= 0) dt = float(now - last);
     last = now;
-    Engine::Get().Tick(dt);
+    Engine::Get().Tick(LastRun::FrameSeconds(dt));  // a replay steps with its run's frames
     ++frames;
     Browser::FrameDrawn();
     // The screen stays awake while a level runs (not while it is paused or in the menus).
@@ -510,6 +512,19 @@ int RunProgram(int argc, char** argv) {
       return 2;
     }
   }
+  if (!opt.replayOf.empty()) {
+    // The level plays as the replay button plays it: the run's inputs, nothing written.
+    std::string why, rideError;
+    auto text = Paths::ReadText(opt.replayOf, &why);
+    if (!text || !RidePlayer::LoadFromText(*text, opt.replayOf, rideError)) {
+      std::fprintf(stderr, "motorbike: --replay-of: %s\n",
+                   text ? rideError.c_str() : (opt.replayOf + ": " + why).c_str());
+      return 2;
+    }
+    RidePlayer::Stop();
+    LastRun::UseRide(*text, *opt.level);
+    Constants::isReplay = true;
+  }
   const bool display = opt.mode != RunOptions::Mode::Headless;
   if (display && !OpenDisplay(opt)) return 1;
   if (!LoadFirstScene(opt)) return 1;
@@ -535,12 +550,19 @@ int RunProgram(int argc, char** argv) {
     status = RunWithWindow(opt);
   }
   if (!opt.recordRide.empty()) {
-    const std::string along = std::filesystem::path(opt.autopilot.front()).filename().string();
-    const std::string by =
-        opt.pilot.empty() ? std::string("the autopilot")
-                          : "the " + opt.pilot + " pilot (seed " + std::to_string(opt.seed) + ")";
-    if (!Paths::WriteText(opt.recordRide,
-                          RidePlayer::ToJson("recorded by " + by + " along " + along))) {
+    // The autopilot's or the pilot's ride, else the inputs of the last level run (the replay's
+    // recording).
+    std::string ride;
+    if (opt.autopilot.empty()) {
+      ride = LastRun::RideJson();
+    } else {
+      const std::string along = std::filesystem::path(opt.autopilot.front()).filename().string();
+      const std::string by =
+          opt.pilot.empty() ? std::string("the autopilot")
+                            : "the " + opt.pilot + " pilot (seed " + std::to_string(opt.seed) + ")";
+      ride = RidePlayer::ToJson("recorded by " + by + " along " + along);
+    }
+    if (!Paths::WriteText(opt.recordRide, ride)) {
       std::fprintf(stderr, "motorbike: --record-ride: cannot write %s\n", opt.recordRide.c_str());
       status = 1;
     }

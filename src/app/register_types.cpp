@@ -27,6 +27,7 @@
 #include "platform/ui/ride_player.h"
 #include "platform/ui/ui_system.h"
 #include "props/props_types.h"
+#include "replay/replay_types.h"
 #include "state/player_prefs_manager.h"
 #include "toast/toast.h"
 
@@ -43,6 +44,7 @@ void RegisterAllTypes() {
   PlayerPrefsManager::StaticType();
   RegisterBikeTypes();
   RegisterGhostTypes();
+  RegisterReplayTypes();
   RegisterInputTypes();
   RegisterGameAudioTypes();
   SoundBank::RegisterClips();

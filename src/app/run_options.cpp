@@ -90,14 +90,18 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
       ->check(CLI::ExistingFile)
       ->allow_extra_args(false);
   app.add_option("--record-ride", out.recordRide,
-                 "With --autopilot: write the ride played (--ride's events and the buttons it "
-                 "pressed) as a ride file");
+                 "Write the ride played as a ride file: with --autopilot --ride's events and the "
+                 "buttons it pressed, else the driving buttons pressed in the last level run");
   app.add_option("--pilot", out.pilot,
                  "With --autopilot: ride the path as a person would (novice, casual or expert: "
                  "reaction time, presses of at least 0.15 s, a misjudged line and speed drawn "
                  "from --seed)");
   app.add_flag("--until-decided", out.untilDecided,
                "Headless: end the run once the level is won, or shortly after it is lost");
+  app.add_option("--replay-of", out.replayOf,
+                 "Play the level as a replay of this recorded run (a --record-ride file): "
+                 "nothing is written")
+      ->check(CLI::ExistingFile);
   app.add_option("--seed", seed, "Seed of the random generator (reproducible runs)");
   app.add_option("--data-dir", out.dataDir, "Folder of the progress store and data files");
   app.add_option("--ghost", out.ghost, "Race this best-run file (a level's ghosts/levelNN.ghost)");
@@ -165,9 +169,17 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
         "motorbike: --pilot rides the paths of --autopilot: add --autopilot PATH (see --help)";
     return ParseResult::BadFlags;
   }
-  if (out.recordRide.empty() ? !out.autopilot.empty() && out.pilot.empty()
-                             : out.autopilot.empty()) {
-    message = "motorbike: --autopilot and --record-ride go together (see --help)";
+  if (!out.autopilot.empty() && out.pilot.empty() && out.recordRide.empty()) {
+    message = "motorbike: --autopilot needs --record-ride (see --help)";
+    return ParseResult::BadFlags;
+  }
+  if (app.count("--record-ride") && out.recordRide.empty()) {
+    message = "motorbike: --record-ride needs a file name, got an empty one (see --help)";
+    return ParseResult::BadFlags;
+  }
+  if (!out.replayOf.empty() && (!out.ride.empty() || !out.autopilot.empty() || level < 0)) {
+    message =
+        "motorbike: --replay-of needs --level and excludes --ride and --autopilot (see --help)";
     return ParseResult::BadFlags;
   }
   if (out.untilDecided && !headless) {

@@ -19,6 +19,7 @@ struct RunOptions {
   std::string ride;                    // timed input events (JSON)
   std::vector<std::string> autopilot;  // paths to ride by (JSON); the button presses are recorded
   std::string recordRide;              // where the recorded ride is written at the end of the run
+  std::string replayOf;                // a recorded run (a --record-ride file) to replay
   std::string ghost;                   // a best-run file to race instead of the stored one
   std::string pilot;                   // ride the paths as a person of this skill would
   bool untilDecided = false;           // end a headless run once the level is won or lost

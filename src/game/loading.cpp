@@ -7,6 +7,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "state/constants.h"
+#include "state/last_run.h"
 
 void Loading::Reflect(mb::Reflector& r) {
   r.Field("loadingIconCircle", &Loading::loadingIconCircle);
@@ -17,6 +18,7 @@ void Loading::Reflect(mb::Reflector& r) {
 void Loading::Start() { StartCoroutine(LoadScene()); }
 
 mb::Routine Loading::LoadScene() {
+  if (Constants::scenetoload == 1) LastRun::LevelLoading();  // the level scene
   async = mb::SceneManager::LoadSceneAsync(Constants::scenetoload);
   co_await async;
 }

@@ -18,6 +18,10 @@ mb::Ref<MyPlayerControl> MyPlayerControl::Instance;
 
 namespace {
 
+// The replay's director (the level scene's object "Replay") puts back the menu the replay came
+// from, at the moment this run's own menu would have opened.
+void EndReplay() { mb::SendMessage(mb::GameObject::Find("Replay"), "Leave"); }
+
 void PlaySfx(const char* id) {
   if (AudioManager* audio = AudioManager::Instance.get()) audio->playSFX(id);
 }
@@ -130,6 +134,10 @@ void MyPlayerControl::LoadFailMenu() {
   // A fail menu is never opened twice (the timer, the lives and the revive countdown may all
   // end the run).
   if (mb::GameObject::FindWithTag("LevelFailMenu")) return;
+  if (Constants::isReplay) {  // a replay ends by going back to the menu it came from
+    EndReplay();
+    return;
+  }
   mb::SendMessage(mb::GameObject::FindWithTag("GameManager"), "HideHudMenu");
   if (Constants::BonusLevel) {
     Spawn(bonuslevelFailMenu, "bonuslevelFailMenu");
@@ -146,6 +154,10 @@ void MyPlayerControl::ParkingComplete() {
 }
 
 void MyPlayerControl::LevelClear() {
+  if (Constants::isReplay) {  // as LoadFailMenu
+    EndReplay();
+    return;
+  }
   mb::SendMessage(mb::GameObject::FindWithTag("GameManager"), "HideHudMenu");
   if (Constants::BonusLevel) {
     Spawn(bonusLevelClearMenu, "bonusLevelClearMenu");

@@ -64,6 +64,8 @@ void BestRun::Reflect(Reflector& r) {
 
 BestRun* BestRun::Current() { return g_current; }
 
+const Transform* BestRun::bikeTransform() const { return bike_ ? &bike_->transform() : nullptr; }
+
 std::string BestRun::BlobName(int level) {
   char name[32];
   std::snprintf(name, sizeof(name), "ghosts/level%02d.ghost", level + 1);
@@ -172,6 +174,7 @@ void BestRun::FinishIfParked() {
 void BestRun::Finish(float seconds) {
   finished_ = true;
   run_.finishSeconds = std::fmax(seconds, 0.01f);
+  if (Constants::isReplay) return;  // a replay of a run is not a run of its own
   const std::optional<float> best = StoredBestSeconds(level_);
   if (best && *best <= run_.finishSeconds) return;
   std::string error;

@@ -64,6 +64,7 @@ class BestRun : public mb::Component {
   bool newBest() const { return newBest_; }
   bool ghostShown() const { return ghostShown_; }
   mb::GameObject* ghostObject() const { return ghostRoot_.get(); }
+  const mb::Transform* bikeTransform() const;  // the player's bike raced, or null
 
   // The best run this scene's BestRun races, or null.
   static BestRun* Current();

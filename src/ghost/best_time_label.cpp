@@ -6,6 +6,8 @@
 #include "ghost/best_run.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/text.h"
+#include "state/constants.h"
+#include "state/last_run.h"
 
 void BestTimeLabel::Reflect(mb::Reflector& r) {
   r.Field("runText", &BestTimeLabel::runText);
@@ -22,6 +24,20 @@ std::string BestTimeLabel::Format(std::optional<float> seconds) {
 }
 
 void BestTimeLabel::Start() {
+  if (Constants::isReplay) {
+    // The menu put back after a replay shows the run it came from, not the replay.
+    const LastRun::Menu& m = LastRun::menu;
+    if (!m.cleared || m.runSeconds < 0) {
+      gameObject().SetActive(false);
+      return;
+    }
+    if (mb::Text* t = runText.get()) t->text = Format(m.runSeconds);
+    if (mb::Text* t = bestText.get()) {
+      t->text = m.newBest ? std::string("NEW BEST!")
+                          : "BEST " + Format(BestRun::StoredBestSeconds(LastRun::level()));
+    }
+    return;
+  }
   BestRun* run = BestRun::Current();
   if (run) run->FinishIfParked();
   if (!run || !run->finished()) {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "game/level_list.h"
+#include "ghost/best_run.h"
+#include "ghost/best_time_label.h"
 #include "menus/level_selection.h"
 #include "menus/level_selection_listener.h"
 #include "platform/core/log.h"
@@ -19,6 +22,12 @@
 #include "state/player_prefs_manager.h"
 
 namespace {
+
+// "BEST 0:19.65" for a level with a best run kept, else nothing.
+std::string BestTimeText(int level) {
+  const std::optional<float> best = BestRun::StoredBestSeconds(level);
+  return best ? "BEST " + BestTimeLabel::Format(best) : std::string();
+}
 
 void SetLabel(mb::Transform* face, int child, const std::string& text) {
   mb::Transform* c = face ? face->GetChild(child) : nullptr;
@@ -111,6 +120,7 @@ void LevelListEntries::Awake() {
       mb::Transform* f = entry->transform().GetChild(face);
       SetLabel(f, 0, LevelSelection::LevelNumber(int(i) + 1));
       SetLabel(f, 5, levels[i].title);
+      SetLabel(f, 6, BestTimeText(int(i)));
     }
     entry->SetActive(true);
     list->LevelsArray.push_back({entry, levels[i].timeLimit});
@@ -154,6 +164,7 @@ void LevelWheelEntries::Reflect(mb::Reflector& r) {
   r.Field("caption", &LevelWheelEntries::caption);
   r.Field("title", &LevelWheelEntries::title);
   r.Field("status", &LevelWheelEntries::status);
+  r.Field("best", &LevelWheelEntries::best);
   r.Field("keepInView", &LevelWheelEntries::keepInView);
 }
 
@@ -253,6 +264,7 @@ void LevelWheelEntries::Update() {
   shownUnlocked_ = unlocked;
   if (mb::Text* t = caption.get()) t->text = "LEVEL " + LevelSelection::LevelNumber(front + 1);
   if (mb::Text* t = title.get()) t->text = levels[size_t(front)].title;
+  if (mb::Text* t = best.get()) t->text = BestTimeText(front);
   if (mb::Text* t = status.get()) {
     t->text = front <= unlocked       ? "Tap the level to ride"
               : front == unlocked + 1 ? "Tap to watch a video and unlock"

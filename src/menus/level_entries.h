@@ -21,7 +21,8 @@ class LevelSelection;
 class LevelSelectionListener;
 
 // The flat list: entries side by side in the scroll view's content, named "0", "1", ...
-// Both faces get the level's number and title; face 1 shows on the entry of the current level
+// Both faces get the level's number and title, and under the stars the level's best time
+// ("BEST 0:19.65", nothing without a best run); face 1 shows on the entry of the current level
 // as the screen opens, face 0 on the others.
 class LevelListEntries : public mb::Component {
   MB_COMPONENT(LevelListEntries)
@@ -46,7 +47,8 @@ class LevelListEntries : public mb::Component {
 // out, named by its 1-based number, with its number in block digits. More than 24 levels go
 // round again, one `lapRise` higher. The dark places of the three stars ("Tile/StarSlots") show
 // on unlocked levels only. The wheel's centre of mass is put on its hub so that it
-// spins in place however the levels are spread. A caption names the level at the front.
+// spins in place however the levels are spread. A caption names the level at the front and
+// its best time.
 // While the picker is up it widens the main camera's view on narrow (portrait) screens just
 // enough that the front level and its neighbours are whole (`keepInView`), and gives the camera
 // its own field of view back when the picker goes.
@@ -62,6 +64,7 @@ class LevelWheelEntries : public mb::Component {
   mb::Ref<mb::Text> caption;          // "LEVEL 03", or null
   mb::Ref<mb::Text> title;            // the level's title
   mb::Ref<mb::Text> status;           // what a tap on the front level does
+  mb::Ref<mb::Text> best;             // the front level's best time, or empty; may be null
   float keepInView = 0;  // world units either side of the front level kept on screen; 0: off
 
   void Awake() override;

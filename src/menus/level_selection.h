@@ -10,9 +10,10 @@
 //
 // An entry (Level::LevelParentObj) holds two faces (face 0, face 1), the highlighter aside.
 // Inside a face, by child index: 0 number label, 1 lock badge (Image), 2-4 the stars (Images),
-// 5 caption label. Face 1 is written for the current level, face 0 for the others; which face
-// shows is the template's business (LevelListEntries). The highlighter goes first among the
-// entry's children, beneath the faces, and is not counted when faces are looked up by index.
+// 5 caption label, 6 the best time label. Face 1 is written for the current level, face 0 for the
+// others; which face shows is the template's business (LevelListEntries). The highlighter goes
+// first among the entry's children, beneath the faces, and is not counted when faces are looked up
+// by index.
 //
 // Hardening where the stored progress does not fit the list: a stored current level outside the
 // list is taken as the nearest level of it (level 0 for an empty list), a stored star count

@@ -13,6 +13,7 @@ bool Constants::isGamePause = false;
 bool Constants::isGameOver = false;
 bool Constants::isParkingComplete = false;
 bool Constants::BonusLevel = false;
+bool Constants::isReplay = false;
 int32_t Constants::BonusLevelChoice = 0;
 int32_t Constants::gameOverReason = 0;
 int32_t Constants::TotalLives = 0;
@@ -33,6 +34,7 @@ void Constants::ResetForTests() {
   isGameOver = false;
   isParkingComplete = false;
   BonusLevel = false;
+  isReplay = false;
   BonusLevelChoice = 0;
   gameOverReason = 0;
   TotalLives = 0;

@@ -32,6 +32,9 @@ class Constants {
   static bool isGameOver;
   static bool isParkingComplete;
   static bool BonusLevel;
+  // A replay of the last run is playing (or its menu is being put back): nothing is written
+  // to the progress store, no best run is kept and no advert or reward is offered.
+  static bool isReplay;
   // Which bonus level a bonus run plays: 0 picks one of the first three at random (the game's
   // way); 1 to 3 plays that one (the program's --bonus-level, for rides and tests).
   static int32_t BonusLevelChoice;

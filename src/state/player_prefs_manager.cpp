@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/store/pref_store.h"
+#include "state/constants.h"
 
 namespace {
 
@@ -29,7 +30,11 @@ constexpr const char* kCurrentMode = "CurrentMode";
 constexpr const char* kGameProgress = "GameProgress";
 
 int32_t Read(const std::string& key) { return mb::PrefStore::Main().GetInt(key, 0); }
-void Write(const std::string& key, int32_t value) { mb::PrefStore::Main().SetInt(key, value); }
+// A replay shows a run again and earns nothing: no write reaches the store while one plays.
+void Write(const std::string& key, int32_t value) {
+  if (Constants::isReplay) return;
+  mb::PrefStore::Main().SetInt(key, value);
+}
 
 bool ReadInverted(const char* key) { return Read(key) == 0; }
 void WriteInverted(const char* key, bool on) { Write(key, on ? 0 : 1); }

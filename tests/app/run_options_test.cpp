@@ -130,7 +130,7 @@ TEST(RunOptions, OutOfRangeValuesSayWhatIsAccepted) {
       {{"--seed", "1.5"}, "--seed expects a whole number"},
       {{"--data-dir", ""}, "--data-dir needs a folder"},
       {{"--offscreen", "--screenshot", "", "--at", "1"}, "--screenshot needs a file name"},
-      {{"--headless", "--record-ride", "out.json"}, "--autopilot and --record-ride go together"},
+      {{"--headless", "--record-ride", ""}, "--record-ride needs a file name"},
       {{"--headless", "--pilot", "casual"}, "--pilot rides the paths of --autopilot"},
       {{"--offscreen", "--until-decided"}, "--until-decided ends a --headless run"},
   };

@@ -278,6 +278,37 @@ test("progress written in one tab is read back after it closed", async () => {
   }
 });
 
+test("a level's best run is kept in local storage across a reload", async () => {
+  // The first run wins level 1 and keeps its best run; the page opened again in the same
+  // browser races it as the ghost.
+  const query = "level=0&ride=fixtures/level01-3stars.json&seed=1&max-seconds=30";
+  const context = await browser.createBrowserContext();
+  try {
+    const first = await openGame(context, server.url, query, { width: 480, height: 270 });
+    const won = await waitForOutcome(first);
+    assert.equal(won.outcome, "won");
+    assert.equal(won.ghost.newBest, true, JSON.stringify(won.ghost));
+    assert.equal(won.ghost.time, null);
+    const kept = await first.page.evaluate(() => {
+      for (let i = 0; i < localStorage.length; ++i) {
+        if (localStorage.key(i).includes("level01.ghost")) return true;
+      }
+      return false;
+    });
+    assert.ok(kept, "no local-storage entry for the best run");
+    await first.page.close();
+
+    const again = await openGame(context, server.url, query, { width: 480, height: 270 });
+    const raced = await waitForOutcome(again);
+    assert.equal(raced.ghost.time, won.ghost.run, JSON.stringify(raced.ghost));
+    assert.equal(raced.ghost.shown, true);
+    assert.equal(raced.errors, 0);
+    await again.page.close();
+  } finally {
+    await context.close();
+  }
+});
+
 test("the promotion feed comes through the browser's fetch with the size rule", async (t) => {
   const feed = encodeURIComponent(server.url + "fixtures/feed.json");
   await t.test("a feed and its icons over http", async () => {

@@ -310,15 +310,18 @@ ENTRY = [300, 420]
 
 
 def face(name, card, active):
-    stars = [node("Star%d" % (k + 1), [at([0.5, 0], [0.5, 0.5], [(k - 1) * 78, 122 + (10 if k == 1 else 0)],
+    stars = [node("Star%d" % (k + 1), [at([0.5, 0], [0.5, 0.5], [(k - 1) * 78, 136 + (10 if k == 1 else 0)],
                                          [68, 68]), image("star_empty", preserveAspect=True)])
              for k in range(3)]
     return node(name, [fill(), image(card, ray=False)], [
         label("Number", "00", 104, at([0.5, 1], [0.5, 1], [0, -22], [260, 124]), outline=6),
-        node("Lock", [at([0.5, 0.5], [0.5, 0.5], [0, 4], [118, 118]),
+        node("Lock", [at([0.5, 0.5], [0.5, 0.5], [0, 16], [118, 118]),
                       image("lock_badge", preserveAspect=True)]),
     ] + stars + [
-        label("Caption", "", 34, at([0.5, 0], [0.5, 0], [0, 14], [270, 66]), fit_min=24, outline=3),
+        label("Caption", "", 34, at([0.5, 0], [0.5, 0], [0, 8], [270, 58]), fit_min=24, outline=3),
+        # The level's best time under its stars (empty without a best run).
+        label("BestTime", "", 30, at([0.5, 0], [0.5, 0], [0, 66], [270, 38]), color=GOLD_TEXT,
+              fit_min=22, outline=3),
     ], active=active)
 
 
@@ -475,7 +478,7 @@ def level_picker():
                  {"type": "LevelWheelEntries", "picker": {"ref": "Wheel"},
                   "prototype": {"ref": "Wheel/LevelObject"}, "radius": 6.2, "lapRise": 2.6,
                   "caption": {"ref": "UI/Caption/Level"}, "title": {"ref": "UI/Caption/Title"},
-                  "status": {"ref": "UI/Caption/Status"},
+                  "status": {"ref": "UI/Caption/Status"}, "best": {"ref": "UI/Caption/Best"},
                   # The front level's neighbours (1.6 either side) with their plinths, and room.
                   "keepInView": 2.6},
                  {"type": "AudioSource", "clip": {"clip": "PlayButton"}, "volume": 0.8}],
@@ -501,13 +504,14 @@ def level_picker():
              for k in (1, 2, 3)]
     for s in slots:  # the picker component is on the wheel
         s["components"][-1]["onClick"]["target"] = {"ref": "Wheel"}
-    caption = node("Caption", oriented(at([0.5, 0], [0.5, 0], [0, 40], [960, 300]),
-                                       at([0.5, 0], [0.5, 0], [0, 32], [700, 270]))
+    caption = node("Caption", oriented(at([0.5, 0], [0.5, 0], [0, 40], [960, 330]),
+                                       at([0.5, 0], [0.5, 0], [0, 32], [700, 330]))
                    + [image("panel_dark", [1, 1, 1, 0.88])], [
         label("Level", "LEVEL 01", 84, rect([0, 1], [1, 1], [0.5, 1], [0, -18], [-60, 100]), outline=6,
               fit_min=48),
         label("Title", "", 52, rect([0, 0.5], [1, 0.5], [0.5, 0.5], [0, -10], [-60, 70]), color=GOLD_TEXT,
               fit_min=32),
+        label("Best", "", 34, rect([0, 0], [1, 0], [0.5, 0], [0, 80], [-60, 46]), fit_min=24, outline=3),
         label("Status", "", 36, rect([0, 0], [1, 0], [0.5, 0], [0, 22], [-60, 56]), fit_min=24, outline=3),
     ])
     ui = node("UI", [{"type": "Canvas", "sortingOrder": 0, "matchMode": "ShorterSide",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <random>
+#include <sstream>
 
 namespace mb {
 
@@ -69,5 +70,24 @@ float Random::Range(float a, float b) {
 }
 
 float Random::value() { return static_cast<float>(Unit()); }
+
+std::string Random::SaveState() {
+  Generator& g = Gen();
+  std::lock_guard<std::mutex> lock(g.mutex);
+  std::ostringstream out;
+  out << g.engine;
+  return out.str();
+}
+
+bool Random::RestoreState(const std::string& state) {
+  std::istringstream in(state);
+  std::mt19937_64 engine;
+  in >> engine;
+  if (in.fail()) return false;
+  Generator& g = Gen();
+  std::lock_guard<std::mutex> lock(g.mutex);
+  g.engine = engine;
+  return true;
+}
 
 }  // namespace mb

@@ -71,6 +71,11 @@ class Engine {
   static int WholeSteps(double seconds, double stepSeconds);
   static constexpr float kMaxFrameSeconds = 1.0f / 3.0f;
 
+  // Game time not yet stepped (seconds, under one step): a replay of a level run starts its
+  // physics steps where the run's fell.
+  double stepRemainder() const { return accumulator_; }
+  void setStepRemainder(double seconds) { accumulator_ = seconds; }
+
  private:
   // Installs the scheduler and the template resolver that the scene layer calls.
   Engine();

@@ -66,24 +66,21 @@ std::optional<std::string> Load(const std::string& name, size_t maxBytes, std::s
     return std::nullopt;
   }
   // Returns a malloc'd buffer: 4 bytes of length (-1 absent, -2 unreadable), then the bytes.
-  const intptr_t address = EM_ASM_INT(
+  // clang-format off
+  const int address = EM_ASM_INT(
       {
-        var length = -1;
-        var bytes = null;
-        try {
-          var text = window.localStorage.getItem("motorbike.blob:" + UTF8ToString($0));
-          if (text != null) {
-            var decoded = atob(text);
-            if (decoded.length > $1) {
-              length = -3;
-            } else {
-              bytes = new Uint8Array(decoded.length);
-              for (var i = 0; i < decoded.length; ++i) bytes[i] = decoded.charCodeAt(i);
-              length = bytes.length;
-            }
-          }
-        } catch (e) {
-          length = -2;
+    var length = -1;
+    var bytes = null;
+    try {
+      var text = window.localStorage.getItem("motorbike.blob:" + UTF8ToString($0));
+      if (text != null) {
+        var decoded = atob(text);
+        if (decoded.length > $1) {
+          length = -3;
+        } else {
+          bytes = new Uint8Array(decoded.length);
+          for (var i = 0; i < decoded.length; ++i) bytes[i] = decoded.charCodeAt(i);
+          length = bytes.length;
         }
         var out = _malloc(4 + (bytes ? bytes.length : 0));
         HEAP32[out >> 2] = length;
@@ -91,7 +88,8 @@ std::optional<std::string> Load(const std::string& name, size_t maxBytes, std::s
         return out;
       },
       name.c_str(), int(maxBytes));
-  char* raw = reinterpret_cast<char*>(address);
+  // clang-format on
+  char* raw = reinterpret_cast<char*>(static_cast<intptr_t>(address));
   int32_t length = 0;
   std::memcpy(&length, raw, 4);
   std::optional<std::string> result;

@@ -63,6 +63,7 @@ struct Ride {
   int64_t errorsNotListed = 0;                          // counted past the list
   int played = 0;
   bool loaded = false;
+  double start = 0;  // unscaled seconds of the ride's t 0
 };
 
 Ride& R() {
@@ -397,12 +398,13 @@ void RidePlayer::Update(double unscaledSeconds) {
   if (!r.loaded) return;
   // Small tolerance: frame times summed in float land a hair short of round event times.
   constexpr double kEpsilon = 1e-4;
-  while (r.next < r.events.size() && r.events[r.next].t <= unscaledSeconds + kEpsilon) {
+  while (r.next < r.events.size() && r.events[r.next].t + r.start <= unscaledSeconds + kEpsilon) {
     Play(r.events[r.next++]);
   }
 }
 
 void RidePlayer::Init() { Engine::Get().Install(SystemId::RidePlayer, &System()); }
+void RidePlayer::SetStart(double unscaledSeconds) { R().start = unscaledSeconds; }
 
 void RidePlayer::Stop() {
   Ride& r = R();

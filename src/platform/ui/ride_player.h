@@ -42,6 +42,9 @@ class RidePlayer {
   // start of every tick (before input is polled); calling it again in the same frame does
   // nothing more.
   static void Update(double unscaledSeconds);
+  // Plays the loaded ride's times from `unscaledSeconds` on instead of from the start (a ride
+  // recorded on a level's clock, played from that level's first frame).
+  static void SetStart(double unscaledSeconds);
   // Stops and forgets the ride.
   static void Stop();
   // Installs the ride player in its row of the engine's system table (idempotent); it does

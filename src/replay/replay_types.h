@@ -1,0 +1,4 @@
+// Registers the replay's component types with the scene loader.
+#pragma once
+
+void RegisterReplayTypes();
