@@ -68,7 +68,10 @@ std::string UnlockKey(const std::string& CharacterName) {
 }
 
 using Values = std::vector<std::pair<std::string, int32_t>>;
-void WriteTogether(const Values& values) { mb::PrefStore::Main().SetInts(values); }
+void WriteTogether(const Values& values) {
+  if (Constants::isReplay) return;  // as Write: a replay earns nothing
+  mb::PrefStore::Main().SetInts(values);
+}
 
 }  // namespace
 

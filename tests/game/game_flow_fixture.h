@@ -25,7 +25,6 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_core.h"
 #include "platform/ui/ui_system.h"
-#include "replay/replay_types.h"
 #include "state/constants.h"
 #include "toast/toast.h"
 

@@ -35,26 +35,55 @@ bool ValidName(const std::string& name) {
 #ifdef __EMSCRIPTEN__
 
 // Local storage holds text: the bytes go in as base64 under "motorbike.blob:<name>".
+// JavaScript inside: keep the formatter out.
+// clang-format off
+EM_JS(int, mb_blob_save, (const char* name, const uint8_t* data, int size), {
+  try {
+    var bytes = HEAPU8.subarray(data, data + size);
+    var text = "";
+    for (var i = 0; i < bytes.length; i += 8192) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    }
+    window.localStorage.setItem("motorbike.blob:" + UTF8ToString(name), btoa(text));
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+// A malloc'd buffer: 4 bytes of length (-1 absent, -2 unreadable, -3 too big), then the bytes.
+EM_JS(uint8_t*, mb_blob_load, (const char* name, int maxBytes), {
+  var length = -1;
+  var bytes = null;
+  try {
+    var text = window.localStorage.getItem("motorbike.blob:" + UTF8ToString(name));
+    if (text != null) {
+      var decoded = atob(text);
+      if (decoded.length > maxBytes) {
+        length = -3;
+      } else {
+        bytes = new Uint8Array(decoded.length);
+        for (var i = 0; i < decoded.length; ++i) bytes[i] = decoded.charCodeAt(i);
+        length = bytes.length;
+      }
+    }
+  } catch (e) {
+    length = -2;
+  }
+  var out = _malloc(4 + (bytes ? bytes.length : 0));
+  HEAP32[out >> 2] = length;
+  if (bytes) HEAPU8.set(bytes, out + 4);
+  return out;
+});
+// clang-format on
+
 bool Save(const std::string& name, const std::string& bytes, std::string& error) {
   if (!ValidName(name)) {
     error = "invalid name " + name;
     return false;
   }
-  const int ok = EM_ASM_INT(
-      {
-        try {
-          var bytes = HEAPU8.subarray($1, $1 + $2);
-          var text = "";
-          for (var i = 0; i < bytes.length; i += 8192) {
-            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-          }
-          window.localStorage.setItem("motorbike.blob:" + UTF8ToString($0), btoa(text));
-          return 1;
-        } catch (e) {
-          return 0;
-        }
-      },
-      name.c_str(), bytes.data(), int(bytes.size()));
+  const int ok =
+      mb_blob_save(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()));
   if (!ok) error = "the page's storage refused the write";
   return ok != 0;
 }
@@ -65,36 +94,12 @@ std::optional<std::string> Load(const std::string& name, size_t maxBytes, std::s
     error = "invalid name " + name;
     return std::nullopt;
   }
-  // Returns a malloc'd buffer: 4 bytes of length (-1 absent, -2 unreadable), then the bytes.
-  // clang-format off
-  const int address = EM_ASM_INT(
-      {
-    var length = -1;
-    var bytes = null;
-    try {
-      var text = window.localStorage.getItem("motorbike.blob:" + UTF8ToString($0));
-      if (text != null) {
-        var decoded = atob(text);
-        if (decoded.length > $1) {
-          length = -3;
-        } else {
-          bytes = new Uint8Array(decoded.length);
-          for (var i = 0; i < decoded.length; ++i) bytes[i] = decoded.charCodeAt(i);
-          length = bytes.length;
-        }
-        var out = _malloc(4 + (bytes ? bytes.length : 0));
-        HEAP32[out >> 2] = length;
-        if (bytes) HEAPU8.set(bytes, out + 4);
-        return out;
-      },
-      name.c_str(), int(maxBytes));
-  // clang-format on
-  char* raw = reinterpret_cast<char*>(static_cast<intptr_t>(address));
+  uint8_t* raw = mb_blob_load(name.c_str(), int(maxBytes));
   int32_t length = 0;
   std::memcpy(&length, raw, 4);
   std::optional<std::string> result;
   if (length >= 0) {
-    result = std::string(raw + 4, size_t(length));
+    result = std::string(reinterpret_cast<const char*>(raw) + 4, size_t(length));
   } else if (length == -2) {
     error = "the page's storage entry is not readable";
   } else if (length == -3) {
