@@ -17,19 +17,14 @@ math(EXPR seconds "${limit} + 4")
 file(REMOVE_RECURSE "${DATA_DIR}")
 file(MAKE_DIRECTORY "${DATA_DIR}")
 
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+
 function(run what)
-  execute_process(
-    COMMAND ${PROGRAM} --headless --level ${level} --max-seconds ${seconds} --seed 1
-            --data-dir ${DATA_DIR}/${what} ${ARGN}
-    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${name} (${what}): exit status ${rc}\n${err}")
-  endif()
-  string(STRIP "${out}" out)
-  string(REGEX MATCH "[^\n]*$" line "${out}")
-  string(JSON errors ERROR_VARIABLE bad GET "${line}" errors)
-  if(bad OR NOT errors EQUAL 0)
-    message(FATAL_ERROR "${name} (${what}): no clean outcome line\n${out}\n${err}")
+  mb_run_game("${name} (${what})" line --level ${level} --max-seconds ${seconds}
+              --data-dir ${DATA_DIR}/${what} ${ARGN})
+  string(JSON errors GET "${line}" errors)
+  if(NOT errors EQUAL 0)
+    message(FATAL_ERROR "${name} (${what}): ${errors} errors logged\n${line}\n${line_log}")
   endif()
   set(${what} "${line}" PARENT_SCOPE)
 endfunction()
