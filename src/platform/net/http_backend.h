@@ -14,7 +14,7 @@
 namespace mb::http_detail {
 
 // What a backend is asked to fetch: an http or https address the front has accepted.
-struct TransferSpec {
+struct TransferJob {
   std::shared_ptr<HttpRequest> req;
   HttpOptions options;
   int maxSidePixels = kMaxImageSidePixels;  // image requests: at most this many pixels a side
@@ -24,7 +24,7 @@ class HttpBackend {
  public:
   virtual ~HttpBackend() = default;
   // Starts the transfer; false (the request untouched) when it cannot start.
-  virtual bool Start(TransferSpec spec) = 0;
+  virtual bool Start(TransferJob job) = 0;
   // Finishes every transfer whose reply is complete, failed or was aborted.
   virtual void Pump() = 0;
   virtual int ActiveCount() const = 0;

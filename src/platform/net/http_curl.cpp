@@ -21,13 +21,13 @@ class CurlBackend final : public HttpBackend {
     multi_ = curl_multi_init();
   }
 
-  bool Start(TransferSpec spec) override {
-    const std::string& address = spec.req->url();
-    const HttpOptions& options = spec.options;
+  bool Start(TransferJob job) override {
+    const std::string& address = job.req->url();
+    const HttpOptions& options = job.options;
     auto t = std::make_unique<Transfer>();
-    t->req = spec.req;
+    t->req = job.req;
     t->limit = options.maxBytes;
-    t->maxSidePixels = spec.maxSidePixels;
+    t->maxSidePixels = job.maxSidePixels;
     t->easy = curl_easy_init();
     if (!t->easy) return false;
     CURL* e = t->easy;

@@ -22,11 +22,11 @@ class FetchBackend final : public HttpBackend {
  public:
   explicit FetchBackend(FetchPage& page) : page_(page) {}
 
-  bool Start(TransferSpec spec) override {
+  bool Start(TransferJob job) override {
     auto t = std::make_unique<Transfer>();
-    t->req = spec.req;
-    t->limit = spec.options.maxBytes;
-    t->maxSidePixels = spec.maxSidePixels;
+    t->req = job.req;
+    t->limit = job.options.maxBytes;
+    t->maxSidePixels = job.maxSidePixels;
     Transfer* raw = t.get();
     FetchPage::Callbacks calls;
     // The page's callbacks only mark the transfer; the request is finished at the next Pump.
@@ -38,8 +38,8 @@ class FetchBackend final : public HttpBackend {
         raw->finished = true;
       }
     };
-    const unsigned timeout = unsigned(std::max(0.0f, spec.options.totalTimeoutSeconds) * 1000);
-    t->handle = page_.Open(spec.req->url(), timeout, std::move(calls));
+    const unsigned timeout = unsigned(std::max(0.0f, job.options.totalTimeoutSeconds) * 1000);
+    t->handle = page_.Open(job.req->url(), timeout, std::move(calls));
     if (t->handle == 0) return false;
     transfers_.push_back(std::move(t));
     return true;

@@ -40,29 +40,29 @@ void GlRenderer::ChooseLights(const Vector3& camPos) {
 }
 
 void GlRenderer::UnitShape(Mesh*& m, Matrix4& model) {
-  const MeshSpec* spec = m->primitive.get();
-  if (!spec) return;
+  const MeshSpec* shape = m->primitive.get();
+  if (!shape) return;
   MeshSpec unit;  // size 1, radius 0.5, height 1
-  unit.kind = spec->kind;
-  unit.segments = spec->segments;
-  unit.rings = spec->rings;
-  unit.subdivisions = spec->subdivisions;
+  unit.kind = shape->kind;
+  unit.segments = shape->segments;
+  unit.rings = shape->rings;
+  unit.subdivisions = shape->subdivisions;
   Vector3 stretch(1);
-  switch (spec->kind) {
+  switch (shape->kind) {
     case MeshSpec::Kind::Box:
-      if (spec->bevel > 0) return;  // the chamfer keeps its width whatever the size
-      stretch = spec->size;
+      if (shape->bevel > 0) return;  // the chamfer keeps its width whatever the size
+      stretch = shape->size;
       break;
     case MeshSpec::Kind::Plane:
-      stretch = {spec->size.x, 1, spec->size.z};
+      stretch = {shape->size.x, 1, shape->size.z};
       break;
     case MeshSpec::Kind::Sphere:
-      stretch = Vector3(spec->radius / unit.radius);
+      stretch = Vector3(shape->radius / unit.radius);
       break;
     case MeshSpec::Kind::Cylinder:
     case MeshSpec::Kind::Cone:
-      stretch = {spec->radius / unit.radius, spec->height / unit.height,
-                 spec->radius / unit.radius};
+      stretch = {shape->radius / unit.radius, shape->height / unit.height,
+                 shape->radius / unit.radius};
       break;
     default:
       return;  // capsules, ramps and tori change shape, not just size
