@@ -45,13 +45,6 @@ State& S() {
   return s;
 }
 
-BikeControl* RunBike() {
-  if (GameObject* player = GameObject::FindWithTag("Player")) {
-    if (auto* bike = player->GetComponent<BikeControl>()) return bike;
-  }
-  return nullptr;
-}
-
 // Presses or lets go of one button, through the ride.
 void Hold(const std::string& name, bool down, double t) {
   State& st = S();

@@ -139,13 +139,6 @@ State& S() {
   return s;
 }
 
-BikeControl* RunBike() {
-  if (GameObject* player = GameObject::FindWithTag("Player")) {
-    if (auto* bike = player->GetComponent<BikeControl>()) return bike;
-  }
-  return nullptr;
-}
-
 // The presets. Only the fields named differ from PilotSkill's defaults.
 PilotSkill Preset(const char* name) {
   PilotSkill k;

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "bike/bike_control.h"
 #include "platform/core/paths.h"
+#include "platform/scene/game_object.h"
 #include "state/constants.h"
 
 namespace mb::ride {
@@ -257,6 +259,13 @@ double TargetSpeed(const Path& p, double s, double now, double speedScale,
     target = std::min(target, (at - s) / (when - now) * kHudPerMetrePerSecond);
   }
   return target;
+}
+
+BikeControl* RunBike() {
+  if (GameObject* player = GameObject::FindWithTag("Player")) {
+    if (auto* bike = player->GetComponent<BikeControl>()) return bike;
+  }
+  return nullptr;
 }
 
 }  // namespace mb::ride

@@ -28,7 +28,12 @@
 #include <utility>
 #include <vector>
 
+class BikeControl;
+
 namespace mb::ride {
+
+// The bike of the run being ridden: the active one tagged "Player", or null.
+BikeControl* RunBike();
 
 constexpr float kHudPerMetrePerSecond = 2.7f;  // HUD speed units per m/s
 // Slowing by letting go of the throttle, m/s per second (100 -> 0 in about 64 m, rounded

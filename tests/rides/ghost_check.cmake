@@ -14,14 +14,10 @@ if(NOT name MATCHES "^level([0-9][0-9])-3stars$")
   message(FATAL_ERROR "${RIDE}: a ghost check takes a won level ride (level<NN>-3stars.json)")
 endif()
 set(number ${CMAKE_MATCH_1})
-math(EXPR level "${number} - 1")
-file(READ ${CMAKE_CURRENT_LIST_DIR}/../../assets/levels.json levels)
-string(JSON limit GET "${levels}" levels ${level} timeLimit)
-math(EXPR seconds "${limit} + 4")
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+mb_level_of_ride(${RIDE} level seconds)
 file(REMOVE_RECURSE "${DATA_DIR}")
 file(MAKE_DIRECTORY "${DATA_DIR}")
-
-include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 
 # Runs the ride headless in a fresh data folder `what`; sets `what` to the outcome line and
 # `what_err` to stderr.

@@ -7,17 +7,10 @@
 #   cmake -DPROGRAM=<motorbike> -DRIDE=<tests/rides/levelNN-*.json> -DDATA_DIR=<scratch>
 #         -P replay_check.cmake
 get_filename_component(name ${RIDE} NAME_WE)
-if(NOT name MATCHES "^level([0-9][0-9])-")
-  message(FATAL_ERROR "${RIDE}: a replay check takes a level ride (level<NN>-*.json)")
-endif()
-math(EXPR level "${CMAKE_MATCH_1} - 1")
-file(READ ${CMAKE_CURRENT_LIST_DIR}/../../assets/levels.json levels)
-string(JSON limit GET "${levels}" levels ${level} timeLimit)
-math(EXPR seconds "${limit} + 4")
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+mb_level_of_ride(${RIDE} level seconds)
 file(REMOVE_RECURSE "${DATA_DIR}")
 file(MAKE_DIRECTORY "${DATA_DIR}")
-
-include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 
 function(run what)
   mb_run_game("${name} (${what})" line --level ${level} --max-seconds ${seconds}

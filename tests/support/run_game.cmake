@@ -22,6 +22,21 @@ function(mb_run_game label out_var)
   set(${out_var}_log "${err}" PARENT_SCOPE)
 endfunction()
 
+# mb_level_of_ride(<ride file> <level_var> <seconds_var>): the zero-based level a
+# level<NN>-*.json ride plays, and its time limit plus 4 s (long enough for any end of it).
+function(mb_level_of_ride ride level_var seconds_var)
+  get_filename_component(name ${ride} NAME_WE)
+  if(NOT name MATCHES "^level([0-9][0-9])-")
+    message(FATAL_ERROR "${ride}: a level ride is named level<NN>-*.json")
+  endif()
+  math(EXPR level "${CMAKE_MATCH_1} - 1")
+  file(READ ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../../assets/levels.json levels)
+  string(JSON limit GET "${levels}" levels ${level} timeLimit)
+  math(EXPR seconds "${limit} + 4")
+  set(${level_var} ${level} PARENT_SCOPE)
+  set(${seconds_var} ${seconds} PARENT_SCOPE)
+endfunction()
+
 function(mb_expect_clean label line log)
   string(JSON errors GET "${line}" errors)
   string(JSON rideErrors ERROR_VARIABLE none LENGTH "${line}" ride_errors)
