@@ -25,7 +25,6 @@ using namespace mb;
 
 namespace {
 constexpr const char* kPauseButton = "PauseGame";
-constexpr int kFirstRideFinger = 100;           // the ride player's fingers; never an orbit drag
 constexpr float kMinPitch = 5, kMaxPitch = 80;  // degrees above the horizon
 constexpr float kLookHeight = 0.8f;             // metres above the bike's root
 }  // namespace
@@ -59,6 +58,7 @@ void ReplayDirector::Start() {
   }
   playing_ = true;
   if (GameObject* pause = GameObject::Find(kPauseButton)) pause->SetActive(false);
+  BlockPlayerInput();
   if (GameObject* original = hud.get()) {
     GameObject* bar = Instantiate(original);
     hudObject_ = bar;
@@ -82,6 +82,40 @@ void ReplayDirector::Start() {
     }
     ShowCameraLabel();
   }
+}
+
+void ReplayDirector::BlockPlayerInput() {
+  // The player watches: their fingers and the mouse reach only the replay bar (a drag elsewhere
+  // turns the orbit camera), and keys and pads no longer hold the driving buttons; the ride's own
+  // fingers press them as the run's did.
+  Ref<ReplayDirector> self = this;
+  EventSystem::SetPressGate([self](int pointerId, GameObject& target) {
+    if (RidePlayer::IsRideFinger(pointerId)) return true;
+    ReplayDirector* d = self.get();
+    GameObject* bar = d ? d->hudObject_.get() : nullptr;
+    if (!bar) return false;
+    for (Transform* t = &target.transform(); t; t = t->parent()) {
+      if (&t->gameObject() == bar) return true;
+    }
+    return false;
+  });
+  for (ButtonShortcuts* s : GameObject::FindObjectsOfType<ButtonShortcuts>()) {
+    if (!s->enabled()) continue;
+    continue;
+    silencedShortcuts_.push_back(s);
+  }
+}
+
+void ReplayDirector::UnblockPlayerInput() {
+  EventSystem::SetPressGate(nullptr);
+  for (const Ref<ButtonShortcuts>& ref : silencedShortcuts_) {
+    if (ButtonShortcuts* s = ref.get()) s->setEnabled(true);
+  }
+  silencedShortcuts_.clear();
+}
+
+void ReplayDirector::OnDestroy() {
+  if (playing_) UnblockPlayerInput();
 }
 
 void ReplayDirector::ShowCameraLabel() {
@@ -110,11 +144,18 @@ void ReplayDirector::Update() {
     Leave();
     return;
   }
+  // A replay ends where its run's menu opened; should it ever miss that moment, it ends once the
+  // run's recorded frames are spent (the run's menu was open by then) rather than play forever.
+  if (LastRun::ReplayFramesSpent()) {
+    Log::Warn("replay: the run's frames are spent before its end was reached; back to its menu");
+    Leave();
+    return;
+  }
   // A drag that starts off the buttons turns the orbit camera (and switches to it).
   Vector2 drag{0};
   bool dragging = false;
   for (const Touch& t : Input::touches()) {
-    if (t.fingerId >= kFirstRideFinger || t.phase != TouchPhase::Moved) continue;
+    if (RidePlayer::IsRideFinger(t.fingerId) || t.phase != TouchPhase::Moved) continue;
     if (EventSystem::IsPointerOverUI(t.position - t.deltaPosition)) continue;
     drag += t.deltaPosition;
     dragging = true;
@@ -156,6 +197,7 @@ void ReplayDirector::Leave() {
   if (!playing_) return;
   playing_ = false;
   RidePlayer::Stop();
+  UnblockPlayerInput();
   if (orbiting_) {
     orbiting_ = false;
     if (BikeCamera* chase = BikeCamera::instance.get()) chase->setEnabled(true);

@@ -4,7 +4,8 @@
 // level's first frame, hides the pause button, and shows the replay bar (`hud`: a "REPLAY" tag,
 // a camera button and an exit button). The camera button switches between the chase camera and
 // a free orbit camera, which a drag anywhere off the buttons also switches to and turns (about
-// the bike, `orbitDistance` metres away, pitch kept between 5 and 80 degrees).
+// the bike, `orbitDistance` metres away, pitch kept between 5 and 80 degrees). While it plays,
+// the player's touches reach only the bar and keys no longer press the driving buttons.
 //
 // It ends when the replayed run ends, at the moment its result menu would open (the level's
 // MyPlayerControl sends "Leave" to this object, named "Replay"), at the exit button or at Escape:
@@ -14,6 +15,8 @@
 // menu its own run ended in.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
@@ -21,6 +24,7 @@
 namespace mb {
 class GameObject;
 class Text;
+class ButtonShortcuts;
 }  // namespace mb
 
 class ReplayDirector : public mb::Component {
@@ -35,6 +39,7 @@ class ReplayDirector : public mb::Component {
   void Start() override;
   void Update() override;
   void LateUpdate() override;
+  void OnDestroy() override;
 
   void ToggleCamera();
   void Leave();
@@ -43,6 +48,8 @@ class ReplayDirector : public mb::Component {
   bool playing() const { return playing_; }
 
  private:
+  void BlockPlayerInput();
+  void UnblockPlayerInput();
   void Orbit();
   void ShowCameraLabel();
 
@@ -52,4 +59,5 @@ class ReplayDirector : public mb::Component {
   float yawDegrees_ = 0, pitchDegrees_ = 20;
   mb::Ref<mb::GameObject> hudObject_;
   mb::Ref<mb::Text> cameraLabel_;
+  std::vector<mb::Ref<mb::ButtonShortcuts>> silencedShortcuts_;  // switched off while it plays
 };

@@ -114,6 +114,13 @@ float LastRun::FrameSeconds(float realSeconds) {
   return realSeconds;
 }
 
+bool LastRun::ReplayFramesSpent() {
+  const Recording& r = R();
+  // A run longer than the frames kept goes on in real frames: no end can be told from them.
+  return Constants::isReplay && r.replayFrame >= 0 && !r.frames.empty() &&
+         r.frames.size() < kMaxFrames && size_t(r.replayFrame) >= r.frames.size();
+}
+
 bool LastRun::replayable() { return R().level >= 0 && !R().overflowed; }
 int LastRun::level() { return R().level; }
 const std::vector<LastRun::Event>& LastRun::events() { return R().events; }

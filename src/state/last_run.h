@@ -64,6 +64,9 @@ struct LastRun {
   // The next frame's length for the program's loop: the run's frame while a replay plays its
   // level, else `realSeconds`.
   static float FrameSeconds(float realSeconds);
+  // A replay of a recorded run has played every frame the run noted (false for a replay of a
+  // ride file, which notes none).
+  static bool ReplayFramesSpent();
 
   static bool replayable();  // a level run was recorded whole
   static int level();

@@ -24,6 +24,10 @@ GameObject* EventSystem::Selected() { return detail::UICore::Get().selected.get(
 
 void EventSystem::Select(GameObject* object) { detail::UICore::Get().selected = object; }
 
+void EventSystem::SetPressGate(PressGate gate) {
+  detail::UICore::Get().pressGate = std::move(gate);
+}
+
 std::vector<GameObject*> EventSystem::RaycastAll(const Vector2& screenPoint) {
   detail::UICore& core = detail::UICore::Get();
   std::vector<detail::DrawItem> items;

@@ -5,6 +5,7 @@
 // to reach the selection (EventSystem::current()->currentSelectedGameObject()).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -35,6 +36,12 @@ class EventSystem : public Component {
   // raycasts. RaycastTop is the first of them or null.
   static std::vector<GameObject*> RaycastAll(const Vector2& screenPoint);
   static GameObject* RaycastTop(const Vector2& screenPoint);
+  // While a gate is set, a press by a pointer (a finger id, or the mouse's) that the gate refuses
+  // for the object it would press lands on nothing: its move and release reach nothing either.
+  // An empty gate lets every press land. One gate at a time; a scene change keeps it.
+  using PressGate = std::function<bool(int pointerId, GameObject& target)>;
+  static void SetPressGate(PressGate gate);
+
   // Whether a press at that point would land on the UI.
   static bool IsPointerOverUI(const Vector2& screenPoint) {
     return RaycastTop(screenPoint) != nullptr;

@@ -409,9 +409,18 @@ void RidePlayer::SetStart(double unscaledSeconds) { R().start = unscaledSeconds;
 void RidePlayer::Stop() {
   Ride& r = R();
   if (r.loaded) Outcome::RemoveProvider("ride_errors");
+  // A finger the ride still holds (a button pressed to the end of a run, hidden by the result
+  // menu) is lifted without a click; and finger ids go on counting, so that the next ride's
+  // fingers never land on one of this ride's that is still down or ending in this frame.
+  for (const auto& [name, finger] : r.held) {
+    Input::InjectTouch(finger.first, TouchPhase::Canceled, finger.second);
+  }
+  const int nextFinger = r.nextFinger;
   r = Ride();
+  r.nextFinger = nextFinger;
 }
 
+bool RidePlayer::IsRideFinger(int fingerId) { return fingerId >= kFirstRideFinger; }
 bool RidePlayer::active() { return R().loaded; }
 bool RidePlayer::finished() { return R().loaded && R().next >= R().events.size(); }
 int RidePlayer::eventsPlayed() { return R().played; }

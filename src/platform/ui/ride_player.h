@@ -61,6 +61,9 @@ class RidePlayer {
   // The ride as a file Load reads back: every event in play order, and `description`.
   static std::string ToJson(const std::string& description);
 
+  // Whether a touch's finger id is one of a ride's (a player's fingers never are).
+  static bool IsRideFinger(int fingerId);
+
   static bool active();
   static bool finished();
   static int eventsPlayed();

@@ -216,6 +216,10 @@ void UICore::Press(Pointer& p) {
   e.pointerEnter = hit;
   GameObject* down = FindHandler<IPointerDownHandler>(hit);
   GameObject* press = down ? down : FindHandler<IPointerClickHandler>(hit);
+  if (press && pressGate && !pressGate(e.pointerId, *press)) {
+    p.blocked = true;
+    return;
+  }
   // Pressing anything other than the selection clears it; a button selects itself on press.
   if (press != selected.get()) selected = nullptr;
   e.pointerPress = press;

@@ -63,6 +63,8 @@ class UICore {
   // Set by the immediate-mode GUI: true where one of its windows covers the point (a press
   // there does not reach the UI below).
   std::function<bool(const Vector2&)> guiCoversPoint;
+  // EventSystem::SetPressGate's gate, or empty.
+  std::function<bool(int pointerId, GameObject& target)> pressGate;
   int drawCallsLastFrame = 0;
 
  private:

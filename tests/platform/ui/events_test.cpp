@@ -159,6 +159,27 @@ TEST_F(EventsTest, NonInteractableButtonsStopPressesButCallNothing) {
             Obj("Canvas/A")->GetComponent<Button>()->disabledColor.a);
 }
 
+TEST_F(EventsTest, APressGateKeepsRefusedPointersOffButtons) {
+  LoadScene(kTwoButtons);
+  // As a replay gates the player: finger 100 up (a ride's) presses anything, others only B.
+  EventSystem::SetPressGate(
+      [](int pointer, GameObject& target) { return pointer >= 100 || target.name() == "B"; });
+  Down(0, kA);
+  MoveTo(0, kB);  // a refused press stays refused while it moves over an allowed button
+  Up(0, kB);
+  EXPECT_TRUE(Journal().empty());
+  Tap(kB);
+  Down(100, kA);
+  Up(100, kA);
+  EventSystem::SetPressGate(nullptr);
+  Tap(kA);
+  EXPECT_EQ(Journal(),
+            (Lines{"Handlers:Brake on", "Handlers:Brake off", "Handlers:Clicked 7",
+                   "Handlers:Steer -100", "Handlers:Steer 0", "Handlers:Clicked 2",
+                   "Handlers:LevelButton selected=A", "Handlers:Steer -100", "Handlers:Steer 0",
+                   "Handlers:Clicked 2", "Handlers:LevelButton selected=A"}));
+}
+
 TEST_F(EventsTest, HeldButtonDrawsDarkerAndSmallerWithoutMovingItsHitArea) {
   LoadScene(kTwoButtons);
   Button* a = Obj("Canvas/A")->GetComponent<Button>();
