@@ -40,7 +40,7 @@ class BestRun : public mb::Component {
  public:
   static void Reflect(mb::Reflector& r);
 
-  mb::Color ghostTint{0.55f, 0.85f, 1.0f, 0.45f};  // sRGB; alpha is the ghost's opacity
+  mb::Color ghostTint{0.4f, 0.8f, 1.0f, 0.6f};  // sRGB; alpha is the ghost's opacity
 
   void Start() override;
   void LateUpdate() override;
