@@ -67,6 +67,8 @@ constexpr double kBrakeAboveHud = 14;       // brakes when this much faster than
 constexpr double kPassMetresPerSecond = 8;  // it passes no slower than this (for the time in it)
 constexpr double kCommitMetres = 15;        // this near, it rides for the gap it chose
 constexpr double kHoldMetres = 8;           // where it waits for a gap that is far off
+constexpr double kStopDeceleration = 3.5;   // m/s per second it counts on to stop there
+constexpr double kRunOnSeconds = 0.4;       // the bike keeps its speed this long after letting go
 constexpr double kSlackSeconds = 0.4;       // rides on unchecked if the gap is open this long after
 constexpr double kIntoGapSeconds = 0.5;     // else it aims this far into the next gap at most
 constexpr double kTopSpeedHud = 120;        // about the fastest the bike goes on the flat
@@ -605,7 +607,9 @@ double ObstacleSpeed(State& st, const Path& p, double s, double now, double v, b
   double need = d / (aim - now) * kHudPerMetrePerSecond;
   if (need < kWaitingSpeedHud && d > kHoldMetres) {
     // Too long to roll up to it: stop short of it and wait to set off in time.
-    need = std::sqrt(2 * kCoastDeceleration * (d - kHoldMetres)) * kHudPerMetrePerSecond;
+    // Allowing for its reaction and for the bike running on a moment after letting go.
+    const double room = d - kHoldMetres - v * (k.reactionSeconds + kRunOnSeconds);
+    need = std::sqrt(2 * kStopDeceleration * std::max(0.0, room)) * kHudPerMetrePerSecond;
   }
   brake = v * kHudPerMetrePerSecond > need + kBrakeAboveHud;
   return need;

@@ -55,7 +55,8 @@ void Rhythm::Estimate() {
       const double want = closings_[i].start + p;
       if (closings_[i].start < last - 2 * p - tol || want > last + tol) continue;
       bool found = false;
-      for (size_t k = i + 1; k < n; ++k) found = found || std::fabs(closings_[k].start - want) <= tol;
+      for (size_t k = i + 1; k < n; ++k)
+        found = found || std::fabs(closings_[k].start - want) <= tol;
       all = found;
       pairs += found ? 1 : 0;
     }
