@@ -33,7 +33,9 @@ SPEED_CAPS = {
     # Level 8: out of the hairpin not flat out but steady, to cross to the hurdle's open lane
     # with water beside it.
     "level08": [(281.0, 312.0, 45)],
-    "level12": [(985.0, 1084.0, 50)],
+    # Level 12: the hurdle chicane at the start not flat out but at a slalom's pace, and the
+    # straight into the spinner no faster than the stretch before it.
+    "level12": [(40.0, 140.0, 55), (684.0, 745.0, 56), (985.0, 1084.0, 50)],
 }
 
 
@@ -845,7 +847,11 @@ def level12():
     c.add({'name': 'Tree10', 'template': 'pieces/tree', 'position': [146.0, 0, 338.0], 'scale': [1.0, 1.0, 1.0]})
     c.add({'name': 'Tree11', 'template': 'pieces/tree', 'position': [146.0, 0, 364.0], 'scale': [1.15, 1.15, 1.15]})
     c.add({'name': 'Tree12', 'template': 'pieces/tree', 'position': [146.0, 0, 390.0], 'scale': [1.3, 1.3, 1.3]})
-    done(c, "levels/level12")
+    # The chicane's lines 30 m apart, the spinner's lane from 26 m before it: a thumb on the
+    # buttons moves the bike 6 m across in about 28 m at 55.
+    done(c, "levels/level12", sides=[[0, 0], [50.0, 0], [72.0, -3.0], [93.0, -3.0], [122.0, 3.0],
+                                     [136.0, 3.0], [148.0, 0], [688.0, 0], [714.0, -4.5],
+                                     [740.642, -4.5], [752.642, 0]])
 
 
 def bonus02():
