@@ -10,6 +10,7 @@ namespace {
 constexpr size_t kKeptClosings = 12;
 constexpr double kShortestBeatSeconds = 0.5;
 constexpr double kFarSeconds = 1e9;
+constexpr int kBeatsAhead = 8;           // how many beats on it carries the rhythm
 constexpr double kFlickerSeconds = 0.3;  // an opening shorter than this goes unnoticed
 // How far a closing may fall from where the beat puts it and still count as on the beat.
 double Tolerance(double period) { return std::max(0.2, 0.08 * period); }
@@ -92,7 +93,8 @@ std::vector<std::pair<double, double>> Rhythm::Expected() const {
       }
       length = std::max(length, lastLook_ - c.start);
     }
-    for (int k = 0; k <= 4; ++k) shut.emplace_back(c.start + k * p, c.start + k * p + length);
+    for (int k = 0; k <= kBeatsAhead; ++k)
+      shut.emplace_back(c.start + k * p, c.start + k * p + length);
   }
   std::sort(shut.begin(), shut.end());
   return shut;
