@@ -380,7 +380,6 @@ void FindObstacles(State& st) {
       w.groundY = at.y;
       w.jitter = st.noise.Uniform(-0.5, 0.5) * st.skill.gateErrorSeconds;
       // Off the road (scenery, a hazard beside the way): nothing to time.
-      w.parts.clear();
       if (std::hypot(p.dense[near].x - at.x, p.dense[near].z - at.z) > 12) w.s = -1;
       st.watched.push_back(std::move(w));
     }
