@@ -6,6 +6,7 @@
 #include <deque>
 #include <nlohmann/json.hpp>
 
+#include "app/rhythm.h"
 #include "app/ride_path.h"
 #include "bike/bike_control.h"
 #include "platform/core/log.h"
@@ -14,6 +15,8 @@
 #include "platform/loop/outcome.h"
 #include "platform/loop/systems.h"
 #include "platform/loop/time.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/sphere_collider.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ride_player.h"
 #include "state/constants.h"
@@ -44,6 +47,31 @@ constexpr double kTapPower = 1.75;
 constexpr double kTapSettleSeconds = 0.15;
 constexpr double kSmallestStepShare = 0.6;
 constexpr double kTypicalTapSeconds = 0.25;  // for how far a bend turns during a tap's cycle
+
+// Moving obstacles, watched as a player watches them on screen: from kWatchMetres ahead it
+// looks whether any part of one is in the room the bike needs where its line meets it (a box
+// kRoomAlongMetres either side along the road, kRoomHalfWidthMetres either side of the line,
+// kRoomHeightMetres high), reads the rhythm of that (app/rhythm.h) and times its arrival to
+// pass while the way is open. Obstacles further apart than kChainMetres are timed one by one.
+constexpr double kWatchMetres = 200;
+constexpr double kRoomAlongMetres = 0.5;
+constexpr double kRoomHalfWidthMetres = 0.9;
+constexpr double kRoomHeightMetres = 2.3;
+constexpr double kChainMetres = 80;
+constexpr double kBikeHalfMetres = 1.1;     // the bike's half length: how long it is in the gap
+constexpr double kAccelerationGuess = 5.0;  // m/s per second: how fast it expects to speed up
+// One that has come into its way and whose rhythm it has not read yet: wait near it, this slow.
+constexpr double kWaitingSpeedHud = 22;
+constexpr double kWaitingSeconds = 2.5;     // of travel before it, at the present speed
+constexpr double kBrakeAboveHud = 14;       // brakes when this much faster than the gap allows
+constexpr double kPassMetresPerSecond = 8;  // it passes no slower than this (for the time in it)
+constexpr double kCommitMetres = 15;        // this near, it rides for the gap it chose
+constexpr double kHoldMetres = 8;           // where it waits for a gap that is far off
+constexpr double kStopDeceleration = 3.5;   // m/s per second it counts on to stop there
+constexpr double kRunOnSeconds = 0.4;       // the bike keeps its speed this long after letting go
+constexpr double kSlackSeconds = 0.4;       // rides on unchecked if the gap is open this long after
+constexpr double kIntoGapSeconds = 0.5;     // else it aims this far into the next gap at most
+constexpr double kTopSpeedHud = 120;        // about the fastest the bike goes on the flat
 
 enum Button { kThrottle, kBrake, kLeft, kRight, kBoost, kButtonCount };
 constexpr const char* kButtonNames[kButtonCount] = {
@@ -100,6 +128,20 @@ struct Misjudgement {
   double tapGain = 1;                      // how much more a tap turns the bike than it expects
 };
 
+// A moving obstacle as the pilot follows it.
+struct Watched {
+  std::vector<const GameObject*> parts;  // its pieces that end a run (tagged "Hurdle")
+  double s = 0;                          // metres along the path where it stands
+  double groundY = 0;                    // world height of its foot
+  Rhythm rhythm;
+  std::vector<double> lastShape;  // its parts' extents at the last look: has it moved?
+  bool moving = false;
+  int closings = 0;  // times it was seen coming into the way
+  bool lastBlocked = false;
+  double aim = -1;    // game seconds: when it means to pass (-1: not chosen)
+  double jitter = 0;  // seconds: this run's misreading of its beat, on top of the run's own
+};
+
 struct State {
   std::vector<Path> paths;
   std::vector<PilotSkill> skills;  // one per path: the skill as that path tunes it
@@ -132,6 +174,8 @@ struct State {
   Json lost = nullptr;
   double lossSeen = -1, lossDistance = 0;  // game seconds, metres along the path
   double nextTrace = 0;
+  bool watching = false;  // the obstacles of the course have been found
+  std::vector<Watched> watched;
 };
 
 State& S() {
@@ -152,6 +196,7 @@ PilotSkill Preset(const char* name) {
     k.speedShareHigh = 0.90;
     k.comfortSpeedHud = 115;
     k.gateErrorSeconds = 0.35;
+    k.gateMarginSeconds = 0.3;
     k.headingNoiseDegrees = 2.5;
     k.speedBandHud = 8;
     k.steerOnDegrees = 3;
@@ -171,6 +216,7 @@ PilotSkill Preset(const char* name) {
     k.speedShareLow = 0.96;
     k.speedShareHigh = 1.0;
     k.gateErrorSeconds = 0.12;
+    k.gateMarginSeconds = 0.15;
     k.headingNoiseDegrees = 0.8;
     k.speedBandHud = 3;
     k.steerOnDegrees = 1.0;
@@ -200,6 +246,7 @@ bool OverSkill(const Json& doc, const std::string& label, PilotSkill& k, std::st
       {"speedShareHigh", &PilotSkill::speedShareHigh},
       {"comfortSpeedHud", &PilotSkill::comfortSpeedHud},
       {"gateErrorSeconds", &PilotSkill::gateErrorSeconds},
+      {"gateMarginSeconds", &PilotSkill::gateMarginSeconds},
       {"headingNoiseDegrees", &PilotSkill::headingNoiseDegrees},
       {"speedBandHud", &PilotSkill::speedBandHud},
       {"lookScale", &PilotSkill::lookScale},
@@ -314,6 +361,259 @@ void NoteLoss(State& st, const BikeControl& bike) {
   st.lost = std::move(lost);
 }
 
+// The obstacles of the course a rider could time: every piece with parts tagged "Hurdle" that
+// stands on the path. Which of them move shows at the looks.
+void FindObstacles(State& st) {
+  st.watching = true;
+  const Path& p = st.paths[size_t(st.active)];
+  std::vector<const GameObject*> pieces;
+  for (GameObject* h : GameObject::FindGameObjectsWithTag("Hurdle")) {
+    const GameObject* piece = &PieceOf(*h);
+    size_t i = 0;
+    while (i < pieces.size() && pieces[i] != piece) ++i;
+    if (i == pieces.size()) {
+      pieces.push_back(piece);
+      const Vector3 at = piece->transform().position();
+      const size_t near = Locate(p, at.x, at.z, 0, /*anywhere=*/true);
+      Watched w;
+      w.s = p.dense[near].s;
+      w.groundY = at.y;
+      w.jitter = st.noise.Uniform(-0.5, 0.5) * st.skill.gateErrorSeconds;
+      // Off the road (scenery, a hazard beside the way): nothing to time.
+      if (std::hypot(p.dense[near].x - at.x, p.dense[near].z - at.z) > 12) w.s = -1;
+      st.watched.push_back(std::move(w));
+    }
+    if (st.watched[i].s >= 0) st.watched[i].parts.push_back(h);
+  }
+  st.watched.erase(std::remove_if(st.watched.begin(), st.watched.end(),
+                                  [](const Watched& w) { return w.parts.empty(); }),
+                   st.watched.end());
+  std::sort(st.watched.begin(), st.watched.end(),
+            [](const Watched& a, const Watched& b) { return a.s < b.s; });
+}
+
+// Where a world point lies seen from where the line meets an obstacle: metres along the road,
+// right of the line, above the obstacle's foot.
+struct Frame {
+  double cx, cz, sinH, cosH, foot;
+  void Of(const Vector3& v, double& along, double& right, double& up) const {
+    along = (v.x - cx) * sinH + (v.z - cz) * cosH;
+    right = (v.x - cx) * cosH - (v.z - cz) * sinH;
+    up = v.y - foot;
+  }
+};
+
+// The obstacle's parts as boxes in that frame (a long thin part, a pendulum's arm, in slices so
+// that a slanted one does not fill the whole box around it): min and max along, right, up.
+void Shape(const Watched& w, const Frame& f, std::vector<double>& out) {
+  out.clear();
+  const auto add = [&](const std::vector<Vector3>& pts) {
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (const Vector3& v : pts) {
+      double c[3];
+      f.Of(v, c[0], c[1], c[2]);
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], c[k]);
+        hi[k] = std::max(hi[k], c[k]);
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      out.push_back(lo[k]);
+      out.push_back(hi[k]);
+    }
+  };
+  for (const GameObject* part : w.parts) {
+    if (!part->activeInHierarchy()) continue;
+    const Transform& t = part->transform();
+    if (const auto* box = part->GetComponent<BoxCollider>()) {
+      const Vector3 size = box->size;
+      int axis = 0;
+      for (int k = 1; k < 3; ++k) axis = size[k] > size[axis] ? k : axis;
+      const int slices = std::clamp(int(size[axis] / 1.0), 1, 8);
+      for (int sl = 0; sl < slices; ++sl) {
+        std::vector<Vector3> pts;
+        for (int c = 0; c < 8; ++c) {
+          Vector3 local;
+          for (int k = 0; k < 3; ++k) {
+            const double sign = (c >> k) & 1 ? 0.5 : -0.5;
+            local[k] = float(box->center[k] + sign * size[k]);
+          }
+          const double a = -0.5 + double(sl + ((c >> axis) & 1)) / slices;
+          local[axis] = float(box->center[axis] + a * size[axis]);
+          pts.push_back(t.TransformPoint(local));
+        }
+        add(pts);
+      }
+    } else if (const auto* ball = part->GetComponent<SphereCollider>()) {
+      const Vector3 scale = t.lossyScale();
+      const float r =
+          ball->radius * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+      const Vector3 c = t.TransformPoint(ball->center);
+      add({c - Vector3(r, r, r), c + Vector3(r, r, r)});
+    } else {
+      add({t.position()});
+    }
+  }
+}
+
+// Is any part in the room the bike needs, `right` metres right of the centre line?
+bool InTheWay(const std::vector<double>& shape, double right) {
+  for (size_t i = 0; i + 6 <= shape.size(); i += 6) {
+    if (shape[i] < kRoomAlongMetres && shape[i + 1] > -kRoomAlongMetres &&
+        shape[i + 2] < right + kRoomHalfWidthMetres &&
+        shape[i + 3] > right - kRoomHalfWidthMetres && shape[i + 4] < kRoomHeightMetres &&
+        shape[i + 5] > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Watches every obstacle in sight: has it moved since the last look, is it in the way now.
+void WatchObstacles(State& st, const Path& p, double s, double now) {
+  std::vector<double> shape;
+  for (Watched& w : st.watched) {
+    if (w.s < s - 5 || w.s > s + kWatchMetres) continue;
+    Frame f;
+    PointAt(p, w.s, 0, f.cx, f.cz);
+    const double h = HeadingAt(p, w.s) * M_PI / 180.0;
+    f.sinH = std::sin(h);
+    f.cosH = std::cos(h);
+    f.foot = w.groundY;
+    Shape(w, f, shape);
+    if (!w.lastShape.empty() && w.lastShape.size() == shape.size()) {
+      for (size_t i = 0; i < shape.size() && !w.moving; ++i) {
+        w.moving = std::fabs(shape[i] - w.lastShape[i]) > 0.02;
+      }
+    }
+    w.lastShape = shape;
+    if (!w.moving) continue;
+    const bool blocked = InTheWay(shape, Interp(p.sides, w.s) + LineDrift(st, w.s));
+    if (blocked && !w.lastBlocked) ++w.closings;
+    w.lastBlocked = blocked;
+    w.rhythm.Look(now, blocked);
+    if (p.traceSeconds > 0) {
+      char line[160];
+      std::snprintf(line, sizeof line, "watch t %.2f at %.0f %s period %.2f closings %d", now, w.s,
+                    blocked ? "shut" : "open", w.rhythm.Period(), w.closings);
+      Log::Info(line);
+    }
+  }
+}
+
+// Seconds it expects to need from `from` to `to` metres along the path, starting at `v` m/s:
+// speeding up (as it has felt the bike do) or easing off towards the speeds the course ahead
+// asks, as fast as it rides here.
+double TravelSeconds(const State& st, const Path& p, double from, double to, double v) {
+  constexpr double kStepMetres = 2;
+  double t = 0;
+  v = std::max(v, 0.5);
+  for (double x = from; x < to; x += kStepMetres) {
+    const double ds = std::min(kStepMetres, to - x);
+    const double top = std::min({TargetSpeed(p, x, 0, SpeedShare(st, x)), st.skill.comfortSpeedHud,
+                                 kTopSpeedHud}) /
+                       kHudPerMetrePerSecond;
+    const double next =
+        v < top ? std::min(top, std::sqrt(v * v + 2 * kAccelerationGuess * ds))
+                : std::max(top, std::sqrt(std::max(0.0, v * v - 2 * kCoastDeceleration * ds)));
+    t += ds / std::max((v + next) / 2, 0.5);
+    v = next;
+  }
+  return t;
+}
+
+// The fastest it lets itself go (HUD units) so as to meet each moving obstacle ahead in a gap,
+// as it reads their rhythms; `top` is the path's speed for it, m/s. Brakes when far too fast.
+double ObstacleSpeed(State& st, const Path& p, double s, double now, double v, bool& brake) {
+  const PilotSkill& k = st.skill;
+  brake = false;
+  size_t first = 0;
+  while (first < st.watched.size() && (st.watched[first].s < s + 0.5 || !st.watched[first].moving ||
+                                       st.watched[first].closings == 0)) {
+    ++first;
+  }
+  if (first == st.watched.size()) return kNoLimit;
+  Watched& w = st.watched[first];
+  const double d = w.s - s;
+  if (d > kWatchMetres) return kNoLimit;
+  if (!w.rhythm.Known()) {
+    // Not read yet: go slow near it and watch.
+    return d < v * kWaitingSeconds + 10 ? kWaitingSpeedHud : kNoLimit;
+  }
+  // The gap it means to ride through: this one's, and the next ones' close behind it too,
+  // riding on from each at the speed it had.
+  const double shift = st.mis.gateShift + w.jitter;
+  const auto open = [&](const Watched& o, double t, double speed) {
+    const double half = kBikeHalfMetres / std::max(speed, kPassMetresPerSecond);
+    return o.rhythm.NextOpen(t - shift - half, 2 * half, k.gateMarginSeconds) + shift + half;
+  };
+  const auto until = [&](const Watched& o, double t, double speed) {
+    const double half = kBikeHalfMetres / std::max(speed, kPassMetresPerSecond);
+    return o.rhythm.OpenUntil(t - shift - half, 2 * half, k.gateMarginSeconds) + shift + half;
+  };
+  const double earliest = now + k.reactionSeconds + TravelSeconds(st, p, s, w.s, v);
+  // Keeps to the gap it chose while it still expects it open and can still make it, and
+  // whatever comes once it is close.
+  const bool keep =
+      w.aim > 0 && (d < kCommitMetres ||
+                    (w.aim >= earliest - 0.05 && std::fabs(open(w, w.aim, v) - w.aim) < 0.02));
+  double aim = w.aim;
+  if (!keep) {
+    // Rides on if it gets there well inside a gap; else it aims into the next gap, not at
+    // its very start, so that a little misjudged is not too early.
+    const double from = open(w, earliest, v);
+    const double to = until(w, from, v);
+    aim = from <= earliest + 0.01 && to - earliest >= kSlackSeconds
+              ? earliest
+              : from + std::min((to - from) / 2, kIntoGapSeconds);
+  }
+  for (int round = 0; round < 4 && !keep; ++round) {
+    bool moved = false;
+    double t = aim, at = w.s;
+    double pass = d / std::max(aim - now, 0.1);
+    for (size_t j = first + 1; j < st.watched.size(); ++j) {
+      const Watched& o = st.watched[j];
+      if (o.s - at > kChainMetres) break;
+      if (!o.moving || o.closings == 0 || !o.rhythm.Known()) continue;
+      const double reach = t + TravelSeconds(st, p, at, o.s, pass);
+      const double then = open(o, reach, pass);
+      if (then > reach + 0.05) {
+        // Later past this one means later at the first: as much later.
+        aim = open(w, aim + (then - reach), v);
+        moved = true;
+        break;
+      }
+      pass = (o.s - at) / std::max(reach - t, 0.1);
+      t = reach;
+      at = o.s;
+    }
+    if (!moved) break;
+  }
+  w.aim = aim;
+  if (st.paths[size_t(st.active)].traceSeconds > 0) {
+    char line[160];
+    std::snprintf(line, sizeof line, "gap t %.2f obstacle at %.0f earliest %.2f aim %.2f", now, w.s,
+                  earliest, aim);
+    Log::Info(line);
+  }
+  // On its way it meets the gap anyway: no need to hold back.
+  if (aim <= earliest + 0.1 || aim <= now + 0.05) return kNoLimit;
+  if (d <= kHoldMetres + 0.5) {
+    // Standing short of it, waiting for the moment to set off.
+    brake = v * kHudPerMetrePerSecond > 3;
+    return 0;
+  }
+  double need = d / (aim - now) * kHudPerMetrePerSecond;
+  if (need < kWaitingSpeedHud && d > kHoldMetres) {
+    // Too long to roll up to it: stop short of it and wait to set off in time.
+    // Allowing for its reaction and for the bike running on a moment after letting go.
+    const double room = d - kHoldMetres - v * (k.reactionSeconds + kRunOnSeconds);
+    need = std::sqrt(2 * kStopDeceleration * std::max(0.0, room)) * kHudPerMetrePerSecond;
+  }
+  brake = v * kHudPerMetrePerSecond > need + kBrakeAboveHud;
+  return need;
+}
+
 // One look at the road and the decision it leads to, carried out a reaction time later.
 void Look(State& st, const BikeControl& bike, double now) {
   const Path& p = st.paths[size_t(st.active)];
@@ -347,6 +647,8 @@ void Look(State& st, const BikeControl& bike, double now) {
   }
   const double s = p.dense[st.hint].s;
   st.distance = s;
+  if (!st.watching) FindObstacles(st);
+  WatchObstacles(st, p, s, now);
   double lx, lz;
   PointAt(p, s, Interp(p.sides, s), lx, lz);
   st.maxOff = std::max(st.maxOff, std::hypot(lx - pos.x, lz - pos.z));
@@ -404,12 +706,14 @@ void Look(State& st, const BikeControl& bike, double now) {
                      [&](const Planned& t) { return t.end + kTapSettleSeconds < now; }),
       st.planned.end());
 
-  const double target =
-      std::min(TargetSpeed(p, sAhead, now + lead, SpeedShare(st, sAhead), st.mis.gateShift),
-               k.comfortSpeedHud);
+  const double pathTarget =
+      std::min(TargetSpeed(p, sAhead, now + lead, SpeedShare(st, sAhead)), k.comfortSpeedHud);
+  bool slowForGap = false;
+  const double gapTarget = ObstacleSpeed(st, p, s, now, v, slowForGap);
+  const double target = std::min(pathTarget, gapTarget);
   const double band = k.speedBandHud * 0.5;
   const bool throttle = st.decided.down[kThrottle] ? speed < target + band : speed < target - band;
-  const bool brake = Within(p.brakes, sAhead);
+  const bool brake = Within(p.brakes, sAhead) || slowForGap;
   w.down[kThrottle] = throttle && !brake && !coast;
   w.down[kBrake] = brake && !coast;
   w.down[kBoost] = w.down[kThrottle] && Within(p.nos, sAhead);
@@ -559,6 +863,8 @@ bool Pilot::Start(const std::string& pathFile, const PilotSkill& skill, uint64_t
   }
   Path path;
   if (!ParsePath(*text, pathFile, path, error)) return false;
+  // Those times fit the frame-exact autopilot's pace; the pilot reads the rhythms itself.
+  path.notBefore.clear();
   PilotSkill mine = skill;
   if (!OverSkill(Json::parse(*text, nullptr, false), pathFile, mine, error)) return false;
   State& st = S();

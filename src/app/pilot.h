@@ -8,6 +8,9 @@
 //   - acts a reaction time after it looked (allowing for that delay as a person does, by
 //     extrapolating the bike's present turn and travel);
 //   - holds every press at least 0.15 s and waits a moment before pressing a button again;
+//   - watches a moving obstacle ahead as a player does on screen: whether it is in the way
+//     where its line meets it, look by look; reads its rhythm from that (app/rhythm.h) and
+//     slows, or waits, to arrive while the way is open (never from the obstacle's own clock);
 //   - misjudges its line (a drift about the path's line, metres) and its speed (a share of the
 //     path's target speeds), and the timing of a moving obstacle's gap, by amounts drawn from
 //     `--seed` that grow as the skill falls.
@@ -40,6 +43,7 @@ struct PilotSkill {
   double speedShareLow = 0.9, speedShareHigh = 0.97;  // of the path's target speeds (per run)
   double comfortSpeedHud = 999;                       // never faster than this, HUD units
   double gateErrorSeconds = 0.25;    // misjudges a moving obstacle's gap by up to this, either way
+  double gateMarginSeconds = 0.22;   // wants this much time to spare either side of a gap
   double headingNoiseDegrees = 1.5;  // misreads where the bike points by up to this at each look
   double speedBandHud = 5.0;         // lets its speed wander this much about the target
   // Steering: it aims at the line ahead (the path's look-ahead times `lookScale`, at least

@@ -11,7 +11,8 @@
 //    "nos": [[s0, s1], ...],                optional: hold the boost between these distances
 //    "brakes": [[s0, s1], ...],             optional: hold the foot brake between these
 //    "notBefore": [[s, seconds], ...],      optional: reach distance s no earlier (a gap in a
-//                                           moving obstacle)
+//                                           moving obstacle, at the autopilot's pace; the
+//                                           pilot times the obstacles by eye instead)
 //    "level": number,                       optional: the 1-based level it is for (several
 //                                           paths ride a run through the menus)
 //    "end": s,                              optional: let go of everything from here (coast)

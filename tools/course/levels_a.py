@@ -241,8 +241,10 @@ def level06():
     end = c.s
     done(c, "levels/level06", speeds=[[0, 999], [b0 - 10, 60], [b1 + 10, 999], [b1 + 110, 88],
                                        [b1 + 280, 999]],
-         sides=[[0, 0], [80, 0], [95, 3], [125, 3], [140, 0], [end - 95, 0], [end - 75, -3],
-                [end - 45, -3], [end - 30, 0]], hills=True)
+         # Across to each hurdle's open lane over 30-40 m: at these speeds a shorter change
+         # of line is more than a thumb on the buttons can steer.
+         sides=[[0, 0], [60, 0], [92, 3], [125, 3], [140, 0], [end - 130, 0], [end - 90, -3.5],
+                [end - 45, -3.5], [end - 30, 0]], hills=True)
 
 
 def bonus01():

@@ -26,7 +26,16 @@ NOT_BEFORE = {
 # path; speed in HUD units): a timed gate's "notBefore" slows the whole run up to it, a cap
 # only the stretch before the obstacle.
 SPEED_CAPS = {
-    "level12": [(985.0, 1084.0, 50)],
+    # Level 9's S of two 50 m bends is at the bend rule's limit for 62, and flat out before it
+    # a rider comes in faster still: it runs wide and leaves the second bend still turning,
+    # across the road into the hurdle 30 m on. At 55 from 20 m before it, it comes out straight.
+    "level09": [(20.0, 150.0, 55)],
+    # Level 8: out of the hairpin not flat out but steady, to cross to the hurdle's open lane
+    # with water beside it.
+    "level08": [(281.0, 312.0, 45)],
+    # Level 12: the hurdle chicane at the start not flat out but at a slalom's pace, and the
+    # straight into the spinner no faster than the stretch before it.
+    "level12": [(40.0, 140.0, 55), (684.0, 745.0, 56), (985.0, 1084.0, 50)],
 }
 
 
@@ -311,7 +320,9 @@ def level08():
     c.add({'name': 'Tree5', 'template': 'pieces/tree', 'position': [-12.0, 0, 23.0], 'scale': [1.15, 1.15, 1.15]})
     c.add({'name': 'Tree6', 'template': 'pieces/tree', 'position': [-12.0, 0, 41.0], 'scale': [1.3, 1.3, 1.3]})
     c.add({'name': 'Tree7', 'template': 'pieces/tree', 'position': [-12.0, 0, 59.0], 'scale': [1.0, 1.0, 1.0]})
-    done(c, "levels/level08")
+    # Across to the hurdle's open lane over 22 m from the hairpin's exit, and not quite as
+    # near the water as the lane's middle.
+    done(c, "levels/level08", sides=[[0, 0], [286.0, 0], [308.0, 2.5], [331.0, 2.5], [343.0, 0]])
 
 
 def level09():
@@ -419,7 +430,10 @@ def level09():
     c.add({'name': 'Tree16', 'template': 'pieces/tree', 'position': [-6.085, 0, 370.271], 'scale': [1.0, 1.0, 1.0]})
     c.add({'name': 'Tree17', 'template': 'pieces/tree', 'position': [-6.085, 0, 388.271], 'scale': [1.15, 1.15, 1.15]})
     c.add({'name': 'Tree18', 'template': 'pieces/tree', 'position': [-6.085, 0, 406.271], 'scale': [1.3, 1.3, 1.3]})
-    done(c, "levels/level09")
+    # Over to the hurdle's open half from the S's end, not 2 m after it: 3 m sideways wants
+    # about 20 m of road at 55.
+    sides = [[0, 0], [125.0, 0]] + [e for e in hurdle_sides(c) if e[0] > 140]
+    done(c, "levels/level09", sides=sides)
 
 
 def level10():
@@ -833,7 +847,11 @@ def level12():
     c.add({'name': 'Tree10', 'template': 'pieces/tree', 'position': [146.0, 0, 338.0], 'scale': [1.0, 1.0, 1.0]})
     c.add({'name': 'Tree11', 'template': 'pieces/tree', 'position': [146.0, 0, 364.0], 'scale': [1.15, 1.15, 1.15]})
     c.add({'name': 'Tree12', 'template': 'pieces/tree', 'position': [146.0, 0, 390.0], 'scale': [1.3, 1.3, 1.3]})
-    done(c, "levels/level12")
+    # The chicane's lines 30 m apart, the spinner's lane from 26 m before it: a thumb on the
+    # buttons moves the bike 6 m across in about 28 m at 55.
+    done(c, "levels/level12", sides=[[0, 0], [50.0, 0], [72.0, -3.0], [93.0, -3.0], [122.0, 3.0],
+                                     [136.0, 3.0], [148.0, 0], [688.0, 0], [714.0, -4.5],
+                                     [740.642, -4.5], [752.642, 0]])
 
 
 def bonus02():
