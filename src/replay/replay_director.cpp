@@ -50,12 +50,6 @@ void ReplayDirector::Start() {
   // The physics steps fall where the run's did (the frames themselves: LastRun::FrameSeconds),
   // on the run's clock.
   Engine::Get().setStepRemainder(LastRun::stepRemainder());
-  if (LastRun::clock.noted) {
-    detail::TimeState& t = detail::TimeNow();
-    t.time = LastRun::clock.time;
-    t.fixedTime = LastRun::clock.fixedTime;
-    t.levelLoadTime = LastRun::clock.levelLoadTime;
-  }
   playing_ = true;
   if (GameObject* pause = GameObject::Find(kPauseButton)) pause->SetActive(false);
   BlockPlayerInput();

@@ -34,6 +34,11 @@ bool LastRun::menuNoted = false;
 void LastRun::LevelLoading() {
   if (Constants::isReplay) {
     if (!R().randomState.empty()) mb::Random::RestoreState(R().randomState);
+    // The level's first frame runs on the run's clock (before any Start schedules a thing).
+    if (clock.noted) {
+      mb::detail::TimeNow().clockAtLoad =
+          mb::detail::TimeState::Clock{clock.time, clock.fixedTime, clock.levelLoadTime};
+    }
   } else {
     R().nextRandomState = mb::Random::SaveState();
   }

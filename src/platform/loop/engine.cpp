@@ -122,6 +122,12 @@ void Engine::Tick(float frameSeconds) {
   t.frameCount++;
   if (t.levelJustLoaded) {
     t.levelLoadTime = t.time;
+    if (t.clockAtLoad) {
+      t.time = t.clockAtLoad->time;
+      t.fixedTime = t.clockAtLoad->fixedTime;
+      t.levelLoadTime = t.clockAtLoad->levelLoadTime;
+      t.clockAtLoad.reset();
+    }
     t.levelJustLoaded = false;
   }
 

@@ -1,6 +1,8 @@
 // Internal: the engine's clock, written by the tick.
 #pragma once
 
+#include <optional>
+
 namespace mb::detail {
 
 struct TimeState {
@@ -18,6 +20,13 @@ struct TimeState {
   bool inStep = false;
   bool appPaused = false;        // game time stands still from the next tick
   bool levelJustLoaded = false;  // the next tick starts the new scene's clock
+  // Set before a scene load: the clock its first tick runs on instead of going on from the last
+  // scene's (a replay runs on the clock its run had, so that every time a Start schedules or
+  // notes falls where it did in the run). Taken by that tick.
+  struct Clock {
+    double time = 0, fixedTime = 0, levelLoadTime = 0;
+  };
+  std::optional<Clock> clockAtLoad;
 };
 
 TimeState& TimeNow();
