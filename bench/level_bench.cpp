@@ -72,6 +72,7 @@ struct LevelFigures {
   double frameMsMedian = 0;   // offscreen
   double frameMsWorst = 0;    // offscreen, after the first second
   double cpuMsMedian = 0;     // offscreen, CPU time of the whole process a frame
+  double mainMsMedian = 0;    // offscreen, CPU time of the main thread's tick (before glFinish)
   double worstAtSeconds = 0;  // when it came
   int drawCalls = 0;          // median of the offscreen frames
   double loadMs = 0;          // the level scene loaded and its first frame ticked, offscreen
@@ -119,14 +120,17 @@ bool StartLevel(int level, const std::string& ride) {
 // Ticks until the bay is reached or `limitSeconds` of run time pass; `frameMs` gets each frame's
 // wall time when given (with glFinish: the GL work is inside it). Returns the frames ridden.
 int Ride(float limitSeconds, std::vector<double>* frameMs, std::vector<double>* drawCalls,
-         std::vector<double>* cpuMs = nullptr) {
+         std::vector<double>* cpuMs = nullptr, std::vector<double>* mainMs = nullptr) {
   const int frames = int(limitSeconds / kFrameSeconds + 0.5f);
   int done = 0;
   while (done < frames && !Constants::isParkingComplete && !Constants::isGameOver) {
     const auto t0 = Clock::now();
     const double c0 = mb::bench::ProcessCpuMs();
+    const double m0 = mb::bench::ThreadCpuMs();
     mb::Engine::Get().Tick(kFrameSeconds);
     if (frameMs) {
+      // The game's update and the GL submission: what the rasteriser's threads cannot share.
+      if (mainMs) mainMs->push_back(mb::bench::ThreadCpuMs() - m0);
       glFinish();
       if (cpuMs) cpuMs->push_back(mb::bench::ProcessCpuMs() - c0);
       frameMs->push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
@@ -321,13 +325,14 @@ int main(int argc, char** argv) {
     useAssets(f);
     const auto t0 = Clock::now();
     if (!StartLevel(level, RidePath(f.number))) return 1;
-    std::vector<double> frameMs, drawCalls, cpuMs;
+    std::vector<double> frameMs, drawCalls, cpuMs, mainMs;
     // The first frame is part of loading: it builds and uploads what the level shows.
     Ride(kFrameSeconds, &frameMs, nullptr);
     f.loadMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     frameMs.clear();
-    Ride(limitOf(level), &frameMs, &drawCalls, &cpuMs);
+    Ride(limitOf(level), &frameMs, &drawCalls, &cpuMs, &mainMs);
     f.cpuMsMedian = Median(cpuMs);
+    f.mainMsMedian = Median(mainMs);
     f.frameMsMedian = Median(frameMs);
     const size_t warm = std::min(frameMs.size(), size_t(1.0f / kFrameSeconds));
     if (frameMs.size() > warm) {
@@ -368,13 +373,14 @@ int main(int argc, char** argv) {
   const LevelFigures* stressed = nullptr;
   for (const LevelFigures& f : figures) {
     const double factor = f.headlessWall > 0 ? f.simSeconds / f.headlessWall : 0;
-    std::fprintf(stderr,
-                 "level %2d%s: %5.1f s ridden, %s with %d stars, headless %.1fx realtime, "
-                 "frame median %.2f ms (CPU %.2f ms), worst %.2f ms (at %.1f s), %d draw calls, "
-                 "loaded in %.0f ms\n",
-                 f.number, f.stress ? " (stress)" : "", f.simSeconds, f.won ? "won" : "NOT won",
-                 f.stars, factor, f.frameMsMedian, f.cpuMsMedian, f.frameMsWorst, f.worstAtSeconds,
-                 f.drawCalls, f.loadMs);
+    std::fprintf(
+        stderr,
+        "level %2d%s: %5.1f s ridden, %s with %d stars, headless %.1fx realtime, "
+        "frame median %.2f ms (CPU %.2f ms, main thread %.2f ms), worst %.2f ms (at %.1f s), "
+        "%d draw calls, loaded in %.0f ms\n",
+        f.number, f.stress ? " (stress)" : "", f.simSeconds, f.won ? "won" : "NOT won", f.stars,
+        factor, f.frameMsMedian, f.cpuMsMedian, f.mainMsMedian, f.frameMsWorst, f.worstAtSeconds,
+        f.drawCalls, f.loadMs);
     if (f.stress) {
       stressed = &f;
       continue;
@@ -408,10 +414,11 @@ int main(int argc, char** argv) {
     std::printf(
         ", \"level12_frame_ms\": %.3f, \"level12_vs_floor3\": %.2f, "
         "\"level12_cpu_ms\": %.3f, \"level12_cpu_vs_floor3_cpu\": %.2f, "
+        "\"level12_main_thread_ms\": %.3f, "
         "\"level12_worst_over_median\": %.2f, \"level12_draw_calls\": %d, "
         "\"level12_load_ms\": %.1f",
         twelve->frameMsMedian, ratio(twelve->frameMsMedian, floor.threePassMs), twelve->cpuMsMedian,
-        ratio(twelve->cpuMsMedian, floor.threePassCpuMs),
+        ratio(twelve->cpuMsMedian, floor.threePassCpuMs), twelve->mainMsMedian,
         ratio(twelve->frameMsWorst, twelve->frameMsMedian), twelve->drawCalls, twelve->loadMs);
   }
   if (stressed && twelve) {

@@ -85,11 +85,8 @@ void GlRenderer::DrawParticles(const Matrix4& view, const Matrix4& viewProj,
   glUniform3fv(particle_["u_cameraUp"], 1, glm::value_ptr(up));
   glUniform3fv(particle_["u_cameraPos"], 1, glm::value_ptr(camPos));
   glUniform3fv(particle_["u_fogColor"], 1, glm::value_ptr(Rgb(env.skyHorizon)));
-  if (env.fog) {
-    glUniform2f(particle_["u_fogRange"], env.fogStart, env.fogEnd);
-  } else {
-    glUniform2f(particle_["u_fogRange"], 0, 0);
-  }
+  const Vector2 fog = FogScaleOffset(env);
+  glUniform2f(particle_["u_fog"], fog.x, fog.y);
   glUniform1f(particle_["u_exposure"], env.exposure);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
