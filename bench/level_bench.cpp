@@ -11,13 +11,17 @@
 //    "level12_frame_ms": ..., "level12_vs_floor3": ..., "all_vs_floor3": ...,
 //    "worst_over_median_max": ..., "level12_draw_calls": ..., "level12_load_ms": ..., ...}
 // "worst" is the slowest frame after the first second (the level's first frames link the
-// shaders they need). Each ride stops at the bay (the run is won) or at the level's time limit.
+// shaders they need) and before the frame that ends the run, which opens the result's screen and
+// stores the result ("level12_end_frame_ms" gives that one). Each ride stops at the bay (the run
+// is won) or at the level's time limit. The progress store, best runs and ghosts are read from and
+// written to a fresh temporary folder (--data-dir DIR to use another): a ride never races a ghost
+// an earlier run of the benchmark left, and leaves nothing in the user's own folder.
 // Options: --set NAME=VALUE overrides a setting (after the settings file is read);
 // --only N rides level N (from 1) alone; --width W --height H (default 1280x720);
-// --seconds T rides at most T seconds of each; --no-headless skips the headless rides; --stress
-// adds a generated level (never shipped): level 12 with every piece but the start, the checkpoints
-// and the bay copied three more times beside the course (four times its objects), ridden by level
-// 12's ride, for "stress_vs_level12_frame" and "stress_vs_level12_load".
+// --seconds T rides at most T seconds of each; --data-dir DIR; --no-headless skips the headless
+// rides; --stress adds a generated level (never shipped): level 12 with every piece but the start,
+// the checkpoints and the bay copied three more times beside the course (four times its objects),
+// ridden by level 12's ride, for "stress_vs_level12_frame" and "stress_vs_level12_load".
 //
 // Not a Google Benchmark fixture: one ride is a fixed, long piece of work whose figures are
 // the ones wanted, so it is timed directly (the other benchmarks' JSON-line convention holds).
@@ -74,6 +78,7 @@ struct LevelFigures {
   double cpuMsMedian = 0;     // offscreen, CPU time of the whole process a frame
   double mainMsMedian = 0;    // offscreen, CPU time of the main thread's tick (before glFinish)
   double worstAtSeconds = 0;  // when it came
+  double endFrameMs = 0;      // the frame that ended the run (0: it ran to the limit)
   int drawCalls = 0;          // median of the offscreen frames
   double loadMs = 0;          // the level scene loaded and its first frame ticked, offscreen
   bool won = false;
@@ -151,6 +156,15 @@ int Ride(float limitSeconds, std::vector<double>* frameMs, std::vector<double>* 
   return done;
 }
 
+// A folder of the benchmark's own, removed however main returns ("" removes nothing).
+struct RemovedAtExit {
+  std::string dir;
+  ~RemovedAtExit() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -209,6 +223,7 @@ int main(int argc, char** argv) {
   int only = 0, width = 0, height = 0;
   float seconds = 0;  // a shorter ride than the level's limit (quick comparisons)
   bool headless = true, stress = false;
+  std::string dataDir, tempDataDir;
   std::vector<std::pair<std::string, std::string>> overrides;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i], v = i + 1 < argc ? argv[i + 1] : "";
@@ -227,12 +242,24 @@ int main(int argc, char** argv) {
       headless = false;
     } else if (a == "--stress") {
       stress = true;
+    } else if (a == "--data-dir") {
+      dataDir = v, ++i;
     } else {
       std::fprintf(stderr, "level_bench: unknown argument %s\n", a.c_str());
       return 2;
     }
   }
   setenv("ALSOFT_DRIVERS", "null", /*overwrite=*/0);
+  if (dataDir.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "level-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      std::fprintf(stderr, "level_bench: no temporary data folder in %s\n", pattern.c_str());
+      return 1;
+    }
+    dataDir = tempDataDir = pattern;
+  }
+  const RemovedAtExit removeData{tempDataDir};
+  mb::Paths::SetDataDir(dataDir);
   mb::Paths::SetAssetDir(MB_ASSET_DIR);
   mb::Log::SetConsoleLevel(mb::LogLevel::Error);
   std::string err = mb::Settings::LoadFile(mb::Paths::Asset("settings.json"));
@@ -335,8 +362,12 @@ int main(int argc, char** argv) {
     f.mainMsMedian = Median(mainMs);
     f.frameMsMedian = Median(frameMs);
     const size_t warm = std::min(frameMs.size(), size_t(1.0f / kFrameSeconds));
-    if (frameMs.size() > warm) {
-      auto worst = std::max_element(frameMs.begin() + ptrdiff_t(warm), frameMs.end());
+    const bool ended = Constants::isParkingComplete || Constants::isGameOver;
+    if (ended && !frameMs.empty()) f.endFrameMs = frameMs.back();
+    const size_t riding = frameMs.size() - (ended && !frameMs.empty() ? 1 : 0);
+    if (riding > warm) {
+      auto worst =
+          std::max_element(frameMs.begin() + ptrdiff_t(warm), frameMs.begin() + ptrdiff_t(riding));
       f.frameMsWorst = *worst;
       f.worstAtSeconds = double(worst - frameMs.begin() + 1) * kFrameSeconds;
     }
@@ -415,11 +446,13 @@ int main(int argc, char** argv) {
         ", \"level12_frame_ms\": %.3f, \"level12_vs_floor3\": %.2f, "
         "\"level12_cpu_ms\": %.3f, \"level12_cpu_vs_floor3_cpu\": %.2f, "
         "\"level12_main_thread_ms\": %.3f, "
-        "\"level12_worst_over_median\": %.2f, \"level12_draw_calls\": %d, "
+        "\"level12_worst_over_median\": %.2f, \"level12_end_frame_ms\": %.1f, "
+        "\"level12_draw_calls\": %d, "
         "\"level12_load_ms\": %.1f",
         twelve->frameMsMedian, ratio(twelve->frameMsMedian, floor.threePassMs), twelve->cpuMsMedian,
         ratio(twelve->cpuMsMedian, floor.threePassCpuMs), twelve->mainMsMedian,
-        ratio(twelve->frameMsWorst, twelve->frameMsMedian), twelve->drawCalls, twelve->loadMs);
+        ratio(twelve->frameMsWorst, twelve->frameMsMedian), twelve->endFrameMs, twelve->drawCalls,
+        twelve->loadMs);
   }
   if (stressed && twelve) {
     std::printf(

@@ -262,6 +262,11 @@ class GlRenderer final : public EngineSystem {
   void DrawBatchList(const std::vector<MeshDrawItem>& items, bool transparent,
                      const Matrix4& viewProj, const Vector3& camPos);
   void DrawParticles(const Matrix4& view, const Matrix4& viewProj, const Vector3& camPos);
+  // Makes the driver compile the particle program for both blend modes with a draw that covers
+  // no pixel (see DrawParticles).
+  void WarmParticles();
+  bool particlesWarm_ = false;
+  uint64_t frames_ = 0;  // frames drawn since the renderer started
   void DrawDebug(const Matrix4& viewProj);
   void SetMeshInstanceLayout(size_t byteOffset);
   void SetCommonUniforms(Program& p, const Vector3& camPos);
