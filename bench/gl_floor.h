@@ -34,6 +34,13 @@ inline double ProcessCpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// CPU time of the calling thread so far, milliseconds.
+inline double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 inline FloorFigures MeasureGlFloor(int width, int height, int frames = 60) {
   const std::string head = gl::ShaderHeader();
   const std::string vs = head + R"(

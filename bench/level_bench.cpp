@@ -11,13 +11,17 @@
 //    "level12_frame_ms": ..., "level12_vs_floor3": ..., "all_vs_floor3": ...,
 //    "worst_over_median_max": ..., "level12_draw_calls": ..., "level12_load_ms": ..., ...}
 // "worst" is the slowest frame after the first second (the level's first frames link the
-// shaders they need). Each ride stops at the bay (the run is won) or at the level's time limit.
+// shaders they need) and before the frame that ends the run, which opens the result's screen and
+// stores the result ("level12_end_frame_ms" gives that one). Each ride stops at the bay (the run
+// is won) or at the level's time limit. The progress store, best runs and ghosts are read from and
+// written to a fresh temporary folder (--data-dir DIR to use another): a ride never races a ghost
+// an earlier run of the benchmark left, and leaves nothing in the user's own folder.
 // Options: --set NAME=VALUE overrides a setting (after the settings file is read);
 // --only N rides level N (from 1) alone; --width W --height H (default 1280x720);
-// --seconds T rides at most T seconds of each; --no-headless skips the headless rides; --stress
-// adds a generated level (never shipped): level 12 with every piece but the start, the checkpoints
-// and the bay copied three more times beside the course (four times its objects), ridden by level
-// 12's ride, for "stress_vs_level12_frame" and "stress_vs_level12_load".
+// --seconds T rides at most T seconds of each; --data-dir DIR; --no-headless skips the headless
+// rides; --stress adds a generated level (never shipped): level 12 with every piece but the start,
+// the checkpoints and the bay copied three more times beside the course (four times its objects),
+// ridden by level 12's ride, for "stress_vs_level12_frame" and "stress_vs_level12_load".
 //
 // Not a Google Benchmark fixture: one ride is a fixed, long piece of work whose figures are
 // the ones wanted, so it is timed directly (the other benchmarks' JSON-line convention holds).
@@ -72,7 +76,9 @@ struct LevelFigures {
   double frameMsMedian = 0;   // offscreen
   double frameMsWorst = 0;    // offscreen, after the first second
   double cpuMsMedian = 0;     // offscreen, CPU time of the whole process a frame
+  double mainMsMedian = 0;    // offscreen, CPU time of the main thread's tick (before glFinish)
   double worstAtSeconds = 0;  // when it came
+  double endFrameMs = 0;      // the frame that ended the run (0: it ran to the limit)
   int drawCalls = 0;          // median of the offscreen frames
   double loadMs = 0;          // the level scene loaded and its first frame ticked, offscreen
   bool won = false;
@@ -119,14 +125,17 @@ bool StartLevel(int level, const std::string& ride) {
 // Ticks until the bay is reached or `limitSeconds` of run time pass; `frameMs` gets each frame's
 // wall time when given (with glFinish: the GL work is inside it). Returns the frames ridden.
 int Ride(float limitSeconds, std::vector<double>* frameMs, std::vector<double>* drawCalls,
-         std::vector<double>* cpuMs = nullptr) {
+         std::vector<double>* cpuMs = nullptr, std::vector<double>* mainMs = nullptr) {
   const int frames = int(limitSeconds / kFrameSeconds + 0.5f);
   int done = 0;
   while (done < frames && !Constants::isParkingComplete && !Constants::isGameOver) {
     const auto t0 = Clock::now();
     const double c0 = mb::bench::ProcessCpuMs();
+    const double m0 = mb::bench::ThreadCpuMs();
     mb::Engine::Get().Tick(kFrameSeconds);
     if (frameMs) {
+      // The game's update and the GL submission: what the rasteriser's threads cannot share.
+      if (mainMs) mainMs->push_back(mb::bench::ThreadCpuMs() - m0);
       glFinish();
       if (cpuMs) cpuMs->push_back(mb::bench::ProcessCpuMs() - c0);
       frameMs->push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
@@ -146,6 +155,15 @@ int Ride(float limitSeconds, std::vector<double>* frameMs, std::vector<double>* 
   }
   return done;
 }
+
+// A folder of the benchmark's own, removed however main returns ("" removes nothing).
+struct RemovedAtExit {
+  std::string dir;
+  ~RemovedAtExit() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -205,6 +223,7 @@ int main(int argc, char** argv) {
   int only = 0, width = 0, height = 0;
   float seconds = 0;  // a shorter ride than the level's limit (quick comparisons)
   bool headless = true, stress = false;
+  std::string dataDir, tempDataDir;
   std::vector<std::pair<std::string, std::string>> overrides;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i], v = i + 1 < argc ? argv[i + 1] : "";
@@ -223,12 +242,24 @@ int main(int argc, char** argv) {
       headless = false;
     } else if (a == "--stress") {
       stress = true;
+    } else if (a == "--data-dir") {
+      dataDir = v, ++i;
     } else {
       std::fprintf(stderr, "level_bench: unknown argument %s\n", a.c_str());
       return 2;
     }
   }
   setenv("ALSOFT_DRIVERS", "null", /*overwrite=*/0);
+  if (dataDir.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "level-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      std::fprintf(stderr, "level_bench: no temporary data folder in %s\n", pattern.c_str());
+      return 1;
+    }
+    dataDir = tempDataDir = pattern;
+  }
+  const RemovedAtExit removeData{tempDataDir};
+  mb::Paths::SetDataDir(dataDir);
   mb::Paths::SetAssetDir(MB_ASSET_DIR);
   mb::Log::SetConsoleLevel(mb::LogLevel::Error);
   std::string err = mb::Settings::LoadFile(mb::Paths::Asset("settings.json"));
@@ -321,17 +352,22 @@ int main(int argc, char** argv) {
     useAssets(f);
     const auto t0 = Clock::now();
     if (!StartLevel(level, RidePath(f.number))) return 1;
-    std::vector<double> frameMs, drawCalls, cpuMs;
+    std::vector<double> frameMs, drawCalls, cpuMs, mainMs;
     // The first frame is part of loading: it builds and uploads what the level shows.
     Ride(kFrameSeconds, &frameMs, nullptr);
     f.loadMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     frameMs.clear();
-    Ride(limitOf(level), &frameMs, &drawCalls, &cpuMs);
+    Ride(limitOf(level), &frameMs, &drawCalls, &cpuMs, &mainMs);
     f.cpuMsMedian = Median(cpuMs);
+    f.mainMsMedian = Median(mainMs);
     f.frameMsMedian = Median(frameMs);
     const size_t warm = std::min(frameMs.size(), size_t(1.0f / kFrameSeconds));
-    if (frameMs.size() > warm) {
-      auto worst = std::max_element(frameMs.begin() + ptrdiff_t(warm), frameMs.end());
+    const bool ended = Constants::isParkingComplete || Constants::isGameOver;
+    if (ended && !frameMs.empty()) f.endFrameMs = frameMs.back();
+    const size_t riding = frameMs.size() - (ended && !frameMs.empty() ? 1 : 0);
+    if (riding > warm) {
+      auto worst =
+          std::max_element(frameMs.begin() + ptrdiff_t(warm), frameMs.begin() + ptrdiff_t(riding));
       f.frameMsWorst = *worst;
       f.worstAtSeconds = double(worst - frameMs.begin() + 1) * kFrameSeconds;
     }
@@ -368,13 +404,14 @@ int main(int argc, char** argv) {
   const LevelFigures* stressed = nullptr;
   for (const LevelFigures& f : figures) {
     const double factor = f.headlessWall > 0 ? f.simSeconds / f.headlessWall : 0;
-    std::fprintf(stderr,
-                 "level %2d%s: %5.1f s ridden, %s with %d stars, headless %.1fx realtime, "
-                 "frame median %.2f ms (CPU %.2f ms), worst %.2f ms (at %.1f s), %d draw calls, "
-                 "loaded in %.0f ms\n",
-                 f.number, f.stress ? " (stress)" : "", f.simSeconds, f.won ? "won" : "NOT won",
-                 f.stars, factor, f.frameMsMedian, f.cpuMsMedian, f.frameMsWorst, f.worstAtSeconds,
-                 f.drawCalls, f.loadMs);
+    std::fprintf(
+        stderr,
+        "level %2d%s: %5.1f s ridden, %s with %d stars, headless %.1fx realtime, "
+        "frame median %.2f ms (CPU %.2f ms, main thread %.2f ms), worst %.2f ms (at %.1f s), "
+        "%d draw calls, loaded in %.0f ms\n",
+        f.number, f.stress ? " (stress)" : "", f.simSeconds, f.won ? "won" : "NOT won", f.stars,
+        factor, f.frameMsMedian, f.cpuMsMedian, f.mainMsMedian, f.frameMsWorst, f.worstAtSeconds,
+        f.drawCalls, f.loadMs);
     if (f.stress) {
       stressed = &f;
       continue;
@@ -408,11 +445,14 @@ int main(int argc, char** argv) {
     std::printf(
         ", \"level12_frame_ms\": %.3f, \"level12_vs_floor3\": %.2f, "
         "\"level12_cpu_ms\": %.3f, \"level12_cpu_vs_floor3_cpu\": %.2f, "
-        "\"level12_worst_over_median\": %.2f, \"level12_draw_calls\": %d, "
+        "\"level12_main_thread_ms\": %.3f, "
+        "\"level12_worst_over_median\": %.2f, \"level12_end_frame_ms\": %.1f, "
+        "\"level12_draw_calls\": %d, "
         "\"level12_load_ms\": %.1f",
         twelve->frameMsMedian, ratio(twelve->frameMsMedian, floor.threePassMs), twelve->cpuMsMedian,
-        ratio(twelve->cpuMsMedian, floor.threePassCpuMs),
-        ratio(twelve->frameMsWorst, twelve->frameMsMedian), twelve->drawCalls, twelve->loadMs);
+        ratio(twelve->cpuMsMedian, floor.threePassCpuMs), twelve->mainMsMedian,
+        ratio(twelve->frameMsWorst, twelve->frameMsMedian), twelve->endFrameMs, twelve->drawCalls,
+        twelve->loadMs);
   }
   if (stressed && twelve) {
     std::printf(

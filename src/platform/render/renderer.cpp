@@ -29,6 +29,7 @@ namespace detail {
 void GlRenderer::Frame() {
   if (!ready) return;
   stats = {};
+  ++frames_;
   profile = Settings::Bool(kRenderProfileSetting);
   FlushReleases();
   const int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());

@@ -93,21 +93,22 @@ void GlRenderer::SetCommonUniforms(Program& p, const Vector3& camPos) {
   glUniform3fv(p["u_sunDir"], 1, glm::value_ptr(sunDir));
   glUniform3fv(p["u_sunColor"], 1, glm::value_ptr(sunColor));
   glUniform1f(p["u_shadowStrength"], strength);
-  glUniform2f(p["u_shadowTexel"], 1.0f / float(shadowSize_), 1.0f / float(shadowSize_));
-  glUniform2f(p["u_shadowFade"], env.shadowDistance * 0.8f, env.shadowDistance);
+  const float texel = 1.0f / float(shadowSize_);
+  glUniform2f(p["u_shadowOffset"], -0.75f * texel, 0.75f * texel);
+  // Shadows fade out over the last fifth of the shadow distance.
+  const float fadeFrom = env.shadowDistance * 0.8f;
+  const float fadeScale = 1.0f / std::max(env.shadowDistance - fadeFrom, 0.001f);
+  glUniform2f(p["u_shadowFade"], fadeScale, -fadeFrom * fadeScale);
   glUniform1f(p["u_normalOffset"], shadowTexelWorld_ * 1.5f);
   glUniformMatrix4fv(p["u_shadowMatrix"], 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
   Vector3 ambSky = Linear(env.ambientSky) * env.ambientIntensity;
   Vector3 ambGround = Linear(env.ambientGround) * env.ambientIntensity;
   glUniform3fv(p["u_ambientSky"], 1, glm::value_ptr(ambSky));
   glUniform3fv(p["u_ambientGround"], 1, glm::value_ptr(ambGround));
-  Vector3 fog = Rgb(env.skyHorizon);
-  glUniform3fv(p["u_fogColor"], 1, glm::value_ptr(fog));
-  if (env.fog) {
-    glUniform2f(p["u_fogRange"], env.fogStart, env.fogEnd);
-  } else {
-    glUniform2f(p["u_fogRange"], 0, 0);
-  }
+  const Vector3 fogColor = Rgb(env.skyHorizon);
+  glUniform3fv(p["u_fogColor"], 1, glm::value_ptr(fogColor));
+  const Vector2 fog = FogScaleOffset(env);
+  glUniform2f(p["u_fog"], fog.x, fog.y);
   glUniform1f(p["u_exposure"], env.exposure);
   glUniform1f(p["u_time"], Time::unscaledTime());
   glUniform1i(p["u_texture"], 0);
@@ -280,7 +281,6 @@ void GlRenderer::DrawBatchList(const std::vector<MeshDrawItem>& items, bool tran
     SetMeshInstanceLayout(offsets[bi] * sizeof(Instance));
     const int count = int(batch.end - batch.begin);
     glDrawElementsInstanced(GL_TRIANGLES, m->gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
-    if (software_ && bi % kFlushEvery == kFlushEvery - 1) glFlush();
     stats.drawCalls++;
     stats.instances += count;
     stats.triangles += m->gpu.indexCount / 3 * count;

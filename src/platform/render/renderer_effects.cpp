@@ -69,6 +69,11 @@ void GlRenderer::DrawParticles(const Matrix4& view, const Matrix4& viewProj,
     }
   }
   stats.particles = int(alpha.size() + additive.size());
+  // A software rasteriser compiles a program for its blend state at its first draw: 10-15 ms on
+  // the main thread, a hitch when a level's first coin sparkles. Once a scene has particle
+  // systems (a level's bike has one from the start) that is paid while nothing moves yet; never
+  // on the very first frame, which start-up waits for.
+  if (!particlesWarm_ && frames_ > 1 && !RenderWorld::Get().particles.empty()) WarmParticles();
   if (alpha.empty() && additive.empty()) return;
   // Back to front for alpha blending.
   auto depthOf = [&](const ParticleInstance& p) {
@@ -85,11 +90,8 @@ void GlRenderer::DrawParticles(const Matrix4& view, const Matrix4& viewProj,
   glUniform3fv(particle_["u_cameraUp"], 1, glm::value_ptr(up));
   glUniform3fv(particle_["u_cameraPos"], 1, glm::value_ptr(camPos));
   glUniform3fv(particle_["u_fogColor"], 1, glm::value_ptr(Rgb(env.skyHorizon)));
-  if (env.fog) {
-    glUniform2f(particle_["u_fogRange"], env.fogStart, env.fogEnd);
-  } else {
-    glUniform2f(particle_["u_fogRange"], 0, 0);
-  }
+  const Vector2 fog = FogScaleOffset(env);
+  glUniform2f(particle_["u_fog"], fog.x, fog.y);
   glUniform1f(particle_["u_exposure"], env.exposure);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -112,6 +114,32 @@ void GlRenderer::DrawParticles(const Matrix4& view, const Matrix4& viewProj,
   };
   draw(alpha, false);
   draw(additive, true);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::WarmParticles() {
+  particlesWarm_ = true;
+  if (!Use(particle_)) return;
+  // One particle of no size: its two triangles are a point and cover nothing.
+  const ParticleInstance none{};
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof none, &none, GL_STREAM_DRAW);
+  for (int add = 0; add < 2; ++add) {
+    glUniform1i(particle_["u_additive"], add);
+    if (add) {
+      glBlendFunc(GL_ONE, GL_ONE);
+    } else {
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
+    stats.drawCalls++;
+  }
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 }

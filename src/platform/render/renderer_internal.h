@@ -28,6 +28,7 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render_scale.h"
+#include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 
 namespace mb {
@@ -72,6 +73,14 @@ inline Vector3 Linear(const Color& c) {
   return {std::max(0.0f, c.r) * c.r, std::max(0.0f, c.g) * c.g, std::max(0.0f, c.b) * c.b};
 }
 inline Vector3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+// The shaders' fog uniform: distance * x + y is 0 at the fog's start and 1 at its end (both 0,
+// no fog, when it is off or its range is empty).
+inline Vector2 FogScaleOffset(const Environment& env) {
+  if (!env.fog || env.fogEnd <= env.fogStart) return Vector2(0);
+  const float scale = 1.0f / (env.fogEnd - env.fogStart);
+  return {scale, -env.fogStart * scale};
+}
 
 // The largest stretch of a model matrix: a unit in the mesh is at most this long in the world.
 // World units from `p` to the nearest point of the box (0 inside it).
@@ -137,9 +146,11 @@ inline constexpr int kLightSlots[] = {0, 1, 2, 4, 8};
 inline constexpr int kLightVariants = int(sizeof kLightSlots / sizeof kLightSlots[0]);
 static_assert(kLightSlots[kLightVariants - 1] == Light::kMaxPointLights);
 
-// A software rasteriser starts drawing only what has been flushed to it: flushing every few
-// batches lets its threads draw while the main thread submits the rest of the frame.
-inline constexpr size_t kFlushEvery = 16;
+// A software rasteriser (llvmpipe) draws each flushed piece of work as a scene of its own: it
+// wakes every one of its threads and waits for all of them at the end. Flushing every few
+// batches (so that they draw while the rest is submitted) cost more in those wake-ups and waits
+// than it won, loaded machine or quiet: a frame is three scenes, the shadow map, the camera's
+// passes, and the resolve with the UI.
 
 inline int LightVariant(uint32_t mask) {
   const int n = std::popcount(mask);
@@ -251,6 +262,11 @@ class GlRenderer final : public EngineSystem {
   void DrawBatchList(const std::vector<MeshDrawItem>& items, bool transparent,
                      const Matrix4& viewProj, const Vector3& camPos);
   void DrawParticles(const Matrix4& view, const Matrix4& viewProj, const Vector3& camPos);
+  // Makes the driver compile the particle program for both blend modes with a draw that covers
+  // no pixel (see DrawParticles).
+  void WarmParticles();
+  bool particlesWarm_ = false;
+  uint64_t frames_ = 0;  // frames drawn since the renderer started
   void DrawDebug(const Matrix4& viewProj);
   void SetMeshInstanceLayout(size_t byteOffset);
   void SetCommonUniforms(Program& p, const Vector3& camPos);
@@ -269,7 +285,8 @@ class GlRenderer final : public EngineSystem {
 
   // [shading][has texture][light slots][receives shadows]
   Program meshVariants_[3][2][kLightVariants][2];
-  Program shadow_, sky_, particle_, line_, fxaa_;
+  // fxaa_[1]: for a frame drawn smaller than the screen.
+  Program shadow_, sky_, particle_, line_, fxaa_[2];
   GLuint instanceVbo_ = 0, particleVbo_ = 0, quadVbo_ = 0, particleVao_ = 0;
   GLuint lineVbo_ = 0, lineVao_ = 0, emptyVao_ = 0;
   // The 3D frame's target: multisampled renderbuffers, or (FXAA, no anti-aliasing) a colour
@@ -287,7 +304,7 @@ class GlRenderer final : public EngineSystem {
   bool hadFrame_ = false;
   std::chrono::steady_clock::time_point lastFrame_;
   // A software rasteriser (Mesa llvmpipe) draws on the CPU: it gets FXAA instead of MSAA by
-  // default and is handed work in pieces (see kFlushEvery).
+  // default.
   bool software_ = false;
   bool lod_ = true;  // the "MeshLod" setting
   // Screen pixels per world unit at one unit in front of the current camera (for levels of detail).

@@ -94,7 +94,8 @@ void GlRenderer::DescribePrograms() {
   Describe(sky_, shaders::kSkyVertex, shaders::kSkyFragment, "sky");
   Describe(particle_, shaders::kParticleVertex, shaders::kParticleFragment, "particle");
   Describe(line_, shaders::kLineVertex, shaders::kLineFragment, "line");
-  Describe(fxaa_, shaders::kFxaaVertex, shaders::kFxaaFragment, "fxaa");
+  Describe(fxaa_[0], shaders::kFxaaVertex, shaders::kFxaaFragment, "fxaa", "#define SCALED 0\n");
+  Describe(fxaa_[1], shaders::kFxaaVertex, shaders::kFxaaFragment, "fxaa", "#define SCALED 1\n");
 }
 
 bool GlRenderer::Use(Program& p) {
@@ -207,7 +208,7 @@ void GlRenderer::Shutdown() {
       }
     }
   }
-  for (Program* p : {&shadow_, &sky_, &particle_, &line_, &fxaa_}) {
+  for (Program* p : {&shadow_, &sky_, &particle_, &line_, &fxaa_[0], &fxaa_[1]}) {
     if (p->id) glDeleteProgram(p->id);
   }
   *this = GlRenderer{};

@@ -51,14 +51,16 @@ void GlRenderer::EnsureTargets(int w, int h, AntiAliasing mode) {
 // leaving GL at its defaults for the UI.
 void GlRenderer::Resolve(int w, int h) {
   Mark(nullptr);
-  if (frameAa_ == AntiAliasing::Fxaa && Use(fxaa_)) {
+  Program& fxaa = fxaa_[targetW_ == w && targetH_ == h ? 0 : 1];
+  if (frameAa_ == AntiAliasing::Fxaa && Use(fxaa)) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    glUniform1i(fxaa_["u_scene"], 0);
-    glUniform2f(fxaa_["u_texel"], 1.0f / float(targetW_), 1.0f / float(targetH_));
+    glUniform1i(fxaa["u_scene"], 0);
+    glUniform2f(fxaa["u_texel"], 1.0f / float(targetW_), 1.0f / float(targetH_));
+    glUniform2i(fxaa["u_last"], targetW_ - 1, targetH_ - 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, sceneTex_);
     glBindVertexArray(emptyVao_);

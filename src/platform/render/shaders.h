@@ -19,10 +19,12 @@ vec3 ToDisplay(vec3 linear, float exposure) {
   vec3 mapped = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
   return sqrt(mapped);
 }
-// Fog fades to the horizon colour of the sky (display space) so the world ends softly.
-vec3 ApplyFog(vec3 display, vec3 fogColor, vec2 fogRange, float dist) {
-  if (fogRange.y <= fogRange.x) return display;
-  float f = clamp((dist - fogRange.x) / (fogRange.y - fogRange.x), 0.0, 1.0);
+// Fog fades to the horizon colour of the sky (display space) so the world ends softly. `fog`
+// maps the distance to the fog's start ... end onto 0 ... 1 (scale, offset: no division per
+// pixel); both are 0 without fog.
+float FogAmount(vec2 fog, float dist) { return clamp(dist * fog.x + fog.y, 0.0, 1.0); }
+vec3 ApplyFog(vec3 display, vec3 fogColor, vec2 fog, float dist) {
+  float f = FogAmount(fog, dist);
   f = f * f * (3.0 - 2.0 * f);
   return mix(display, fogColor, f);
 }
@@ -51,7 +53,10 @@ out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
-flat out vec4 v_emission;  // one per instance: nothing to interpolate
+// One per instance, nothing to interpolate: emission (linear rgb) and smoothness; the
+// highlight's power and scale, worked out here rather than at every pixel.
+flat out vec4 v_emission;
+flat out vec2 v_spec;
 out vec3 v_shadow;         // shadow map uv and depth (the sun's projection is orthographic)
 
 // A gentle swell (at most 0.06 world units up or down) so shores stay where the level put them.
@@ -76,6 +81,8 @@ void main() {
   v_color = vec4(i_color.rgb * vc, i_color.a * a_color.a);
   v_uv = a_uv * i_tiling.xy;
   v_emission = i_emission;
+  float power = 8.0 + i_emission.a * 248.0;
+  v_spec = vec2(power, i_emission.a * (power + 8.0) * (0.25 / 40.0));
   v_shadow = (u_shadowMatrix * vec4(world.xyz + n * u_normalOffset, 1.0)).xyz;
   gl_Position = u_viewProj * world;
 }
@@ -87,6 +94,7 @@ in vec3 v_normal;
 in vec4 v_color;
 in vec2 v_uv;
 flat in vec4 v_emission;
+flat in vec2 v_spec;
 in vec3 v_shadow;
 
 uniform sampler2D u_texture;
@@ -97,12 +105,12 @@ uniform vec3 u_cameraPos;
 uniform vec3 u_sunDir;        // towards the sun
 uniform vec3 u_sunColor;      // linear, intensity applied
 uniform float u_shadowStrength;
-uniform vec2 u_shadowTexel;   // 1 / shadow map size
-uniform vec2 u_shadowFade;    // distance where shadows start fading, and where they are gone
+uniform vec2 u_shadowOffset;  // a texel and a half apart on a diagonal, in shadow map uv
+uniform vec2 u_shadowFade;    // distance to 0 where shadows start fading ... 1 where gone
 uniform vec3 u_ambientSky;    // linear
 uniform vec3 u_ambientGround;
 uniform vec3 u_fogColor;      // display space
-uniform vec2 u_fogRange;
+uniform vec2 u_fog;           // see FogAmount
 uniform float u_exposure;
 #if POINT_LIGHTS
 // Unused slots hold a far light of no colour: a fixed count unrolls, with no per-pixel branch.
@@ -112,22 +120,21 @@ uniform vec4 u_pointColor[POINT_LIGHTS];  // linear rgb times intensity
 
 out vec4 o_color;
 
-// `dist`: world units from the camera.
-float Shadow(vec3 n, float dist) {
+// `ndl`: the sun's cosine on the surface; `dist`: world units from the camera. The map is fitted
+// around the view up to the shadow distance, so every pixel nearer than that lies inside it, and
+// farther ones fade to fully lit whatever the lookups read: no range checks per pixel. A
+// strength of 0 leaves 1 as well.
+float Shadow(float ndl, float dist) {
 #if SHADOWS
-  if (u_shadowStrength <= 0.0) return 1.0;
   vec3 p = v_shadow;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   // Two bilinear comparisons a texel and a half apart on a diagonal: each already blends four
-  // texels, so the pair gives a soft penumbra at half the reads of a rotated grid of four.
-  float slope = 1.0 - max(dot(n, u_sunDir), 0.0);
-  float ref = p.z - (0.0006 + 0.0015 * slope);
-  vec2 o = u_shadowTexel;
-  float lit = texture(u_shadowMap, vec3(p.xy + vec2(-0.75 * o.x, 0.75 * o.y), ref));
-  lit += texture(u_shadowMap, vec3(p.xy + vec2(0.75 * o.x, -0.75 * o.y), ref));
-  lit *= 0.5;
-  float fade = clamp((dist - u_shadowFade.x) / max(u_shadowFade.y - u_shadowFade.x, 0.001), 0.0, 1.0);
-  return mix(1.0 - u_shadowStrength * (1.0 - lit), 1.0, fade);
+  // texels, so the pair gives a soft penumbra at half the reads of a rotated grid of four. The
+  // bias grows as the surface turns from the sun.
+  float ref = p.z - (0.0021 - 0.0015 * ndl);
+  float lit = texture(u_shadowMap, vec3(p.xy + u_shadowOffset, ref)) +
+              texture(u_shadowMap, vec3(p.xy - u_shadowOffset, ref));
+  float fade = clamp(dist * u_shadowFade.x + u_shadowFade.y, 0.0, 1.0);
+  return mix(1.0 - u_shadowStrength * (1.0 - 0.5 * lit), 1.0, fade);
 #else
   return 1.0;
 #endif
@@ -183,26 +190,29 @@ void main() {
   vec3 n = normalize(v_normal);
   if (u_doubleSided != 0 && !gl_FrontFacing) n = -n;
   vec3 toCam = u_cameraPos - v_world;
-  float dist = length(toCam);
-  vec3 view = toCam / max(dist, 1e-4);
+  // One reciprocal square root gives both the distance and the direction.
+  float d2 = max(dot(toCam, toCam), 1e-8);
+  float invDist = inversesqrt(d2);
+  float dist = d2 * invDist;
+  vec3 view = toCam * invDist;
 
   vec3 color;
 #if MODE == 1
   color = albedo;
 #elif MODE == 2
-  color = Water(n, view, Shadow(vec3(0.0, 1.0, 0.0), dist));
+  color = Water(n, view, Shadow(max(u_sunDir.y, 0.0), dist));
 #else
   {
     float ndl = max(dot(n, u_sunDir), 0.0);
-    float sh = ndl > 0.0 ? Shadow(n, dist) : 1.0;
+    // Facing away from the sun (ndl 0) the shadow multiplies nothing.
+    float lit = ndl * Shadow(ndl, dist);
     vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
     vec3 h = normalize(u_sunDir + view);
-    float smooth_ = v_emission.a;
-    float power = 8.0 + smooth_ * 248.0;
     // Schlick's rational stand-in for pow(x, power): no exp or log per pixel.
     float x = max(dot(n, h), 0.0);
-    float highlight = x / (power - power * x + x) * smooth_ * (power + 8.0) / 40.0;
-    color = albedo * (ambient + u_sunColor * ndl * sh) + u_sunColor * highlight * ndl * sh * 0.25;
+    float power = v_spec.x;
+    float highlight = x / (power - power * x + x) * v_spec.y;
+    color = albedo * ambient + u_sunColor * (lit * (albedo + highlight));
 #if POINT_LIGHTS
     color += PointLights(n, albedo);
 #endif
@@ -210,7 +220,7 @@ void main() {
 #endif
   color += v_emission.rgb;
   vec3 display = ToDisplay(color, u_exposure);
-  o_color = vec4(ApplyFog(display, u_fogColor, u_fogRange, dist), alpha);
+  o_color = vec4(ApplyFog(display, u_fogColor, u_fog, dist), alpha);
 }
 )";
 
@@ -283,7 +293,7 @@ uniform vec3 u_cameraUp;
 uniform int u_additive;
 uniform vec3 u_cameraPos;
 uniform vec3 u_fogColor;
-uniform vec2 u_fogRange;
+uniform vec2 u_fog;  // see FogAmount
 uniform float u_exposure;
 out vec2 v_corner;
 out vec4 v_color;  // display colour with fog applied, alpha
@@ -297,11 +307,9 @@ void main() {
   vec3 display = ToDisplay(i_color.rgb, u_exposure);
   float dist = length(world - u_cameraPos);
   if (u_additive != 0) {
-    float fogF = u_fogRange.y > u_fogRange.x ?
-        clamp((dist - u_fogRange.x) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0) : 0.0;
-    v_color = vec4(display * (1.0 - fogF), i_color.a);
+    v_color = vec4(display * (1.0 - FogAmount(u_fog, dist)), i_color.a);
   } else {
-    v_color = vec4(ApplyFog(display, u_fogColor, u_fogRange, dist), i_color.a);
+    v_color = vec4(ApplyFog(display, u_fogColor, u_fog, dist), i_color.a);
   }
   gl_Position = u_viewProj * vec4(world, 1.0);
 }
@@ -342,9 +350,14 @@ void main() { o_color = v_color; }
 // Fast approximate anti-aliasing of the finished 3D frame (display colours), drawn as a
 // full-screen triangle into the default framebuffer. The luma of the four direct neighbours
 // (unfiltered reads, the cheapest kind on a software rasteriser) gives the direction along an
-// edge, and the pixel is blended with filtered samples along it. A blend that strays outside the
-// neighbourhood's luma range (a thin feature, not an edge) falls back to the shorter blend, and
-// flat areas keep their pixel exactly.
+// edge, and the pixel is blended with samples along it: a near pair (a texel or so away) and a
+// far pair. A blend that strays outside the neighbourhood's luma range (a thin feature, not an
+// edge) falls back to the near one, and flat areas keep their pixel exactly.
+// SCALED 0: the frame is the screen's size, so every pixel sits on a texel centre and the near
+// pair, a bilinear blend within a texel of it, is made from the neighbours already read and
+// one diagonal pair (unfiltered reads: a filtered one costs a software rasteriser about three
+// of them). SCALED 1: the frame is smaller (RenderScale) and every sample is filtered, which
+// scales it up as well.
 inline constexpr const char* kFxaaVertex = R"(
 out vec2 v_uv;
 void main() {
@@ -358,28 +371,40 @@ inline constexpr const char* kFxaaFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_scene;
 uniform vec2 u_texel;  // 1 / frame size
+uniform ivec2 u_last;  // the frame's last pixel (size - 1)
 out vec4 o_color;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 vec3 At(vec2 uv) { return textureLod(u_scene, uv, 0.0).rgb; }
+vec3 Texel(ivec2 p) { return texelFetch(u_scene, p, 0).rgb; }
 void main() {
   // The frame may be smaller than the screen (RenderScale): its pixel under this one.
-  ivec2 p = ivec2(v_uv * vec2(textureSize(u_scene, 0)));
+  ivec2 p = ivec2(v_uv / u_texel);
   // Reads past the frame's edge are undefined: the border pixels repeat.
-  ivec2 hi = min(p + 1, textureSize(u_scene, 0) - 1), lo = max(p - 1, ivec2(0));
-  vec3 centre = texelFetch(u_scene, p, 0).rgb;
+  ivec2 hi = min(p + 1, u_last), lo = max(p - 1, ivec2(0));
+  vec3 centre = Texel(p);
+  vec3 cN = Texel(ivec2(p.x, hi.y)), cS = Texel(ivec2(p.x, lo.y));
+  vec3 cE = Texel(ivec2(hi.x, p.y)), cW = Texel(ivec2(lo.x, p.y));
   float lM = Luma(centre);
-  float lN = Luma(texelFetch(u_scene, ivec2(p.x, hi.y), 0).rgb);
-  float lS = Luma(texelFetch(u_scene, ivec2(p.x, lo.y), 0).rgb);
-  float lE = Luma(texelFetch(u_scene, ivec2(hi.x, p.y), 0).rgb);
-  float lW = Luma(texelFetch(u_scene, ivec2(lo.x, p.y), 0).rgb);
+  float lN = Luma(cN), lS = Luma(cS), lE = Luma(cE), lW = Luma(cW);
   float lMin = min(lM, min(min(lN, lS), min(lE, lW)));
   float lMax = max(lM, max(max(lN, lS), max(lE, lW)));
   vec2 dir = vec2(lN - lS, lW - lE);
   float reduce = max((lN + lS + lE + lW) * 0.03125, 1.0 / 128.0);
   float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
-  vec3 a = 0.5 * (At(v_uv - dir * (1.0 / 6.0)) + At(v_uv + dir * (1.0 / 6.0)));
-  vec3 b = a * 0.5 + 0.25 * (At(v_uv - dir * 0.5) + At(v_uv + dir * 0.5));
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0));  // texels
+#if SCALED
+  vec3 a = 0.5 * (At(v_uv - dir * (u_texel / 6.0)) + At(v_uv + dir * (u_texel / 6.0)));
+#else
+  // The mean of the bilinear samples at +d and -d (at most a texel out), written out over the
+  // 3x3 neighbourhood: only the diagonal pair on d's side is not read yet.
+  vec2 d = clamp(dir * (1.0 / 6.0), vec2(-1.0), vec2(1.0));
+  vec2 w = abs(d);
+  ivec2 s = ivec2(sign(d));
+  vec3 diag = Texel(clamp(p + s, ivec2(0), u_last)) + Texel(clamp(p - s, ivec2(0), u_last));
+  vec3 a = (1.0 - w.x) * (1.0 - w.y) * centre + 0.5 * w.x * (1.0 - w.y) * (cE + cW) +
+           0.5 * (1.0 - w.x) * w.y * (cN + cS) + 0.5 * w.x * w.y * diag;
+#endif
+  vec3 b = a * 0.5 + 0.25 * (At(v_uv - dir * (u_texel * 0.5)) + At(v_uv + dir * (u_texel * 0.5)));
   float lB = Luma(b);
   vec3 c = (lB < lMin || lB > lMax) ? a : b;
   o_color = vec4((lMax - lMin) < max(1.0 / 32.0, lMax * 0.125) ? centre : c, 1.0);

@@ -2,7 +2,8 @@
 // screen orientation, point lights switched by `enabled` and lighting only what they reach at
 // any count, debug shapes only in the debug view, and the default framebuffer left ready for the
 // UI. Colours are checked by relation (brighter, redder, close to the sky), never against golden
-// images. Anti-aliasing in each mode softens a slanted edge, and only when it is on.
+// images. Anti-aliasing in each mode softens a slanted edge, and only when it is on, also when
+// the frame is drawn at half the screen's size and scaled up.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -130,26 +131,39 @@ TEST_F(OffscreenRenderTest, AntiAliasingSoftensSlantedEdgesOnlyWhenOn) {
     return grey;
   };
   std::map<std::string, int> steps;
-  for (const char* mode : {"off", "fxaa", "msaa"}) {
+  struct Case {
+    const char* mode;
+    const char* scale;
+  };
+  for (const Case c :
+       {Case{"off", "1"}, Case{"fxaa", "1"}, Case{"msaa", "1"}, Case{"fxaa", "0.5"}}) {
     ShutdownRenderer();
-    Settings::Set("AntiAliasing", mode);
+    Settings::Set("AntiAliasing", c.mode);
+    Settings::Set("RenderScale", c.scale);
     ASSERT_TRUE(InitRenderer());
     LoadScene(kEdge);
     Tick();
-    steps[mode] = greySteps();
-    if (std::string(mode) == "msaa") {
+    const std::string name = std::string(c.mode) + "@" + c.scale;
+    steps[name] = greySteps();
+    if (std::string(c.mode) == "msaa") {
       EXPECT_NE(Renderer::antiAliasing(), AntiAliasing::Off) << "msaa, or fxaa without samples";
     } else {
-      EXPECT_STREQ(AntiAliasingName(Renderer::antiAliasing()), mode);
+      EXPECT_STREQ(AntiAliasingName(Renderer::antiAliasing()), c.mode);
     }
+    // Scaled or not, the frame fills the screen: the box in the middle, white at the corners.
+    EXPECT_LT(Pixel(160, 120).sum(), 60) << name;
+    EXPECT_GT(Pixel(2, 2).sum(), 700) << name;
+    EXPECT_GT(Pixel(317, 237).sum(), 700) << name;
   }
   ShutdownRenderer();
   Settings::Set("AntiAliasing", "auto");
+  Settings::Set("RenderScale", "");
   ASSERT_TRUE(InitRenderer());
-  EXPECT_EQ(steps["off"], 0) << "a hard edge has no grey";
+  EXPECT_EQ(steps["off@1"], 0) << "a hard edge has no grey";
   // The box's outline is about 4 x 100 pixels long: softened, a good part of it turns grey.
-  EXPECT_GT(steps["fxaa"], 150);
-  EXPECT_GT(steps["msaa"], 150);
+  EXPECT_GT(steps["fxaa@1"], 150);
+  EXPECT_GT(steps["msaa@1"], 150);
+  EXPECT_GT(steps["fxaa@0.5"], 150);
 }
 
 TEST_F(OffscreenRenderTest, PlusXIsOnTheRightOfTheScreen) {
