@@ -73,8 +73,18 @@ struct PairFilter final : btOverlapFilterCallback {
 };
 
 struct PhysicsWorld::Bullet {
+  // Bullet's pools hold 4096 contact manifolds and 4096 pair algorithms up front (4.4 MB); a
+  // level keeps a few dozen. Past the pool Bullet takes more from the heap, so the size
+  // changes memory only, never a result.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
   explicit Bullet(PhysicsWorld& owner)
-      : broadphase(btVector3(-kWorldHalfExtent, -kWorldHalfExtent, -kWorldHalfExtent),
+      : config(PoolSizes()),
+        broadphase(btVector3(-kWorldHalfExtent, -kWorldHalfExtent, -kWorldHalfExtent),
                    btVector3(kWorldHalfExtent, kWorldHalfExtent, kWorldHalfExtent), kMaxProxies),
         filter(owner),
         world(&dispatcher, &broadphase, &solver, &config, owner) {
