@@ -277,6 +277,7 @@ uint32_t UIRenderer::TextureFor(const UIMesh& mesh, const Texture* t) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t->pixels().data());
     c.version = t->version();
+    t->ReleasePixels();  // the GL has them now
   }
   return c.handle;
 }
