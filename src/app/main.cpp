@@ -223,6 +223,7 @@ int RunHeadless(const RunOptions& opt) {
   const int frames = int(opt.maxSeconds / dt + 0.5f);
   int done = 0;
   float lostAt = -1;  // unscaled seconds
+  const auto rideStart = std::chrono::steady_clock::now();
   while (done < frames && !QuitRequested()) {
     Engine::Get().Tick(dt);
     ++done;
@@ -230,6 +231,12 @@ int RunHeadless(const RunOptions& opt) {
     if (Constants::isParkingComplete) break;
     if (Constants::isGameOver && lostAt < 0) lostAt = Time::unscaledTime();
     if (lostAt >= 0 && Time::unscaledTime() - lostAt >= kAfterLossSeconds) break;
+  }
+  // bench/memory_bench reads the frames alone, without start-up and shut-down.
+  if (std::getenv("MOTORBIKE_RIDE_TIMING")) {
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - rideStart).count();
+    std::fprintf(stderr, "ride frames %d wall seconds %.6f\n", done, wall);
   }
   PrintOutcome(opt, done);
   return 0;

@@ -56,7 +56,7 @@ void PhysicsWorld::MaybeDestroyWorld() {
 void PhysicsWorld::DestroyWorld() {
   // Everything leaves at once: the pairs' algorithms are freed, and the proxies go with the
   // broadphase instead of one by one (see SettleRemovals).
-  btOverlappingPairCache* cache = bt_->broadphase.getOverlappingPairCache();
+  btOverlappingPairCache* cache = bt_->broadphase->getOverlappingPairCache();
   btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
   for (int i = 0; i < pairs.size(); ++i) cache->cleanOverlappingPair(pairs[i], &bt_->dispatcher);
   btCollisionObjectArray& objects = bt_->world.getCollisionObjectArray();
@@ -145,7 +145,7 @@ void PhysicsWorld::SetBodiesIgnored(const RigidBody& a, const RigidBody& b, bool
   // out), an allowed one joins now if the two already overlap (the sweep only adds a pair
   // when its boxes begin to overlap). Only these two bodies and their triggers are touched, so
   // the rest of the world keeps its pair order.
-  btOverlappingPairCache* cache = bt_->broadphase.getOverlappingPairCache();
+  btOverlappingPairCache* cache = bt_->broadphase->getOverlappingPairCache();
   auto sides = [](Actor* body) {
     std::vector<Actor*> all{body};
     all.insert(all.end(), body->followers.begin(), body->followers.end());
@@ -350,12 +350,47 @@ void PhysicsWorld::PurgePairs(uint64_t id) {
   }
 }
 
+// Moves every object into a broadphase twice the size, in the world's order, with bounds as
+// Bullet gives them (a static object's as when it was added, a moving one's as after a step), so
+// that the new one finds the same pairs. Pairs start afresh: contact points kept so far are
+// dropped (a scene this large is normally being built, before any step).
+void PhysicsWorld::GrowBroadphase() {
+  Bullet& bt = *bt_;
+  std::unique_ptr<bt32BitAxisSweep3> next = Bullet::NewBroadphase(bt.capacity * 2);
+  next->getOverlappingPairCache()->setOverlapFilterCallback(&bt.filter);
+  btOverlappingPairCache* cache = bt.broadphase->getOverlappingPairCache();
+  btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) cache->cleanOverlappingPair(pairs[i], &bt.dispatcher);
+  btCollisionObjectArray& objects = bt.world.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    btCollisionObject* o = objects[i];
+    const btBroadphaseProxy* old = o->getBroadphaseHandle();
+    if (!old) continue;
+    btVector3 lo, hi;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    o->setBroadphaseHandle(next->createProxy(lo, hi, o->getCollisionShape()->getShapeType(), o,
+                                             old->m_collisionFilterGroup,
+                                             old->m_collisionFilterMask, &bt.dispatcher));
+  }
+  bt.world.setBroadphase(next.get());
+  bt.broadphase = std::move(next);  // the old proxies go with the old broadphase
+  bt.capacity *= 2;
+  for (int i = 0; i < objects.size(); ++i) {
+    if (objects[i]->getBroadphaseHandle() && !objects[i]->isStaticObject()) {
+      bt.world.updateSingleAabb(objects[i]);
+    }
+  }
+}
+
 void PhysicsWorld::AddToWorld(Actor& a) {
   SettleRemovals();
-  if (bt_->world.getNumCollisionObjects() >= int(kMaxProxies) - 1) {
-    Log::Error("physics: more than " + std::to_string(kMaxProxies - 1) +
-               " colliders and bodies; the rest are left out");
-    return;
+  if (bt_->world.getNumCollisionObjects() >= int(bt_->capacity) - 1) {
+    if (bt_->capacity >= kMaxProxies) {
+      Log::Error("physics: more than " + std::to_string(kMaxProxies - 1) +
+                 " colliders and bodies; the rest are left out");
+      return;
+    }
+    GrowBroadphase();
   }
   // Our overlap filter decides pairs; groups only matter to foreign objects.
   bt_->world.addRigidBody(a.body.get(), btBroadphaseProxy::DefaultFilter,

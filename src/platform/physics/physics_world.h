@@ -233,6 +233,7 @@ class PhysicsWorld final : public EngineSystem {
   Actor* NewActor(Actor::Kind kind);
   void RemoveActor(Actor* a);
   void AddToWorld(Actor& a);
+  void GrowBroadphase();
   void RebuildCompound(Actor& a);
   void UpdateMassProps(Actor& a);
   void ApplyCenterOfMass(Actor& a, const Vector3& com);

@@ -17,6 +17,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/physics/physics_world.h"
 
@@ -29,6 +30,9 @@ inline constexpr float kStepSeconds = Engine::kFixedStepSeconds;
 // bounds still collide, only less efficiently.
 inline constexpr btScalar kWorldHalfExtent = 20000;  // world units
 inline constexpr unsigned kMaxProxies = 32768;
+// The broadphase starts with room for this many and doubles when full (a level has a few
+// hundred objects; room for the most up front held 4.5 MB).
+inline constexpr unsigned kFirstProxies = 1024;
 
 inline int ClampLayer(int layer) { return (layer < 0 || layer >= Layers::kCount) ? 0 : layer; }
 
@@ -73,11 +77,25 @@ struct PairFilter final : btOverlapFilterCallback {
 };
 
 struct PhysicsWorld::Bullet {
+  // Bullet's pools hold 4096 contact manifolds and 4096 pair algorithms up front (4.4 MB); a
+  // level keeps a few dozen. Past the pool Bullet takes more from the heap, so the size
+  // changes memory only, never a result.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  static std::unique_ptr<bt32BitAxisSweep3> NewBroadphase(unsigned capacity) {
+    return std::make_unique<bt32BitAxisSweep3>(
+        btVector3(-kWorldHalfExtent, -kWorldHalfExtent, -kWorldHalfExtent),
+        btVector3(kWorldHalfExtent, kWorldHalfExtent, kWorldHalfExtent), capacity);
+  }
   explicit Bullet(PhysicsWorld& owner)
-      : broadphase(btVector3(-kWorldHalfExtent, -kWorldHalfExtent, -kWorldHalfExtent),
-                   btVector3(kWorldHalfExtent, kWorldHalfExtent, kWorldHalfExtent), kMaxProxies),
+      : config(PoolSizes()),
+        broadphase(NewBroadphase(kFirstProxies)),
         filter(owner),
-        world(&dispatcher, &broadphase, &solver, &config, owner) {
+        world(&dispatcher, broadphase.get(), &solver, &config, owner) {
     world.getPairCache()->setOverlapFilterCallback(&filter);
     // Static objects never move on their own; we refresh the AABBs of those we move.
     world.setForceUpdateAllAabbs(false);
@@ -89,7 +107,8 @@ struct PhysicsWorld::Bullet {
   }
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  bt32BitAxisSweep3 broadphase;
+  std::unique_ptr<bt32BitAxisSweep3> broadphase;
+  unsigned capacity = kFirstProxies;  // proxies the broadphase has room for
   btSequentialImpulseConstraintSolver solver;
   PairFilter filter;
   StepWorld world;

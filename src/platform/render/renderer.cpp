@@ -35,7 +35,10 @@ void GlRenderer::Frame() {
   const int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
   scale_ = NextScale();
   stats.renderScale = scale_;
-  frameAa_ = aa_ == AntiAliasing::Msaa && scale_ < 1 ? AntiAliasing::Fxaa : aa_;
+  // A scaled frame is filtered up by a plain blit: the upscale already softens its edges, and a
+  // full-screen FXAA pass over the screen's pixels cost more than the scaling saved (a phone's
+  // 2.5-megapixel canvas in a browser's software WebGL: 20 frames a second with it, 27 without).
+  frameAa_ = scale_ < 1 ? AntiAliasing::Off : aa_;
   const int sw = std::max(1, int(std::lround(float(w) * scale_)));
   const int sh = std::max(1, int(std::lround(float(h) * scale_)));
   EnsureTargets(sw, sh, frameAa_);

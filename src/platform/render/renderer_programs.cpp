@@ -300,6 +300,7 @@ uint32_t EnsureTextureUploaded(Texture& t) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                t.pixels().data());
   glGenerateMipmap(GL_TEXTURE_2D);
+  t.ReleasePixels();  // the GL has them now
   // Nearest mip level, bilinear within it: half the texture reads of trilinear filtering.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -32,14 +32,41 @@ std::shared_ptr<Texture> Texture::Decode(const std::vector<uint8_t>& bytes, std:
   std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
   std::memcpy(px.data(), data, px.size());
   stbi_image_free(data);
-  return FromPixels(w, h, std::move(px));
+  auto t = FromPixels(w, h, std::move(px));
+  // The encoded bytes are a fraction of the pixels: kept to decode again after an upload.
+  t->SetSource([bytes, w, h] {
+    int w2 = 0, h2 = 0, n = 0;
+    unsigned char* again = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w2, &h2, &n, 4);
+    std::vector<uint8_t> out(size_t(w) * size_t(h) * 4, 0);
+    if (again && w2 == w && h2 == h) std::memcpy(out.data(), again, out.size());
+    stbi_image_free(again);
+    return out;
+  });
+  return t;
 }
 
 Texture::~Texture() {
   if (glHandle) detail::ReleaseGpuTexture(glHandle);
 }
 
+const std::vector<uint8_t>& Texture::pixels() const {
+  if (pixels_.empty() && remake_) {
+    pixels_ = remake_();
+    pixels_.resize(size_t(width_) * size_t(height_) * 4);
+  }
+  return pixels_;
+}
+
+void Texture::SetSource(std::function<std::vector<uint8_t>()> remake) {
+  remake_ = std::move(remake);
+}
+
+void Texture::ReleasePixels() const {
+  if (remake_) std::vector<uint8_t>().swap(pixels_);
+}
+
 void Texture::SetPixels(std::vector<uint8_t> rgba) {
+  remake_ = nullptr;  // these pixels have no source to make them again
   pixels_ = std::move(rgba);
   pixels_.resize(size_t(width_) * size_t(height_) * 4);
   ++version_;

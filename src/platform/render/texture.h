@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +24,17 @@ class Texture {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Made again from the texture's source when an upload released them.
+  const std::vector<uint8_t>& pixels() const;
   // Bumped on every pixel change so the renderer re-uploads.
   uint32_t version() const { return version_; }
   void SetPixels(std::vector<uint8_t> rgba);
+  // How to make the pixels again (a built-in pattern, the bytes of a download): the renderers
+  // then drop the CPU copy once it is uploaded. Pixels set by SetPixels have no source.
+  void SetSource(std::function<std::vector<uint8_t>()> remake);
+  // Called after an upload: frees the CPU copy when it can be made again.
+  // (The CPU copy is then only a cache, so a const texture may drop it.)
+  void ReleasePixels() const;
   std::string name;
 
   // Renderer use: the GL object, 0 until uploaded.
@@ -35,7 +43,8 @@ class Texture {
 
  private:
   int width_ = 0, height_ = 0;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
+  std::function<std::vector<uint8_t>()> remake_;
   uint32_t version_ = 1;
 };
 

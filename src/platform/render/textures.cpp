@@ -36,8 +36,9 @@ float TileNoise(float x, float y, int period, int seed) {
   return a + (b - a) * sy;
 }
 
-std::shared_ptr<Texture> Make(const std::string& name, int size,
-                              const std::function<Rgb(float u, float v, int x, int y)>& pixel) {
+using PixelFn = std::function<Rgb(float u, float v, int x, int y)>;
+
+std::vector<uint8_t> MakePixels(int size, const PixelFn& pixel) {
   std::vector<uint8_t> px(size_t(size) * size_t(size) * 4);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
@@ -49,8 +50,15 @@ std::shared_ptr<Texture> Make(const std::string& name, int size,
       p[3] = 255;
     }
   }
-  auto t = Texture::FromPixels(size, size, std::move(px));
+  return px;
+}
+
+// A built-in pattern, made again from its function whenever its pixels are needed after an
+// upload dropped them.
+std::shared_ptr<Texture> Make(const std::string& name, int size, const PixelFn& pixel) {
+  auto t = Texture::FromPixels(size, size, MakePixels(size, pixel));
   t->name = name;
+  t->SetSource([size, pixel] { return MakePixels(size, pixel); });
   return t;
 }
 

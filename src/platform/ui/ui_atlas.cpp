@@ -13,10 +13,7 @@ UIAtlas& UIAtlas::Get() {
   return atlas;
 }
 
-UIAtlas::UIAtlas() : pixels_(size_t(kSize) * kSize, 0) {}
-
 void UIAtlas::Reset() {
-  std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
   shelves_.clear();
   icons_.clear();
   nextShelfY_ = 0;
@@ -44,11 +41,19 @@ bool UIAtlas::Allocate(int w, int h, int& x, int& y) {
     }
     return false;
   }
-  shelves_.push_back({nextShelfY_, gh, gw});
+  shelves_.push_back({nextShelfY_, gh, gw, std::vector<uint8_t>(size_t(gh) * kSize, 0)});
   x = 0;
   y = nextShelfY_;
   nextShelfY_ += gh;
   return true;
+}
+
+uint8_t* UIAtlas::Row(int y) {
+  // Shelves are stacked top down: the last one starting at or above y holds it.
+  auto it = std::upper_bound(shelves_.begin(), shelves_.end(), y,
+                             [](int row, const Shelf& s) { return row < s.y; });
+  Shelf& s = *(it - 1);
+  return s.pixels.data() + size_t(y - s.y) * kSize;
 }
 
 void UIAtlas::MarkDirty(int y0, int y1) {

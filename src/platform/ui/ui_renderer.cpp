@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/render/gl_shader.h"
 #include "platform/render/texture.h"
@@ -14,8 +16,11 @@ namespace mb::detail {
 
 namespace {
 
+// Distance-field uv are fractions of the atlas's full size; the texture holds only its top rows
+// in use, uAtlasScaleV (a power of two) times fewer, so their v is scaled to match (exactly).
 const char* kVertexShader = R"(
 uniform vec2 uScreen;
+uniform float uAtlasScaleV;
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -26,7 +31,8 @@ out vec4 vColor;
 flat out vec4 vShape;
 flat out vec4 vExtra;
 void main() {
-  vUV = aUV;
+  float isDist = step(0.5, aShape.x) * (1.0 - step(1.5, aShape.x));
+  vUV = vec2(aUV.x, aUV.y * mix(1.0, uAtlasScaleV, isDist));
   vColor = aColor;
   vShape = aShape;
   vExtra = aExtra;
@@ -148,8 +154,9 @@ void UIRenderer::DeleteObjects() {
 void UIRenderer::Release() {
   // The objects died with their context; only forget them.
   program_ = vao_ = vbo_ = ibo_ = atlas_ = 0;
-  uScreen_ = -1;
+  uScreen_ = uAtlasScaleV_ = -1;
   atlasGeneration_ = 0;
+  atlasRows_ = 0;
   textures_.clear();
 }
 
@@ -179,6 +186,7 @@ bool UIRenderer::EnsureObjects() {
   if (!p) return false;
   program_ = p;
   uScreen_ = glGetUniformLocation(p, "uScreen");
+  uAtlasScaleV_ = glGetUniformLocation(p, "uAtlasScaleV");
   glUseProgram(p);
   glUniform1i(glGetUniformLocation(p, "uTex"), 0);
 
@@ -213,18 +221,30 @@ void UIRenderer::UploadAtlas() {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (atlasGeneration_ != atlas.generation()) {
+  int rows = kFirstAtlasRows;
+  while (rows < atlas.usedRows() && rows < UIAtlas::kSize) rows *= 2;
+  auto upload = [](int y, int n, const uint8_t* px) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, UIAtlas::kSize, n, GL_RED, GL_UNSIGNED_BYTE, px);
+  };
+  if (atlasGeneration_ != atlas.generation() || rows != atlasRows_) {
+    // A new or taller texture: every used row again, zeros below them (a few rows at a time,
+    // so that growing costs no atlas-sized buffer).
     atlasGeneration_ = atlas.generation();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UIAtlas::kSize, UIAtlas::kSize, 0, GL_RED,
-                 GL_UNSIGNED_BYTE, atlas.pixels());
+    atlasRows_ = rows;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UIAtlas::kSize, rows, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    atlas.ForEachRun(0, rows, upload);
+    constexpr int kZeroRows = 16;
+    static const std::vector<uint8_t> zeros(size_t(kZeroRows) * UIAtlas::kSize, 0);
+    for (int y = atlas.usedRows(); y < rows; y += kZeroRows) {
+      upload(y, std::min(kZeroRows, rows - y), zeros.data());
+    }
   } else if (atlas.dirtyBegin() < atlas.dirtyEnd()) {
-    int y0 = atlas.dirtyBegin(), y1 = atlas.dirtyEnd();
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, UIAtlas::kSize, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
-                    atlas.pixels() + size_t(y0) * UIAtlas::kSize);
+    atlas.ForEachRun(atlas.dirtyBegin(), atlas.dirtyEnd(), upload);
   }
   atlas.ClearDirty();
 }
@@ -257,6 +277,7 @@ uint32_t UIRenderer::TextureFor(const UIMesh& mesh, const Texture* t) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t->pixels().data());
     c.version = t->version();
+    t->ReleasePixels();  // the GL has them now
   }
   return c.handle;
 }
@@ -284,6 +305,7 @@ int UIRenderer::Draw(const UIMesh& mesh, int screenWidth, int screenHeight) {
 
   glUseProgram(program_);
   glUniform2f(uScreen_, float(screenWidth), float(screenHeight));
+  glUniform1f(uAtlasScaleV_, float(UIAtlas::kSize) / float(atlasRows_));
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices().size() * sizeof(UIVertex)),

@@ -35,8 +35,11 @@ class UIRenderer {
   void* probeContext_ = nullptr;
   uint32_t probe_ = 0;
   uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
-  int uScreen_ = -1;
+  int uScreen_ = -1, uAtlasScaleV_ = -1;
   uint32_t atlasGeneration_ = 0;
+  // Rows the atlas texture has: a power of two from kFirstAtlasRows up, at least the used ones.
+  static constexpr int kFirstAtlasRows = 256;
+  int atlasRows_ = 0;
   struct Cached {
     std::weak_ptr<const Texture> texture;
     uint32_t handle = 0;

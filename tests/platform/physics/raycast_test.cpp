@@ -284,5 +284,27 @@ TEST_F(RemovalTest, RaysSeeOnlyLiveCollidersAfterBatchesOfRemovals) {
   EXPECT_EQ(hit.collider->gameObject().name(), again->name());
 }
 
+// The broadphase starts small and grows when full: a world that outgrew it twice, with a body
+// resting on one box and another falling onto the last one, keeps every collider for rays and
+// contacts.
+TEST_F(RemovalTest, AWorldLargerThanTheFirstBroadphaseKeepsEveryCollider) {
+  constexpr int kBoxes = 3000;
+  RigidBody* resting = nullptr;
+  for (int i = 0; i < kBoxes; ++i) {
+    StaticBox({float(i) * 3, 0, 10}, {1, 1, 1});
+    if (i == 100) {
+      resting = DynamicBox({300, 1.0f, 10}, {1, 1, 1}, 1);
+      Steps(50);  // settled on box 100 before the broadphase grows
+    }
+  }
+  RigidBody* falling = DynamicBox({float(kBoxes - 1) * 3, 3, 10}, {1, 1, 1}, 1);
+  int hits = 0;
+  for (int i = 0; i < kBoxes; ++i) hits += Physics::Raycast({float(i) * 3, 0, 0}, {0, 0, 1}, 20);
+  EXPECT_EQ(hits, kBoxes);
+  Steps(100);
+  EXPECT_NEAR(resting->position().y, 1.0f, 0.05f) << "still on its box";
+  EXPECT_NEAR(falling->position().y, 1.0f, 0.05f) << "landed on the last box";
+}
+
 }  // namespace
 }  // namespace mb

@@ -160,6 +160,27 @@ TEST(RendererOptionsTest, AntiAliasingFollowsTheSettingAndTheRasteriser) {
   EXPECT_FALSE(IsSoftwareRenderer("AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)"));
 }
 
+// Renderers drop a texture's CPU copy after uploading it when it can be made again: a built-in
+// pattern comes back pixel for pixel; pixels set by hand have no source and stay.
+TEST(TextureTest, ReleasedPixelsComeBackFromTheSourceOrStay) {
+  for (const char* name : {"grass", "lane", "kerb"}) {
+    auto t = Textures::Find(name);
+    ASSERT_TRUE(t) << name;
+    const std::vector<uint8_t> before = t->pixels();
+    t->ReleasePixels();
+    EXPECT_EQ(t->pixels(), before) << name;
+  }
+  auto mine = Texture::FromPixels(2, 1, {1, 2, 3, 4, 5, 6, 7, 8});
+  auto painted = Texture::FromPixels(1, 1, {0, 0, 0, 0});
+  painted->SetSource([] { return std::vector<uint8_t>{9, 9, 9, 9}; });
+  painted->SetPixels({1, 2, 3, 4});  // drawn over: the source no longer makes these pixels
+  for (auto* t : {mine.get(), painted.get()}) {
+    const std::vector<uint8_t> before = t->pixels();
+    t->ReleasePixels();
+    EXPECT_EQ(t->pixels(), before);
+  }
+}
+
 TEST(MeshTest, DynamicEditsBumpTheVersionAndBadTrianglesAreRefused) {
   Mesh m;
   m.name = "marks";

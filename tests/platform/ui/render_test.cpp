@@ -14,6 +14,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/imgui/gui.h"
 #include "platform/ui/raw_image.h"
+#include "platform/ui/ui_atlas.h"
 #include "sample_screens.h"
 #include "ui_fixture.h"
 
@@ -113,6 +114,32 @@ TEST_F(UIRenderTest, PanelShadowCornerAndTextLandWhereTheLayoutSays) {
   }
   EXPECT_GT(white, 40) << "letters drawn";
   EXPECT_EQ(ui::DrawCallsLastFrame(), 1);
+}
+
+// The atlas texture holds only the rows in use and grows as they do: text baked below the
+// first texture's rows is drawn from the right rows of the grown one.
+TEST_F(UIRenderTest, TextBakedBelowTheFirstAtlasRowsDraws) {
+  if (!Open(1280, 720)) return;
+  LoadScene(R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Hint", "components": [{"type": "RectTransform", "sizeDelta": [300, 100]},
+       {"type": "Text", "text": "o", "fontSize": 40, "color": [1, 1, 1, 1]}]}]}]})");
+  Frame();
+  int x = 0, y = 0;  // a tall block: the next shelf starts below the first texture's rows
+  ASSERT_TRUE(detail::UIAtlas::Get().Allocate(64, 600, x, y));
+  LoadScene(R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Label", "components": [{"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1],
+       "pivot": [1, 1], "anchoredPosition": [-30, -30], "sizeDelta": [600, 200]},
+       {"type": "Text", "text": "MMMM", "fontSize": 120, "color": [1, 1, 1, 1]}]}]}]})");
+  Frame();
+  EXPECT_GT(detail::UIAtlas::Get().usedRows(), 600);
+  int white = 0, other = 0;
+  for (int x = 1280 - 20 - 400; x < 1280 - 20; x += 2) {
+    Pixel p = At(x, 720 - 20 - 67);
+    if (p.r > 240 && p.g > 240 && p.b > 240) ++white;
+    if (p.b < 170) ++other;  // neither a stroke nor the background between letters
+  }
+  EXPECT_GT(white, 40) << "letters drawn";
+  EXPECT_EQ(other, 0) << "nothing but letters and background";
 }
 
 TEST_F(UIRenderTest, RawImagesAndFillsDraw) {
