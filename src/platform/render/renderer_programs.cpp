@@ -4,6 +4,11 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <cstdlib>
+#endif
 
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -11,6 +16,29 @@
 #include "platform/render/gl_texture.h"
 #include "platform/render/shaders.h"
 #include "platform/render/texture.h"
+
+#ifdef __EMSCRIPTEN__
+// JavaScript inside: keep the formatter out.
+// clang-format off
+// A page's WebGL calls itself "WebKit WebGL" whatever draws it; the renderer behind it (a
+// software one such as SwiftShader, or a phone's GPU) is told by the debug-info extension where
+// the browser offers it. Its name (malloc'd, the caller frees it), or null.
+EM_JS(char*, mb_webgl_unmasked_renderer, (), {
+  try {
+    var ext = GLctx.getExtension("WEBGL_debug_renderer_info");
+    if (!ext) return 0;
+    var name = String(GLctx.getParameter(ext.UNMASKED_RENDERER_WEBGL) || "");
+    if (!name) return 0;
+    var size = lengthBytesUTF8(name) + 1;
+    var out = _malloc(size);
+    stringToUTF8(name, out, size);
+    return out;
+  } catch (e) {
+    return 0;
+  }
+});
+// clang-format on
+#endif
 
 namespace mb::detail {
 
@@ -41,8 +69,15 @@ bool GlRenderer::Init() {
 void GlRenderer::ReadSettings() {
   static uint32_t contexts = 0;
   contextId_ = ++contexts;
-  const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  software_ = IsSoftwareRenderer(rendererName ? rendererName : "");
+  const char* glName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  std::string rendererName = glName ? glName : "unknown GL";
+#ifdef __EMSCRIPTEN__
+  if (char* behind = mb_webgl_unmasked_renderer()) {
+    rendererName += std::string(" (") + behind + ")";
+    std::free(behind);
+  }
+#endif
+  software_ = IsSoftwareRenderer(rendererName);
   samples_ = std::clamp(Settings::Int(kMsaaSetting), 0, 16);
   shadowSize_ = std::clamp(Settings::Int(kShadowMapSizeSetting), 256, 8192);
   GLint maxSamples = 0;
@@ -61,8 +96,7 @@ void GlRenderer::ReadSettings() {
     Log::Warn("renderer: " + scaleError + "; using 1");
     scaleChoice_ = {};
   }
-  Log::Info(std::string("renderer: ") + (rendererName ? rendererName : "unknown GL") + ", " +
-            AntiAliasingName(aa_) +
+  Log::Info("renderer: " + rendererName + ", " + AntiAliasingName(aa_) +
             (aa_ == AntiAliasing::Msaa ? " x" + std::to_string(samples_) : std::string()));
 #ifdef __GLIBC__
   // The GL driver allocates and frees large blocks every frame (a software rasteriser's vertex
