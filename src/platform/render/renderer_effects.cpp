@@ -9,6 +9,30 @@
 
 namespace mb::detail {
 
+namespace {
+
+// The particles' state: depth-tested without writing depth, both faces, blended; then, for each
+// list, its blend (added light, or mixed by alpha).
+void BeginParticles(GLuint vao, GLuint vbo) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+}
+
+void ParticleBlend(GLint additiveUniform, bool add) {
+  glUniform1i(additiveUniform, add ? 1 : 0);
+  if (add) {
+    glBlendFunc(GL_ONE, GL_ONE);
+  } else {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+}
+
+}  // namespace
+
 void GlRenderer::DrawSky(const Matrix4& viewProj, const Vector3& camPos) {
   const Environment& env = RenderSettings::current();
   if (!Use(sky_)) return;
@@ -93,22 +117,12 @@ void GlRenderer::DrawParticles(const Matrix4& view, const Matrix4& viewProj,
   const Vector2 fog = FogScaleOffset(env);
   glUniform2f(particle_["u_fog"], fog.x, fog.y);
   glUniform1f(particle_["u_exposure"], env.exposure);
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  BeginParticles(particleVao_, particleVbo_);
   auto draw = [&](std::vector<ParticleInstance>& list, bool add) {
     if (list.empty()) return;
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(ParticleInstance)), list.data(),
                  GL_STREAM_DRAW);
-    glUniform1i(particle_["u_additive"], add ? 1 : 0);
-    if (add) {
-      glBlendFunc(GL_ONE, GL_ONE);
-    } else {
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
+    ParticleBlend(particle_["u_additive"], add);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(list.size()));
     stats.drawCalls++;
   };
@@ -123,20 +137,10 @@ void GlRenderer::WarmParticles() {
   if (!Use(particle_)) return;
   // One particle of no size: its two triangles are a point and cover nothing.
   const ParticleInstance none{};
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  BeginParticles(particleVao_, particleVbo_);
   glBufferData(GL_ARRAY_BUFFER, sizeof none, &none, GL_STREAM_DRAW);
-  for (int add = 0; add < 2; ++add) {
-    glUniform1i(particle_["u_additive"], add);
-    if (add) {
-      glBlendFunc(GL_ONE, GL_ONE);
-    } else {
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
+  for (bool add : {false, true}) {
+    ParticleBlend(particle_["u_additive"], add);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
     stats.drawCalls++;
   }
