@@ -449,8 +449,10 @@ int RunProgram(int argc, char** argv) {
   }
   if (opt.mode == RunOptions::Mode::Window) {
     // The music is the one sound that takes long to make: a worker makes it (or reads it from
-    // the cache) while the window opens. Sound pauses while the window is hidden.
+    // the cache) while the window opens; another makes the effects, so that no frame pays for
+    // a sound's first play. Sound pauses while the window is hidden.
     SoundBank::PrefetchMusic();
+    SoundBank::PrefetchEffects();
     Window::SetVisibilityHandler([](bool visible) { AudioSystem::Get().SetHidden(!visible); });
   } else {
     // Nobody listens: no device, so no clip is ever synthesized.

@@ -776,7 +776,59 @@ bool MusicReady() {
 #endif
 }
 
+#ifndef __EMSCRIPTEN__
+// Every effect's samples, made on a worker while the game starts, so that no frame pays for a
+// sound's first play (the engine's loops as a level starts, the first coin). Taken once ready;
+// before that a first play makes its own, the same samples.
+using EffectSamples = std::map<std::string, std::vector<int16_t>>;
+std::future<EffectSamples>& EffectsPrefetch() {
+  static std::future<EffectSamples> prefetch;
+  return prefetch;
+}
+EffectSamples& PrefetchedEffects() {
+  static EffectSamples taken;
+  return taken;
+}
+#endif
+
+// The effect's samples: the worker's when it has them, else made now.
+std::vector<int16_t> EffectSamplesOf(const Entry& e) {
+#ifndef __EMSCRIPTEN__
+  std::future<EffectSamples>& prefetch = EffectsPrefetch();
+  if (prefetch.valid() && prefetch.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    PrefetchedEffects() = prefetch.get();
+  }
+  EffectSamples& taken = PrefetchedEffects();
+  if (auto it = taken.find(e.name); it != taken.end()) {
+    std::vector<int16_t> samples = std::move(it->second);
+    taken.erase(it);  // the clip holds them from now on (or the device does)
+    return samples;
+  }
+#endif
+  return MonoPcm(e.make(), e.peak);
+}
+
 }  // namespace
+
+void SoundBank::PrefetchEffects() {
+#ifndef __EMSCRIPTEN__
+  if (EffectsPrefetch().valid()) return;
+  EffectsPrefetch() = std::async(std::launch::async, [] {
+    EffectSamples all;
+    for (const Entry& e : kEntries) all[e.name] = MonoPcm(e.make(), e.peak);
+#ifdef __GLIBC__
+    malloc_trim(0);  // as the music's worker: the synthesis's float buffers go back
+#endif
+    return all;
+  });
+#endif
+}
+
+void SoundBank::WaitForEffects() {
+#ifndef __EMSCRIPTEN__
+  if (EffectsPrefetch().valid()) EffectsPrefetch().wait();
+#endif
+}
 
 std::vector<int16_t> synth::MusicSamples() {
 #ifndef __EMSCRIPTEN__
@@ -839,7 +891,7 @@ AudioClipPtr SoundBank::MakeOnDemand(const std::string& name) {
       [name] {
         if (name == kMusicName) return synth::MusicSamples();
         const Entry* e = EntryOf(name);
-        return e ? MonoPcm(e->make(), e->peak) : std::vector<int16_t>();
+        return e ? EffectSamplesOf(*e) : std::vector<int16_t>();
       },
       music ? std::function<bool()>(MusicReady) : nullptr);
   clip->ducks = IsStinger(name);

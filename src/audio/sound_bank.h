@@ -40,6 +40,12 @@ class SoundBank {
   // they are ready (the browser has no worker: there the music is made after the first frame
   // is drawn). Call once, after RegisterClips.
   static void PrefetchMusic();
+  // Starts making every other clip's samples on a worker thread, taken by their first plays once
+  // ready (before that a first play makes its own): no frame pays for a sound's first play. The
+  // browser makes them on first play. Call once, after RegisterClips.
+  static void PrefetchEffects();
+  // Waits for that worker (tests).
+  static void WaitForEffects();
   // Makes the samples of every built-in clip now, so that no frame later pays for them.
   static void LoadAll();
   // Whether the clip is meant to loop.

@@ -139,6 +139,18 @@ TEST(SoundBankTest, ClipsMadeOnDemandHaveTheirRecipesLengthBeforeTheirSamples) {
   EXPECT_EQ(coin->pcm(), AudioClip::Find("Coin")->pcm());
 }
 
+// Made ahead on a worker (as a window does at start), a clip's first play takes the worker's
+// samples: they must be its recipe's, under its own name.
+TEST(SoundBankTest, EffectsMadeAheadAreTheirRecipesSamples) {
+  SoundBank::PrefetchEffects();
+  SoundBank::WaitForEffects();
+  for (const AudioClipPtr& made : AllClips()) {
+    if (made->name() == "Music") continue;
+    AudioClipPtr ahead = SoundBank::MakeOnDemand(made->name());
+    EXPECT_EQ(ahead->pcm(), made->pcm()) << made->name();
+  }
+}
+
 TEST(SoundCacheTest, KeepsSamplesOfThisRecipeAndRemakesAnythingElse) {
   const std::string dir = testing::TempDir() + "mb_sound_cache_" + std::to_string(::getpid());
   int made = 0;
