@@ -25,6 +25,20 @@ Recording& R() {
   return r;
 }
 
+// A new recording of `level`: nothing of the run before is kept but the random state noted for
+// the level's load.
+void Restart(int level) {
+  Recording& r = R();
+  r.level = level;
+  r.overflowed = false;
+  r.events.clear();
+  r.givenRide.clear();
+  r.frames.clear();
+  r.stepRemainder = 0;
+  LastRun::clock = LastRun::Clock();
+  LastRun::menuNoted = false;
+}
+
 }  // namespace
 
 LastRun::Menu LastRun::menu;
@@ -45,28 +59,13 @@ void LastRun::LevelLoading() {
 }
 
 void LastRun::Begin(int level) {
-  Recording& r = R();
-  r.level = level;
-  r.overflowed = false;
-  r.events.clear();
-  r.randomState = r.nextRandomState;
-  r.givenRide.clear();
-  r.frames.clear();
-  r.stepRemainder = 0;
-  clock = Clock();
-  menuNoted = false;
+  Restart(level);
+  R().randomState = R().nextRandomState;
 }
 
 void LastRun::UseRide(const std::string& rideJson, int level) {
-  Recording& r = R();
-  r.level = level;
-  r.overflowed = false;
-  r.events.clear();
-  r.givenRide = rideJson;
-  r.frames.clear();
-  r.stepRemainder = 0;
-  clock = Clock();
-  menuNoted = false;
+  Restart(level);
+  R().givenRide = rideJson;
 }
 
 void LastRun::Add(double seconds, bool down, const std::string& button) {

@@ -5,25 +5,16 @@ file(REMOVE_RECURSE "${DATA_DIR}")
 file(MAKE_DIRECTORY "${DATA_DIR}")
 set(run ${PROGRAM} --headless --max-seconds 0.1 --data-dir ${DATA_DIR})
 
-function(expect name want_rc want_text)
-  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-  if(NOT rc EQUAL want_rc)
-    message(FATAL_ERROR "${name}: exit status ${rc}, expected ${want_rc}\n${err}")
-  endif()
-  string(FIND "${err}" "${want_text}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${name}: stderr lacks \"${want_text}\"\n${err}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 
 # flock(1) holds the folder's lock file while the second copy starts.
-expect("second copy" 1 "another copy of the game is already using the data folder"
+mb_expect_exit("second copy" 1 "another copy of the game is already using the data folder"
        flock ${DATA_DIR}/motorbike.lock ${run})
-expect("bad --set value" 2 "--set MSAA: MSAA must be an integer 0 ... 16 (got 'abc')"
+mb_expect_exit("bad --set value" 2 "--set MSAA: MSAA must be an integer 0 ... 16 (got 'abc')"
        ${run} --set MSAA=abc)
-expect("unknown --set name" 2 "'Msaa' is not a setting of this game; did you mean 'MSAA'?"
+mb_expect_exit("unknown --set name" 2 "'Msaa' is not a setting of this game; did you mean 'MSAA'?"
        ${run} --set Msaa=4)
 file(WRITE "${DATA_DIR}/settings.json" "{\"MSAA\": ")
-expect("broken user settings" 0 "starting on the shipped settings" ${run})
-expect("broken --settings file" 2 "settings: ${DATA_DIR}/settings.json: "
+mb_expect_exit("broken user settings" 0 "starting on the shipped settings" ${run})
+mb_expect_exit("broken --settings file" 2 "settings: ${DATA_DIR}/settings.json: "
        ${run} --settings ${DATA_DIR}/settings.json)

@@ -22,6 +22,20 @@ function(mb_run_game label out_var)
   set(${out_var}_log "${err}" PARENT_SCOPE)
 endfunction()
 
+# mb_expect_exit(<label> <exit status> <text> <command...>): runs the command and fails unless it
+# ends with that status and its stderr holds the text; mb_exit_err gets its stderr.
+function(mb_expect_exit label want_rc want_text)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL want_rc)
+    message(FATAL_ERROR "${label}: exit status ${rc}, expected ${want_rc}\n${err}")
+  endif()
+  string(FIND "${err}" "${want_text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${label}: stderr lacks \"${want_text}\"\n${err}")
+  endif()
+  set(mb_exit_err "${err}" PARENT_SCOPE)
+endfunction()
+
 # mb_level_of_ride(<ride file> <level_var> <seconds_var>): the zero-based level a
 # level<NN>-*.json ride plays, and its time limit plus 4 s (long enough for any end of it).
 function(mb_level_of_ride ride level_var seconds_var)
